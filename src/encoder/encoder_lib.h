@@ -1,0 +1,44 @@
+#pragma once
+#include <string>
+
+#include "encoder/mpge_interface.h"
+#include "platform/module_loader.h"
+
+namespace ravelin {
+
+// The binding of one encoder library: its module and its ten entry points.
+class CEncoderLib {
+public:
+    explicit CEncoderLib(IModuleLoader& loader = SystemModuleLoader());
+    CEncoderLib(const CEncoderLib&) = delete;
+    CEncoderLib& operator=(const CEncoderLib&) = delete;
+
+    // 0 when the library at that path is now bound, 1 when not; after a failure nothing is bound.
+    int Load(const std::string& path);
+    // Releases the library if one is loaded; always 0.
+    int Free();
+    bool IsBound() const { return m_hModule != nullptr; }
+
+    ModuleHandle m_hModule = nullptr;
+    std::string m_strPath;
+    MPGE_initializeWork_t m_pfnInitializeWork = nullptr;
+    MPGE_setConfigure_t m_pfnSetConfigure = nullptr;
+    MPGE_getConfigure_t m_pfnGetConfigure = nullptr;
+    MPGE_detectConfigure_t m_pfnDetectConfigure = nullptr;
+    MPGE_processFrame_t m_pfnProcessFrame = nullptr;
+    MPGE_processTrack_t m_pfnProcessTrack = nullptr;  // null: whole-track processing unavailable
+    MPGE_closeCoder_t m_pfnCloseCoder = nullptr;
+    MPGE_endCoder_t m_pfnEndCoder = nullptr;
+    MPGE_getVersion_t m_pfnGetVersion = nullptr;
+    MPGE_getUnitStates_t m_pfnGetUnitStates = nullptr;
+
+private:
+    void Release();
+    IModuleLoader& m_loader;
+};
+
+// Calls MPGE_getVersion with a buffer of its full size and returns the text, never reading
+// past the buffer even when the library wrote no terminator.
+std::string ReadVersionText(MPGE_getVersion_t getVersion, std::uint32_t* version = nullptr);
+
+}  // namespace ravelin

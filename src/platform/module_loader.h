@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+
+namespace ravelin {
+
+using ModuleHandle = void*;
+
+// Loading, resolving and releasing shared objects.
+class IModuleLoader {
+public:
+    virtual ~IModuleLoader() = default;
+    // A handle, or nullptr on any failure. A bare name follows the loader's search order.
+    virtual ModuleHandle Load(const std::string& path) = 0;
+    // The named export, or nullptr when it is missing.
+    virtual void* Resolve(ModuleHandle module, const char* name) = 0;
+    virtual void Free(ModuleHandle module) = 0;
+};
+
+// dlopen(RTLD_NOW | RTLD_LOCAL), dlsym, dlclose.
+IModuleLoader& SystemModuleLoader();
+
+}  // namespace ravelin

@@ -1,0 +1,80 @@
+#include "platform/qt/qt_bench_notify.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include "platform/semaphore.h"
+
+namespace ravelin {
+
+QEvent::Type CBenchNotifyEvent::EventType()
+{
+    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType(QEvent::User + WM_BENCH_NOTIFY));
+    return type;
+}
+
+CBenchNotifyEvent* CBenchNotifyEvent::From(QEvent* event)
+{
+    return event && event->type() == EventType() ? static_cast<CBenchNotifyEvent*>(event) : nullptr;
+}
+
+CBenchNotifyEvent::CBenchNotifyEvent(int code, std::intptr_t value, std::optional<std::string> text, CSemaphore* handled)
+    : QEvent(EventType())
+    , m_nCode(code)
+    , m_nValue(value)
+    , m_text(std::move(text))
+    , m_pHandled(handled)
+{
+}
+
+CBenchNotifyEvent::~CBenchNotifyEvent()
+{
+    if (m_pHandled)
+        m_pHandled->Release();
+}
+
+CQtBenchNotify::CQtBenchNotify(QObject* receiver)
+    : m_pReceiver(receiver)
+{
+}
+
+void CQtBenchNotify::PostValue(int code, std::intptr_t value)
+{
+    if (m_pReceiver)
+        QCoreApplication::postEvent(m_pReceiver, new CBenchNotifyEvent(code, value, std::nullopt, nullptr));
+}
+
+void CQtBenchNotify::PostText(int code, std::optional<std::string> text)
+{
+    if (m_pReceiver)
+        QCoreApplication::postEvent(m_pReceiver, new CBenchNotifyEvent(code, 0, std::move(text), nullptr));
+}
+
+void CQtBenchNotify::SendText(int code, std::optional<std::string> text)
+{
+    Send(code, 0, std::move(text));
+}
+
+void CQtBenchNotify::SendValue(int code, std::intptr_t value)
+{
+    Send(code, value, std::nullopt);
+}
+
+void CQtBenchNotify::Send(int code, std::intptr_t value, std::optional<std::string> text)
+{
+    QObject* receiver = m_pReceiver;
+    if (!receiver)
+        return;
+    if (receiver->thread() == QThread::currentThread()) {
+        CBenchNotifyEvent event(code, value, std::move(text), nullptr);
+        QCoreApplication::sendEvent(receiver, &event);
+        return;
+    }
+    CSemaphore handled(0, 1);
+    QCoreApplication::postEvent(receiver, new CBenchNotifyEvent(code, value, std::move(text), &handled));
+    // Wait for the receiver's thread to deliver the event; posted events stay ordered.
+    while (!handled.Wait(1000)) {
+    }
+}
+
+}  // namespace ravelin

@@ -1,0 +1,156 @@
+// A small encoder library for tests, built in several variants by compile definitions:
+//   FAKE_VERSION=n           the number MPGE_getVersion reports (default 0x300)
+//   FAKE_NO_PROCESS_TRACK    MPGE_processTrack is not exported
+//   FAKE_INIT_FAILS          MPGE_initializeWork returns 1
+//   FAKE_MISSING_EXPORT      MPGE_getUnitStates is not exported
+//   FAKE_LONG_VERSION_TEXT   the version text fills the whole buffer with no terminator
+//   FAKE_UNITS=mask          the unit mask (default MMX SSE SSE2)
+// It "encodes" by pulling 4608-byte blocks through the input callback and handing a 417-byte
+// block derived from them to the output callback. FakeEncoder_Calls counts calls by name.
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "encoder/mpge_interface.h"
+
+#ifndef FAKE_VERSION
+#define FAKE_VERSION 0x300
+#endif
+#ifndef FAKE_UNITS
+#define FAKE_UNITS (MPGE_UNIT_MMX | MPGE_UNIT_SSE | MPGE_UNIT_SSE2)
+#endif
+
+#define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+std::map<std::string, int>& Calls()
+{
+    static std::map<std::string, int> calls;
+    return calls;
+}
+
+MPGE_InputCallback s_input = nullptr;
+MPGE_OutputCallback s_output = nullptr;
+bool s_configured = false;
+bool s_ended = false;
+unsigned char s_block[4608];
+
+std::int32_t EncodeOneFrame()
+{
+    if (!s_configured || s_ended)
+        return 1;
+    std::memset(s_block, 0, sizeof s_block);
+    if (s_input && s_input(s_block, sizeof s_block) != 0) {
+        s_ended = true;
+        return 1;
+    }
+    unsigned char out[417];
+    for (std::size_t i = 0; i < sizeof out; ++i)
+        out[i] = static_cast<unsigned char>(s_block[i] ^ s_block[i + 417] ^ static_cast<unsigned char>(i));
+    if (s_output)
+        s_output(out, sizeof out);
+    return 0;
+}
+
+}  // namespace
+
+FAKE_EXPORT int FakeEncoder_Calls(const char* name)
+{
+    return Calls()[name];
+}
+
+FAKE_EXPORT void FakeEncoder_ResetCalls()
+{
+    Calls().clear();
+}
+
+FAKE_EXPORT std::int32_t MPGE_initializeWork()
+{
+    ++Calls()["MPGE_initializeWork"];
+#ifdef FAKE_INIT_FAILS
+    return 1;
+#else
+    s_input = nullptr;
+    s_output = nullptr;
+    s_configured = false;
+    s_ended = false;
+    return 0;
+#endif
+}
+
+FAKE_EXPORT std::int32_t MPGE_setConfigure(std::int32_t code, std::int32_t, void* pointer)
+{
+    ++Calls()["MPGE_setConfigure"];
+    if (code == MPGE_CONFIG_INPUT && pointer)
+        s_input = static_cast<MPGE_InputDescription*>(pointer)->pfnInput;
+    else if (code == MPGE_CONFIG_OUTPUT)
+        s_output = reinterpret_cast<MPGE_OutputCallback>(pointer);
+    return 0;
+}
+
+FAKE_EXPORT std::int32_t MPGE_getConfigure(std::int32_t, void*)
+{
+    return 1;
+}
+
+FAKE_EXPORT std::int32_t MPGE_detectConfigure()
+{
+    ++Calls()["MPGE_detectConfigure"];
+    s_configured = true;
+    return 0;
+}
+
+FAKE_EXPORT std::int32_t MPGE_processFrame()
+{
+    ++Calls()["MPGE_processFrame"];
+    return EncodeOneFrame();
+}
+
+#ifndef FAKE_NO_PROCESS_TRACK
+FAKE_EXPORT std::int32_t MPGE_processTrack()
+{
+    ++Calls()["MPGE_processTrack"];
+    while (EncodeOneFrame() == 0) {
+    }
+    return 0;
+}
+#endif
+
+FAKE_EXPORT std::int32_t MPGE_closeCoder()
+{
+    ++Calls()["MPGE_closeCoder"];
+    return 0;
+}
+
+FAKE_EXPORT std::int32_t MPGE_endCoder()
+{
+    ++Calls()["MPGE_endCoder"];
+    s_configured = false;
+    return 0;
+}
+
+FAKE_EXPORT std::int32_t MPGE_getVersion(std::uint32_t* version, char* text)
+{
+    ++Calls()["MPGE_getVersion"];
+    if (version)
+        *version = FAKE_VERSION;
+    if (text) {
+#ifdef FAKE_LONG_VERSION_TEXT
+        std::memset(text, 'v', MPGE_VERSION_TEXT_SIZE);
+#else
+        std::strcpy(text, "fake encoder 1.0");
+#endif
+    }
+    return 0;
+}
+
+#ifndef FAKE_MISSING_EXPORT
+FAKE_EXPORT std::int32_t MPGE_getUnitStates(std::uint32_t* mask)
+{
+    ++Calls()["MPGE_getUnitStates"];
+    if (mask)
+        *mask = FAKE_UNITS;
+    return 0;
+}
+#endif
