@@ -7,6 +7,7 @@
 #include "platform/current_directory.h"
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
+#include "report/dialog_fields.h"
 
 namespace ravelin {
 
@@ -54,6 +55,10 @@ public:
     int ChangeEncoderLibrary();
     // Steps 1 to 6 of start-up; always false, so the process ends afterwards.
     bool InitInstance(IStartupFrontEnd& frontEnd);
+
+    // Writes the system report into the dialog's fields: empties and rebuilds m_strReport,
+    // appends it to m_strLog, and sets the system-information and unit fields.
+    void BuildSystemReport(CBenchDlgFields& dialog);
 
     // The INSTPATH text as the registry key holder reads it: a plain string that fits the
     // 268-byte buffer, else nothing.

@@ -1,0 +1,37 @@
+#pragma once
+#include <thread>
+#include <vector>
+
+#include "bench/test_condition.h"
+#include "encoder/encoder_lib.h"
+#include "platform/bench_notify.h"
+#include "platform/semaphore.h"
+
+namespace ravelin {
+
+// WM_BENCH_NOTIFY codes the runner sends to the window that started it.
+enum : int {
+    kNotifyRunFinished = 1,     // posted, value 0
+    kNotifyResultLine = 1013,   // sent, text
+    kNotifyProgress = 1025,     // posted, position (1000 = full bar)
+    kNotifyCaption = 1026,      // posted, text or none
+};
+
+// What one run reads: the bound library, the conditions, the stop signal (polled, never
+// waited on) and the receiver of its notices. The owner keeps all of it unchanged and alive
+// until the run-finished notice has arrived.
+struct BenchRunContext {
+    const CEncoderLib& encoderLib;
+    const std::vector<TestCondition>& conditions;
+    CSemaphore& stopSignal;
+    IBenchNotify& notify;
+};
+
+// Measures every condition in order on the calling thread, ending with kNotifyRunFinished.
+void RunBenchmark(const BenchRunContext& context);
+
+// Starts RunBenchmark on a new worker thread. The caller joins the thread (after the
+// run-finished notice it ends promptly).
+std::thread StartBenchThread(const BenchRunContext& context);
+
+}  // namespace ravelin
