@@ -8,8 +8,6 @@
 // It "encodes" by pulling 4608-byte blocks through the input callback and handing a 417-byte
 // block derived from them to the output callback. FakeEncoder_Calls counts calls by name.
 #include <cstring>
-#include <map>
-#include <string>
 
 #include "encoder/mpge_interface.h"
 
@@ -24,10 +22,20 @@
 
 namespace {
 
-std::map<std::string, int>& Calls()
+// Plain arrays only: a C++ container here would give the library GNU-unique symbols, which
+// keep dlclose from unloading it and so carry its state from one load to the next.
+const char* const kCountedFunctions[] = { "MPGE_initializeWork", "MPGE_setConfigure", "MPGE_detectConfigure",
+    "MPGE_processFrame", "MPGE_processTrack", "MPGE_closeCoder", "MPGE_endCoder", "MPGE_getVersion",
+    "MPGE_getUnitStates" };
+int s_calls[sizeof kCountedFunctions / sizeof kCountedFunctions[0]] = {};
+
+int& Calls(const char* name)
 {
-    static std::map<std::string, int> calls;
-    return calls;
+    static int unknown = 0;
+    for (std::size_t i = 0; i < sizeof kCountedFunctions / sizeof kCountedFunctions[0]; ++i)
+        if (std::strcmp(kCountedFunctions[i], name) == 0)
+            return s_calls[i];
+    return unknown;
 }
 
 MPGE_InputCallback s_input = nullptr;
@@ -57,17 +65,17 @@ std::int32_t EncodeOneFrame()
 
 FAKE_EXPORT int FakeEncoder_Calls(const char* name)
 {
-    return Calls()[name];
+    return Calls(name);
 }
 
 FAKE_EXPORT void FakeEncoder_ResetCalls()
 {
-    Calls().clear();
+    std::memset(s_calls, 0, sizeof s_calls);
 }
 
 FAKE_EXPORT std::int32_t MPGE_initializeWork()
 {
-    ++Calls()["MPGE_initializeWork"];
+    ++Calls("MPGE_initializeWork");
 #ifdef FAKE_INIT_FAILS
     return 1;
 #else
@@ -81,7 +89,7 @@ FAKE_EXPORT std::int32_t MPGE_initializeWork()
 
 FAKE_EXPORT std::int32_t MPGE_setConfigure(std::int32_t code, std::int32_t, void* pointer)
 {
-    ++Calls()["MPGE_setConfigure"];
+    ++Calls("MPGE_setConfigure");
     if (code == MPGE_CONFIG_INPUT && pointer)
         s_input = static_cast<MPGE_InputDescription*>(pointer)->pfnInput;
     else if (code == MPGE_CONFIG_OUTPUT)
@@ -96,21 +104,21 @@ FAKE_EXPORT std::int32_t MPGE_getConfigure(std::int32_t, void*)
 
 FAKE_EXPORT std::int32_t MPGE_detectConfigure()
 {
-    ++Calls()["MPGE_detectConfigure"];
+    ++Calls("MPGE_detectConfigure");
     s_configured = true;
     return 0;
 }
 
 FAKE_EXPORT std::int32_t MPGE_processFrame()
 {
-    ++Calls()["MPGE_processFrame"];
+    ++Calls("MPGE_processFrame");
     return EncodeOneFrame();
 }
 
 #ifndef FAKE_NO_PROCESS_TRACK
 FAKE_EXPORT std::int32_t MPGE_processTrack()
 {
-    ++Calls()["MPGE_processTrack"];
+    ++Calls("MPGE_processTrack");
     while (EncodeOneFrame() == 0) {
     }
     return 0;
@@ -119,20 +127,20 @@ FAKE_EXPORT std::int32_t MPGE_processTrack()
 
 FAKE_EXPORT std::int32_t MPGE_closeCoder()
 {
-    ++Calls()["MPGE_closeCoder"];
+    ++Calls("MPGE_closeCoder");
     return 0;
 }
 
 FAKE_EXPORT std::int32_t MPGE_endCoder()
 {
-    ++Calls()["MPGE_endCoder"];
+    ++Calls("MPGE_endCoder");
     s_configured = false;
     return 0;
 }
 
 FAKE_EXPORT std::int32_t MPGE_getVersion(std::uint32_t* version, char* text)
 {
-    ++Calls()["MPGE_getVersion"];
+    ++Calls("MPGE_getVersion");
     if (version)
         *version = FAKE_VERSION;
     if (text) {
@@ -148,7 +156,7 @@ FAKE_EXPORT std::int32_t MPGE_getVersion(std::uint32_t* version, char* text)
 #ifndef FAKE_MISSING_EXPORT
 FAKE_EXPORT std::int32_t MPGE_getUnitStates(std::uint32_t* mask)
 {
-    ++Calls()["MPGE_getUnitStates"];
+    ++Calls("MPGE_getUnitStates");
     if (mask)
         *mask = FAKE_UNITS;
     return 0;

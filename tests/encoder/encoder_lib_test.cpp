@@ -1,0 +1,88 @@
+#include "encoder/encoder_lib.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace ravelin {
+namespace {
+
+std::string FakeEncoder(const std::string& name)
+{
+    return std::string(std::getenv("FAKE_ENCODER_DIR")) + "/" + name;
+}
+
+int CallCount(CEncoderLib& lib, const char* function)
+{
+    auto calls = reinterpret_cast<int (*)(const char*)>(SystemModuleLoader().Resolve(lib.m_hModule, "FakeEncoder_Calls"));
+    return calls ? calls(function) : -1;
+}
+
+TEST(EncoderLib, LoadAcceptsOnlyCompleteLibrariesThatInitialise)
+{
+    struct Case {
+        const char* file;
+        int result;
+        bool processTrack;
+    };
+    const Case cases[] = {
+        { "fake_complete.so", 0, true },
+        { "fake_no_track.so", 0, false },
+        { "fake_v2ff.so", 0, false },
+        { "fake_v300.so", 0, true },
+        { "fake_init_fails.so", 1, false },
+        { "fake_missing_export.so", 1, false },
+        { "not_a_library.so", 1, false },
+        { "no_such_file.so", 1, false },
+    };
+    for (const Case& c : cases) {
+        CEncoderLib lib;
+        EXPECT_EQ(lib.Load(FakeEncoder(c.file)), c.result) << c.file;
+        EXPECT_EQ(lib.IsBound(), c.result == 0) << c.file;
+        if (c.result == 0) {
+            EXPECT_EQ(lib.m_strPath, FakeEncoder(c.file));
+            EXPECT_EQ(lib.m_pfnProcessTrack != nullptr, c.processTrack) << c.file;
+            EXPECT_NE(lib.m_pfnGetUnitStates, nullptr);
+        } else {
+            EXPECT_EQ(lib.m_strPath, "") << c.file;
+        }
+        lib.Free();
+    }
+}
+
+TEST(EncoderLib, BindingInitialisesReadsTheVersionAndEndsThePass)
+{
+    CEncoderLib lib;
+    ASSERT_EQ(lib.Load(FakeEncoder("fake_complete.so")), 0);
+    EXPECT_EQ(CallCount(lib, "MPGE_initializeWork"), 1);
+    EXPECT_EQ(CallCount(lib, "MPGE_getVersion"), 1);
+    EXPECT_EQ(CallCount(lib, "MPGE_endCoder"), 1);
+    EXPECT_EQ(CallCount(lib, "MPGE_detectConfigure"), 0);
+    lib.Free();
+}
+
+TEST(EncoderLib, AFailedLoadReleasesThePreviousLibraryAndKeepsItsPath)
+{
+    CEncoderLib lib;
+    ASSERT_EQ(lib.Load(FakeEncoder("fake_complete.so")), 0);
+    EXPECT_EQ(lib.Load(FakeEncoder("fake_init_fails.so")), 1);
+    EXPECT_FALSE(lib.IsBound());
+    EXPECT_EQ(lib.m_strPath, FakeEncoder("fake_complete.so"));
+    EXPECT_EQ(lib.Free(), 0);
+    EXPECT_EQ(lib.Free(), 0);
+}
+
+TEST(EncoderLib, VersionTextWithoutTerminatorStaysInsideItsBuffer)
+{
+    CEncoderLib lib;
+    ASSERT_EQ(lib.Load(FakeEncoder("fake_long_version.so")), 0);
+    std::uint32_t version = 0;
+    const std::string text = ReadVersionText(lib.m_pfnGetVersion, &version);
+    EXPECT_EQ(text, std::string(MPGE_VERSION_TEXT_SIZE, 'v'));
+    EXPECT_EQ(version, 0x300u);
+    lib.Free();
+}
+
+}  // namespace
+}  // namespace ravelin

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/bench_app.h"
+#include "app/text/strings.h"
+#include "support/fake_user_interaction.h"
+
+namespace ravelin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeCurrentDirectory;
+using testing::FakeUserInteraction;
+
+fs::path FakeEncoder(const std::string& name)
+{
+    return fs::path(std::getenv("FAKE_ENCODER_DIR")) / name;
+}
+
+// A working directory and a settings home of their own for each test.
+class LocateLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetProcessLanguageForTesting(Language::English);
+        m_root = fs::temp_directory_path() / ("ravelin-locate-" + std::to_string(getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_root);
+        fs::create_directories(m_root / "work" / "dll");
+        fs::create_directories(m_root / "config" / "Tidewolf");
+        setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
+        m_directory.m_strDirectory = (m_root / "work").string();
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    void Place(const std::string& variant, const std::string& relativePath)
+    {
+        fs::copy_file(FakeEncoder(variant), m_root / "work" / relativePath, fs::copy_options::overwrite_existing);
+    }
+    void WriteSettings(const std::string& line)
+    {
+        std::ofstream(m_root / "config" / "Tidewolf" / "LUMO_DLL.conf") << "[General]\n" << line << "\n";
+    }
+    std::string Work(const std::string& relativePath) const { return (m_root / "work" / relativePath).string(); }
+
+    fs::path m_root;
+    FakeUserInteraction m_user;
+    FakeCurrentDirectory m_directory;
+    CBenchApp m_app { BenchAppServices { m_user, SystemModuleLoader(), SystemSettingsStore(), m_directory } };
+};
+
+TEST_F(LocateLibraryTest, CandidatesAreTriedInOrderBeforeTheInstallPath)
+{
+    struct Case {
+        std::vector<std::string> present;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        { { "dll/Lumo2Bench.so", "Lumo2Bench.so", "lumo.so" }, "dll/Lumo2Bench.so" },
+        { { "Lumo2Bench.so", "Lumo3Bench.so" }, "Lumo2Bench.so" },
+        { { "Lumo3Bench.so", "LumoBench.so" }, "Lumo3Bench.so" },
+        { { "LumoBench.so", "Bench.so", "lumo.so" }, "LumoBench.so" },
+        { { "Bench.so", "lumo.so" }, "Bench.so" },
+        { { "lumo.so" }, "lumo.so" },
+    };
+    WriteSettings("INSTPATH=" + FakeEncoder("fake_complete.so").string());
+    for (const Case& c : cases) {
+        for (const auto& entry : fs::recursive_directory_iterator(m_root / "work"))
+            if (entry.is_regular_file())
+                fs::remove(entry.path());
+        for (const std::string& file : c.present)
+            Place("fake_complete.so", file);
+        EXPECT_NE(m_app.LocateEncoderLibrary(), 0);
+        EXPECT_EQ(m_app.m_encoderLib.m_strPath, Work(c.expected));
+        m_app.m_encoderLib.Free();
+    }
+    EXPECT_TRUE(m_user.m_fileRequests.empty());
+}
+
+TEST_F(LocateLibraryTest, ARejectedCandidateGivesWayToTheNext)
+{
+    Place("fake_init_fails.so", "Lumo2Bench.so");
+    Place("fake_missing_export.so", "Lumo3Bench.so");
+    fs::copy_file(FakeEncoder("not_a_library.so"), Work("LumoBench.so"));
+    Place("fake_no_track.so", "lumo.so");
+    EXPECT_NE(m_app.LocateEncoderLibrary(), 0);
+    EXPECT_EQ(m_app.m_encoderLib.m_strPath, Work("lumo.so"));
+    EXPECT_EQ(m_app.m_encoderLib.m_pfnProcessTrack, nullptr);
+}
+
+TEST_F(LocateLibraryTest, TheInstallPathIsUsedWhenNoCandidateBinds)
+{
+    WriteSettings("INSTPATH=" + FakeEncoder("fake_v300.so").string());
+    EXPECT_NE(m_app.LocateEncoderLibrary(), 0);
+    EXPECT_EQ(m_app.m_encoderLib.m_strPath, FakeEncoder("fake_v300.so").string());
+    EXPECT_TRUE(m_user.m_fileRequests.empty());
+}
+
+TEST_F(LocateLibraryTest, AnInstallPathThatIsNoPlainStringOrTooLongIsIgnored)
+{
+    // The text and its terminator must fit 268 bytes: 267 characters do, 268 do not.
+    const std::string fits = "/" + std::string(266, 'a');
+    const std::string tooLong = "/" + std::string(267, 'a');
+    struct Case {
+        std::string line;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        { "INSTPATH=" + fits, fits },
+        { "INSTPATH=" + tooLong, std::nullopt },
+        { "INSTPATH=/a.so, /b.so", std::nullopt },
+        { "INSTPATH=@ByteArray(/a.so)", std::nullopt },
+        { "OTHER=/a.so", std::nullopt },
+    };
+    for (const Case& c : cases) {
+        WriteSettings(c.line);
+        EXPECT_EQ(m_app.ReadInstallPath(), c.expected) << c.line;
+    }
+}
+
+TEST_F(LocateLibraryTest, WithNothingToBindTheFileDialogOpensAndCancelTriesTheDefaultName)
+{
+    EXPECT_EQ(m_app.LocateEncoderLibrary(), 0);
+    ASSERT_EQ(m_user.m_fileRequests.size(), 1u);
+    const auto& request = m_user.m_fileRequests.front();
+    EXPECT_EQ(request.initialName, "lumo.so");
+    EXPECT_EQ(request.initialFolder, "");
+    EXPECT_EQ(request.title, "Select DLL");
+    EXPECT_EQ(request.filterText, "Library Files (*.so)");
+    EXPECT_EQ(request.defaultSuffix, "so");
+    EXPECT_FALSE(m_app.m_encoderLib.IsBound());
+}
+
+TEST_F(LocateLibraryTest, WithNothingToBindTheUsersChoiceIsBound)
+{
+    m_user.m_fileAnswer = FakeEncoder("fake_complete.so").string();
+    EXPECT_NE(m_app.LocateEncoderLibrary(), 0);
+    EXPECT_EQ(m_app.m_encoderLib.m_strPath, FakeEncoder("fake_complete.so").string());
+}
+
+TEST_F(LocateLibraryTest, ChangeCancelledRebindsThePreviousLibraryAndRestoresTheDirectory)
+{
+    Place("fake_complete.so", "lumo.so");
+    ASSERT_NE(m_app.LocateEncoderLibrary(), 0);
+    m_directory.m_sets.clear();
+
+    EXPECT_NE(m_app.ChangeEncoderLibrary(), 0);
+    ASSERT_EQ(m_user.m_fileRequests.size(), 1u);
+    EXPECT_EQ(m_user.m_fileRequests[0].initialFolder, (m_root / "work").string());
+    EXPECT_EQ(m_user.m_fileRequests[0].initialName, "lumo.so");
+    EXPECT_EQ(m_app.m_encoderLib.m_strPath, Work("lumo.so"));
+    EXPECT_TRUE(m_app.m_encoderLib.IsBound());
+    ASSERT_EQ(m_directory.m_sets.size(), 1u);
+    EXPECT_EQ(m_directory.m_sets[0], Work(""));
+}
+
+TEST_F(LocateLibraryTest, ChangeToAFileThatIsNoLibraryRebindsThePreviousOne)
+{
+    Place("fake_complete.so", "lumo.so");
+    ASSERT_NE(m_app.LocateEncoderLibrary(), 0);
+    for (const char* bad : { "not_a_library.so", "fake_missing_export.so", "fake_init_fails.so" }) {
+        m_user.m_fileAnswer = FakeEncoder(bad).string();
+        EXPECT_NE(m_app.ChangeEncoderLibrary(), 0) << bad;
+        EXPECT_EQ(m_app.m_encoderLib.m_strPath, Work("lumo.so")) << bad;
+        EXPECT_TRUE(m_app.m_encoderLib.IsBound()) << bad;
+    }
+    m_user.m_fileAnswer = FakeEncoder("fake_v2ff.so").string();
+    EXPECT_NE(m_app.ChangeEncoderLibrary(), 0);
+    EXPECT_EQ(m_app.m_encoderLib.m_strPath, FakeEncoder("fake_v2ff.so").string());
+}
+
+}  // namespace
+}  // namespace ravelin

@@ -1,0 +1,56 @@
+#include "platform/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace ravelin {
+namespace {
+
+TEST(IniValue, PlainStringsAreStringsAndOtherTypesAreNot)
+{
+    struct Case {
+        const char* raw;
+        SettingValue::Kind kind;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "/opt/lumo/lumo.so", SettingValue::Kind::String, "/opt/lumo/lumo.so" },
+        { "\"/path with, comma/lumo.so\"", SettingValue::Kind::String, "/path with, comma/lumo.so" },
+        { "C:\\\\Lumo\\\\lumo.dll", SettingValue::Kind::String, "C:\\Lumo\\lumo.dll" },
+        { "@@at-sign", SettingValue::Kind::String, "@at-sign" },
+        { "\\x65e5\\x672c", SettingValue::Kind::String, "日本" },
+        { "", SettingValue::Kind::String, "" },
+        { "a, b", SettingValue::Kind::Other, "" },
+        { "@Variant(\\0\\0\\0\\x7f)", SettingValue::Kind::Other, "" },
+        { "@ByteArray(abc)", SettingValue::Kind::Other, "" },
+        { "@Invalid()", SettingValue::Kind::Other, "" },
+    };
+    for (const Case& c : cases) {
+        const SettingValue value = ParseIniValue(c.raw);
+        EXPECT_EQ(value.kind, c.kind) << c.raw;
+        EXPECT_EQ(value.text, c.text) << c.raw;
+    }
+}
+
+TEST(SettingsStore, ReadsTheGeneralSectionOfTheFileUnderXdgConfigHome)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("ravelin-settings-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "Tidewolf");
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    EXPECT_EQ(SettingsFilePath("Tidewolf", "LUMO_DLL"), (folder / "Tidewolf" / "LUMO_DLL.conf").string());
+    EXPECT_FALSE(SystemSettingsStore().Exists("Tidewolf", "LUMO_DLL"));
+
+    std::ofstream(folder / "Tidewolf" / "LUMO_DLL.conf") << "[Other]\nINSTPATH=/wrong.so\n\n[General]\nINSTPATH=/opt/lumo.so\nX=1\n";
+    EXPECT_TRUE(SystemSettingsStore().Exists("Tidewolf", "LUMO_DLL"));
+    const auto value = SystemSettingsStore().Read("Tidewolf", "LUMO_DLL", "INSTPATH");
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(value->text, "/opt/lumo.so");
+    EXPECT_FALSE(SystemSettingsStore().Read("Tidewolf", "LUMO_DLL", "MISSING").has_value());
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace ravelin
