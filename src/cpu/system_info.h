@@ -40,6 +40,23 @@ public:
     int m_nL3KB = 0;
     int m_nL3Ways = 0;
     float m_fMultiplier = 0.0f;           // core clock / bus clock
+
+    // Bus ratio and Cyrix identification through the hardware-access driver; the overloads
+    // without an argument use the machine's own driver.
+    void DetectMultiplier();
+    void DetectMultiplier(class IHardwareAccess& hardware);
+    void ReadRatioIntelFamily6(class IHardwareAccess& hardware);
+    void ReadRatioIntelFamily15Early(class IHardwareAccess& hardware);
+    void ReadRatioIntelFamily15(class IHardwareAccess& hardware);
+    void ReadRatioIntelMaxNonTurbo(class IHardwareAccess& hardware);
+    void ReadRatioAmdFamily5(class IHardwareAccess& hardware);
+    void ReadRatioAmdFamily6(class IHardwareAccess& hardware);
+    void ReadRatioAmdPState0(class IHardwareAccess& hardware);
+    void ReadRatioCentaurFamily5Fixed(class IHardwareAccess& hardware);
+    void ReadRatioCentaurFamily5Fraction(class IHardwareAccess& hardware);
+    void ReadRatioCentaurFamily6(class IHardwareAccess& hardware);
+    void IdentifyCyrix();
+    void IdentifyCyrix(class IHardwareAccess& hardware);
 };
 
 }  // namespace ravelin
