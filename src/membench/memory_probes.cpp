@@ -1,0 +1,129 @@
+#include "membench/memory_probes.h"
+
+#include <cstring>
+#include <limits>
+
+#include "membench/adaptive_timing.h"
+#include "membench/load_loops.h"
+#include "membench/shuffled_chain.h"
+
+namespace ravelin {
+namespace {
+
+constexpr int kCounterTrials = 3;
+
+double MeasureLatencyByCounter(void* const* start, std::uint64_t groups)
+{
+    std::uint64_t bestChase = std::numeric_limits<std::uint64_t>::max();
+    for (int trial = 0; trial < kCounterTrials; ++trial) {
+        const std::uint64_t ticks = CountChaseTicks(start, groups);
+        if (ticks < bestChase)
+            bestChase = ticks;
+    }
+    std::uint64_t bestEmpty = std::numeric_limits<std::uint64_t>::max();
+    for (int trial = 0; trial < kCounterTrials; ++trial) {
+        const std::uint64_t ticks = CountEmptyLoopTicks(groups);
+        if (ticks < bestEmpty)
+            bestEmpty = ticks;
+    }
+    return LatencyFromTicks(bestChase, bestEmpty, groups * kLoadsPerGroup);
+}
+
+} // namespace
+
+double LatencyFromTicks(std::uint64_t bestChaseTicks, std::uint64_t bestEmptyTicks, std::uint64_t loads)
+{
+    if (loads == 0 || bestChaseTicks <= bestEmptyTicks)
+        return 0.0;
+    return static_cast<double>(bestChaseTicks - bestEmptyTicks) / static_cast<double>(loads);
+}
+
+double LatencyFromSeconds(double clockMHz, double seconds, std::uint64_t loadsPerPass, std::uint64_t reps)
+{
+    return clockMHz * 1000000.0 * seconds / (static_cast<double>(loadsPerPass) * static_cast<double>(reps));
+}
+
+double BandwidthFromSeconds(std::uint64_t size, std::uint64_t reps, double seconds)
+{
+    return static_cast<double>(size) * static_cast<double>(reps) / seconds / 1048576.0;
+}
+
+float MeasureLatency(std::uint32_t size, int bUseTsc, float clockMHz, const ProbeServices& services)
+{
+    const std::uint32_t nodes = size / kChainNodeBytes;
+    const std::uint32_t groups = nodes / kLoadsPerGroup;
+    if (groups == 0)
+        return 0.0f;
+    CProbeBuffer buffer(services.allocator, size);
+    if (!buffer.Data())
+        return 0.0f;
+    void** chain = reinterpret_cast<void**>(buffer.Data());
+    if (!BuildShuffledChain(chain, nodes))
+        return 0.0f;
+
+    if (bUseTsc)
+        return static_cast<float>(MeasureLatencyByCounter(chain, groups));
+    return MeasureLatencyByTimer(groups, chain, clockMHz, services);
+}
+
+float MeasureLatencyByTimer(std::uint32_t groups, void* const* start, float clockMHz, const ProbeServices& services)
+{
+    if (groups == 0)
+        return 0.0f;
+    CIntervalTimer timer(services.clocks);
+    CAdaptiveTiming timing(timer);
+    const bool finished = timing.Run([&](std::uint64_t reps) { ChaseChain(start, groups, reps); });
+    if (!finished)
+        return 0.0f;
+    return static_cast<float>(LatencyFromSeconds(
+        clockMHz, timing.Seconds(), std::uint64_t { groups } * kLoadsPerGroup, timing.Repetitions()));
+}
+
+float MeasureBandwidth(std::uint32_t size, int widthBits, const ProbeServices& services)
+{
+    std::uint32_t groupBytes = 0;
+    switch (widthBits) {
+    case 32:
+        groupBytes = 64;
+        break;
+    case 64:
+        groupBytes = 128;
+        break;
+    case 128:
+        groupBytes = 256;
+        break;
+    default:
+        return 0.0f;
+    }
+    const std::uint32_t groups = size / groupBytes;
+    if (groups == 0)
+        return 0.0f;
+
+    CIntervalTimer timer(services.clocks);
+    CAdaptiveTiming timing(timer);
+    CProbeBuffer buffer(services.allocator, size);
+    if (!buffer.Data())
+        return 0.0f;
+    // Fresh heap pages that are only read all map to the kernel's one zero page, which would
+    // measure a 4 KB cache hit instead of the buffer; writing them gives each its own frame.
+    std::memset(buffer.Data(), 0, size);
+    const unsigned char* data = buffer.Data();
+
+    bool finished = false;
+    switch (widthBits) {
+    case 32:
+        finished = timing.Run([&](std::uint64_t reps) { ReadLoop32(data, groups, reps); });
+        break;
+    case 64:
+        finished = timing.Run([&](std::uint64_t reps) { ReadLoop64(data, groups, reps); });
+        break;
+    default:
+        finished = timing.Run([&](std::uint64_t reps) { ReadLoop128(data, groups, reps); });
+        break;
+    }
+    if (!finished)
+        return 0.0f;
+    return static_cast<float>(BandwidthFromSeconds(size, timing.Repetitions(), timing.Seconds()));
+}
+
+} // namespace ravelin

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "membench/load_loops.h"
+#include "membench/memory_probes.h"
+#include "membench/shuffled_chain.h"
+
+namespace ravelin {
+namespace {
+
+// Hands out heap blocks and records what was asked; can refuse.
+class RecordingAllocator final : public IProbeAllocator {
+public:
+    bool m_bRefuse = false;
+    std::vector<std::size_t> m_allocations;
+    std::vector<void*> m_blocks;
+    int m_nFrees = 0;
+
+    void* Allocate(std::size_t bytes) override
+    {
+        m_allocations.push_back(bytes);
+        if (m_bRefuse)
+            return nullptr;
+        void* block = std::malloc(bytes);
+        m_blocks.push_back(block);
+        return block;
+    }
+    void Free(void* block) override
+    {
+        ++m_nFrees;
+        std::free(block);
+    }
+};
+
+TEST(MemoryProbes, SizesBelowOneGroupReturnZeroWithoutAllocating)
+{
+    RecordingAllocator allocator;
+    const ProbeServices services { allocator };
+    // A latency group is 16 pointer-wide nodes, 128 bytes.
+    EXPECT_EQ(MeasureLatency(32, 1, 1000.0f, services), 0.0f);
+    EXPECT_EQ(MeasureLatency(127, 0, 1000.0f, services), 0.0f);
+    EXPECT_EQ(MeasureBandwidth(63, 32, services), 0.0f);
+    EXPECT_EQ(MeasureBandwidth(127, 64, services), 0.0f);
+    EXPECT_EQ(MeasureBandwidth(255, 128, services), 0.0f);
+    EXPECT_EQ(MeasureBandwidth(4096, 48, services), 0.0f);
+    EXPECT_TRUE(allocator.m_allocations.empty());
+}
+
+TEST(MemoryProbes, AllocationFailureGivesZero)
+{
+    RecordingAllocator allocator;
+    allocator.m_bRefuse = true;
+    const ProbeServices services { allocator };
+    EXPECT_EQ(MeasureLatency(4096, 1, 1000.0f, services), 0.0f);
+    EXPECT_EQ(MeasureBandwidth(4096, 128, services), 0.0f);
+    EXPECT_EQ(allocator.m_allocations, (std::vector<std::size_t> { 4096 + 4096, 4096 + 4096 }));
+    EXPECT_EQ(allocator.m_nFrees, 0);
+}
+
+TEST(MemoryProbes, ProbeBufferIsPageAlignedInsideItsBlock)
+{
+    RecordingAllocator allocator;
+    for (std::size_t size : { 1024u, 4096u, 12288u }) {
+        const CProbeBuffer buffer(allocator, size);
+        ASSERT_NE(buffer.Data(), nullptr);
+        const auto* block = static_cast<unsigned char*>(allocator.m_blocks.back());
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.Data()) % 4096, 0u);
+        EXPECT_GE(buffer.Data(), block);
+        EXPECT_LE(buffer.Data() + size, block + size + 4096);
+    }
+    EXPECT_EQ(allocator.m_nFrees, 3);
+}
+
+TEST(MemoryProbes, RealProbesGiveAFigureAndReleaseTheirBuffer)
+{
+    RecordingAllocator allocator;
+    const ProbeServices services { allocator };
+    EXPECT_GT(MeasureLatency(16384, 1, 1000.0f, services), 0.0f);
+    EXPECT_GT(MeasureLatency(16384, 0, 1000.0f, services), 0.0f);
+    for (int width : { 32, 64, 128 })
+        EXPECT_GT(MeasureBandwidth(16384, width, services), 0.0f) << width;
+    EXPECT_EQ(allocator.m_allocations, std::vector<std::size_t>(5, 16384 + 4096));
+    EXPECT_EQ(allocator.m_nFrees, 5);
+    // Without the counter a clock of 0 makes the latency 0.
+    EXPECT_EQ(MeasureLatency(4096, 0, 0.0f, services), 0.0f);
+}
+
+TEST(MemoryProbes, ChaseFollowsTheChainLoadByLoad)
+{
+    constexpr std::size_t n = 1024;
+    std::vector<void*> nodes(n);
+    ASSERT_TRUE(BuildShuffledChain(nodes.data(), n));
+    // One traversal of n loads returns to node 0, as do several.
+    EXPECT_EQ(ChaseChain(nodes.data(), n / kLoadsPerGroup, 1), nodes.data());
+    EXPECT_EQ(ChaseChain(nodes.data(), n / kLoadsPerGroup, 3), nodes.data());
+    // Three groups are 48 dependent loads from node 0.
+    void* expected = nodes.data();
+    for (int load = 0; load < 48; ++load)
+        expected = *static_cast<void**>(expected);
+    EXPECT_EQ(ChaseChain(nodes.data(), 3, 1), expected);
+    EXPECT_EQ(ChaseChain(nodes.data(), 3, 2), expected);
+}
+
+TEST(MemoryProbes, ReadLoopsCoverGroupsTimesGroupBytes)
+{
+    alignas(16) static unsigned char buffer[4096] = {};
+    EXPECT_EQ(ReadLoop32(buffer, 64, 1), buffer + 64 * 64);
+    EXPECT_EQ(ReadLoop64(buffer, 32, 2), buffer + 32 * 128);
+    EXPECT_EQ(ReadLoop128(buffer, 16, 3), buffer + 16 * 256);
+    EXPECT_EQ(ReadLoop128(buffer, 5, 1), buffer + 5 * 256);
+}
+
+TEST(MemoryProbes, ResultArithmetic)
+{
+    // 0.2 s for 100,000 traversals of 1024 loads at 1000 MHz.
+    EXPECT_DOUBLE_EQ(LatencyFromSeconds(1000.0, 0.2, 1024, 100000), 1.953125);
+    EXPECT_DOUBLE_EQ(LatencyFromTicks(10240 + 300, 300, 1024), 10.0);
+    // An empty loop that took longer (a disturbed trial) is no latency, not a wrapped one.
+    EXPECT_EQ(LatencyFromTicks(300, 500, 1024), 0.0);
+    EXPECT_EQ(LatencyFromTicks(300, 300, 1024), 0.0);
+    // 1 MiB read 50 times in 0.25 s.
+    EXPECT_DOUBLE_EQ(BandwidthFromSeconds(1048576, 50, 0.25), 200.0);
+}
+
+} // namespace
+} // namespace ravelin
