@@ -1,6 +1,7 @@
 #include "ui/gui_front_end.h"
 
 #include "platform/qt/qt_user_interaction.h"
+#include "ui/bench_dlg.h"
 #include "ui/timer_type_dlg.h"
 
 namespace ravelin {
@@ -14,12 +15,18 @@ std::optional<int> CGuiFrontEnd::AskTimerMethod(int calibratedMethod)
     return dialog.m_nTimerType;
 }
 
-void CGuiFrontEnd::RunSystemCheck(CBenchApp&)
+void CGuiFrontEnd::RunSystemCheck(CBenchApp&) { }
+
+void CGuiFrontEnd::RunMainWindow(CBenchApp& app)
 {
+    CBenchDlg dialog(app, nullptr);
+    app.BuildSystemReport(dialog);
+    // The file dialog of "Change" is owned by the main window from now on.
+    m_user.SetOwner(&dialog);
+    dialog.m_bUsePsy = 0;
+    dialog.m_bLoopMode = 0;
+    dialog.DoModal();
+    m_user.SetOwner(nullptr);
 }
 
-void CGuiFrontEnd::RunMainWindow(CBenchApp&)
-{
-}
-
-}  // namespace ravelin
+} // namespace ravelin

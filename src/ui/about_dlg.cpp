@@ -1,0 +1,38 @@
+#include "ui/about_dlg.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/text/strings.h"
+#include "ui/about_dlg_template.h"
+
+namespace ravelin {
+
+CAboutDlg::CAboutDlg(QWidget* owner)
+    : QDialog(owner)
+{
+    PinThreadLocale();
+    m_built.Build(*this, AboutDlgTemplate(ProcessLanguage()));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/ravelin/ravelin.svg")));
+    if (auto* ok = m_built.ControlAs<QPushButton>(1))
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void CAboutDlg::InitDialog()
+{
+    if (auto* version = m_built.ControlAs<QLabel>(IDC_ABOUT_VERSION))
+        version->setText(QString::fromStdString(LoadString(121) + " Version " + LoadString(122)));
+    // String 124 is the prefix ("(C) year") that leads the author's name.
+    if (auto* author = m_built.ControlAs<QLabel>(IDC_ABOUT_AUTHOR))
+        author->setText(QString::fromStdString(LoadString(124) + " " + LoadString(123)));
+}
+
+int CAboutDlg::DoModal()
+{
+    InitDialog();
+    return exec();
+}
+
+} // namespace ravelin

@@ -1,0 +1,16 @@
+#pragma once
+#include "app/text/strings.h"
+#include "platform/dialog_template.h"
+
+namespace ravelin {
+
+// Template 100, the about box: version line 1023, author line 1024, OK button 1.
+enum : int {
+    IDD_ABOUT = 100,
+    IDC_ABOUT_VERSION = 1023,
+    IDC_ABOUT_AUTHOR = 1024,
+};
+
+const DialogTemplate& AboutDlgTemplate(Language language);
+
+} // namespace ravelin

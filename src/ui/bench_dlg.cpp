@@ -1,0 +1,599 @@
+#include "ui/bench_dlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+
+#include "app/bench_app.h"
+#include "app/text/strings.h"
+#include "bench/test_conditions.h"
+#include "platform/clock_source.h"
+#include "platform/qt/up_down_control.h"
+#include "ui/about_dlg.h"
+#include "ui/bench_dlg_template.h"
+#include "ui/caption_progress_ctrl.h"
+
+namespace ravelin {
+
+namespace {
+
+// WM_CLOSE: queued like any message, so that notices already posted are handled first.
+class CCloseRequestEvent final : public QEvent {
+public:
+    static QEvent::Type EventType()
+    {
+        static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    CCloseRequestEvent()
+        : QEvent(EventType())
+    {
+    }
+};
+
+// The log keeps CR LF line breaks; the edit control holds one paragraph per line.
+QString ToControlText(const std::string& text)
+{
+    QString converted = QString::fromStdString(text);
+    converted.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return converted;
+}
+
+std::string FromControlText(const QString& text)
+{
+    QString converted = text;
+    converted.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return converted.toStdString();
+}
+
+void SetFlag(QWidget* control, int flag)
+{
+    if (auto* box = qobject_cast<QCheckBox*>(control))
+        box->setChecked(flag != 0);
+}
+
+int ReadFlag(QWidget* control)
+{
+    auto* box = qobject_cast<QCheckBox*>(control);
+    return box && box->isChecked() ? 1 : 0;
+}
+
+void SetEditText(QWidget* control, const std::string& text)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->setText(QString::fromStdString(text));
+}
+
+std::string ReadEditText(QWidget* control)
+{
+    auto* edit = qobject_cast<QLineEdit*>(control);
+    return edit ? edit->text().toStdString() : std::string();
+}
+
+constexpr unsigned kCloseWaitMilliseconds = 300;
+
+} // namespace
+
+CBenchDlg::CBenchDlg(CBenchApp& app, QWidget* owner, BenchStarter starter)
+    : QDialog(owner)
+    , m_app(app)
+    , m_pStopSignal(std::make_unique<CSemaphore>(0, 1))
+    , m_pRunLock(std::make_unique<CSemaphore>(1, 1))
+    , m_notify(this)
+    , m_runContext { app.m_encoderLib, m_conditions, *m_pStopSignal, m_notify }
+    , m_starter(std::move(starter))
+{
+    PinThreadLocale();
+    m_built.Build(
+        *this, BenchDlgTemplate(ProcessLanguage()), [](const ControlTemplate& control, QWidget* parent) -> QWidget* {
+            if (control.kind == ControlKind::ProgressBar)
+                return new CCaptionProgressCtrl(parent);
+            if (control.kind == ControlKind::Label && control.text.find('\n') != std::string::npos) {
+                auto* help = new QLabel(QString::fromStdString(control.text), parent);
+                help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                help->setWordWrap(true);
+                return help;
+            }
+            return nullptr;
+        });
+    AlignUpDownToBuddy();
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    ConnectControls();
+}
+
+CBenchDlg::~CBenchDlg()
+{
+    WaitForWorker();
+}
+
+void CBenchDlg::AlignUpDownToBuddy()
+{
+    // A right-aligned up-down control sits inside its buddy's right edge, which gives up that
+    // much of its width, as the Windows control places itself.
+    auto* upDown = m_built.ControlAs<CUpDownControl>(IDC_USE_CPU_SPIN);
+    QWidget* buddy = m_built.Control(IDC_USE_CPU);
+    if (!upDown || !buddy)
+        return;
+    const QRect edit = buddy->geometry();
+    const int width = upDown->width();
+    buddy->setGeometry(edit.x(), edit.y(), edit.width() - width, edit.height());
+    upDown->setGeometry(edit.x() + edit.width() - width, edit.y(), width, edit.height());
+}
+
+void CBenchDlg::ConnectControls()
+{
+    const auto onClick = [this](int id, void (CBenchDlg::*handler)()) {
+        if (auto* button = m_built.ControlAs<QAbstractButton>(id))
+            connect(button, &QAbstractButton::clicked, this, handler);
+    };
+    onClick(IDC_E3DNOW, &CBenchDlg::OnE3DNow);
+    onClick(IDC_3DNOW, &CBenchDlg::On3DNow);
+    onClick(IDC_SSE2, &CBenchDlg::OnSSE2);
+    onClick(IDC_SSE, &CBenchDlg::OnSSE);
+    onClick(IDC_LOOP_MODE, &CBenchDlg::OnLoopMode);
+    onClick(IDC_CHANGE, &CBenchDlg::OnChange);
+    onClick(IDC_CLEAR, &CBenchDlg::OnClear);
+    onClick(IDC_COPY, &CBenchDlg::OnCopy);
+    onClick(IDC_CLOSE, &CBenchDlg::PostClose);
+    if (auto* button = Button(IDC_TEST))
+        connect(button, &QPushButton::clicked, this, [this] { StartTest(0); });
+    if (auto* button = Button(IDC_TEST_ALL))
+        connect(button, &QPushButton::clicked, this, [this] { StartTest(1); });
+}
+
+QPushButton* CBenchDlg::Button(int id) const
+{
+    return m_built.ControlAs<QPushButton>(id);
+}
+
+void CBenchDlg::InitDialog()
+{
+    WriteMembersToControls();
+    const QIcon icon(QStringLiteral(":/ravelin/ravelin.svg"));
+    setWindowIcon(icon);
+    SetUiState(kIdle);
+}
+
+int CBenchDlg::DoModal()
+{
+    InitDialog();
+    return exec();
+}
+
+void CBenchDlg::WriteMembersToControls()
+{
+    m_pProgress = m_built.ControlAs<CCaptionProgressCtrl>(IDC_PROGRESS);
+    SetEditText(m_built.Control(IDC_DLL_VERSION), m_strDllVersion);
+    SetFlag(m_built.Control(IDC_3DNOW), m_b3DNow);
+    SetFlag(m_built.Control(IDC_E3DNOW), m_bE3DNow);
+    SetFlag(m_built.Control(IDC_MMX), m_bMMX);
+    SetFlag(m_built.Control(IDC_SSE), m_bSSE);
+    SetFlag(m_built.Control(IDC_SSE2), m_bSSE2);
+    SetEditText(m_built.Control(IDC_OS), m_strOS);
+    SetEditText(m_built.Control(IDC_UNITS), m_strUnits);
+    SetFlag(m_built.Control(IDC_USE_PSY), m_bUsePsy);
+    SetEditText(m_built.Control(IDC_USE_CPU), std::to_string(m_nUseCpu));
+    if (auto* log = m_built.ControlAs<QPlainTextEdit>(IDC_LOG))
+        log->setPlainText(ToControlText(m_strLog));
+    SetEditText(m_built.Control(IDC_CPU), m_strCpu);
+    SetEditText(m_built.Control(IDC_CLOCK), m_strClock);
+    SetFlag(m_built.Control(IDC_LOOP_MODE), m_bLoopMode);
+    m_notify.PostText(kNotifyResultLine, std::nullopt);
+}
+
+bool CBenchDlg::ReadControlsToMembers()
+{
+    m_pProgress = m_built.ControlAs<CCaptionProgressCtrl>(IDC_PROGRESS);
+    m_strDllVersion = ReadEditText(m_built.Control(IDC_DLL_VERSION));
+    m_b3DNow = ReadFlag(m_built.Control(IDC_3DNOW));
+    m_bE3DNow = ReadFlag(m_built.Control(IDC_E3DNOW));
+    m_bMMX = ReadFlag(m_built.Control(IDC_MMX));
+    m_bSSE = ReadFlag(m_built.Control(IDC_SSE));
+    m_bSSE2 = ReadFlag(m_built.Control(IDC_SSE2));
+    m_strOS = ReadEditText(m_built.Control(IDC_OS));
+    m_strUnits = ReadEditText(m_built.Control(IDC_UNITS));
+    m_bUsePsy = ReadFlag(m_built.Control(IDC_USE_PSY));
+
+    auto* useCpu = m_built.ControlAs<QLineEdit>(IDC_USE_CPU);
+    bool isNumber = false;
+    const int value = useCpu ? useCpu->text().trimmed().toInt(&isNumber) : 0;
+    if (!isNumber || value < 1 || value > m_nCpuCount) {
+        ShowUseCpuMessage();
+        if (useCpu) {
+            useCpu->setFocus();
+            useCpu->selectAll();
+        }
+        return false;
+    }
+    m_nUseCpu = value;
+
+    if (auto* log = m_built.ControlAs<QPlainTextEdit>(IDC_LOG))
+        m_strLog = FromControlText(log->toPlainText());
+    m_strCpu = ReadEditText(m_built.Control(IDC_CPU));
+    m_strClock = ReadEditText(m_built.Control(IDC_CLOCK));
+    m_bLoopMode = ReadFlag(m_built.Control(IDC_LOOP_MODE));
+    return true;
+}
+
+void CBenchDlg::ShowUseCpuMessage()
+{
+    m_app.m_services.user.ShowWarning(
+        LoadString(121), "Please enter an integer between 1 and " + std::to_string(m_nCpuCount) + ".");
+}
+
+void CBenchDlg::KeepLogOfControl()
+{
+    if (auto* log = m_built.ControlAs<QPlainTextEdit>(IDC_LOG))
+        m_strLog = FromControlText(log->toPlainText());
+}
+
+void CBenchDlg::SetUiState(int state)
+{
+    const bool bLibraryBound = m_app.m_encoderLib.m_hModule != nullptr;
+    if (state == kIdle) {
+        const struct {
+            int id;
+            std::uint32_t mask;
+        } units[] = {
+            { IDC_MMX, 1u << 1 },
+            { IDC_SSE, 1u << 3 },
+            { IDC_SSE2, 1u << 7 },
+            { IDC_3DNOW, 1u << 2 },
+            { IDC_E3DNOW, 1u << 5 },
+        };
+        for (const auto& unit : units) {
+            if (QWidget* box = m_built.Control(unit.id))
+                box->setEnabled((m_dwUnitStates & unit.mask) != 0);
+        }
+        auto* upDown = m_built.ControlAs<CUpDownControl>(IDC_USE_CPU_SPIN);
+        if (upDown)
+            upDown->SetRange(1, m_nCpuCount & 0xFFFF);
+        const bool bSeveralCpus = m_nCpuCount > 1;
+        if (QWidget* edit = m_built.Control(IDC_USE_CPU))
+            edit->setEnabled(bSeveralCpus);
+        if (upDown)
+            upDown->setEnabled(bSeveralCpus);
+        setWindowTitle(QString::fromStdString(LoadString(121) + " ver. " + LoadString(122)));
+        if (m_pProgress)
+            m_pProgress->setRange(0, 1000);
+        m_notify.PostValue(kNotifyProgress, 0);
+        m_notify.PostText(kNotifyCaption, std::nullopt);
+    } else if (state == kFinished) {
+        m_notify.PostValue(kNotifyProgress, 1000);
+        m_notify.PostText(kNotifyCaption, std::nullopt);
+    }
+
+    QPushButton* testAll = Button(IDC_TEST_ALL);
+    QPushButton* test = Button(IDC_TEST);
+    QPushButton* change = Button(IDC_CHANGE);
+    QPushButton* clear = Button(IDC_CLEAR);
+    if (!testAll || !test || !change || !clear)
+        return;
+    const QString testCaption = QString::fromStdString(LoadString(m_bLoopMode ? 106 : 104));
+    const QString testAllCaption = QString::fromStdString(LoadString(105));
+    const QString stopCaption = QString::fromStdString(LoadString(108));
+    const QString waitCaption = QString::fromStdString(LoadString(109));
+    switch (state) {
+    case kIdle:
+    case kFinished:
+        testAll->setEnabled((state == kFinished || bLibraryBound) && m_bLoopMode == 0);
+        testAll->setText(testAllCaption);
+        test->setEnabled(state == kFinished || bLibraryBound);
+        test->setText(testCaption);
+        change->setEnabled(true);
+        clear->setEnabled(true);
+        break;
+    case kTestRunning:
+        testAll->setEnabled(false);
+        test->setText(stopCaption);
+        change->setEnabled(false);
+        clear->setEnabled(false);
+        break;
+    case kTestAllRunning:
+        testAll->setText(stopCaption);
+        test->setEnabled(false);
+        change->setEnabled(false);
+        clear->setEnabled(false);
+        break;
+    case kStopPending:
+        if (testAll->isEnabled())
+            testAll->setText(waitCaption);
+        if (test->isEnabled())
+            test->setText(waitCaption);
+        break;
+    default:
+        break;
+    }
+}
+
+void CBenchDlg::StartTest(int bAll)
+{
+    if (!m_pRunLock->Wait(0)) {
+        SetUiState(kStopPending);
+        m_pStopSignal->Release();
+        return;
+    }
+    if (!ReadControlsToMembers()) {
+        m_pRunLock->Release();
+        return;
+    }
+    m_conditions.clear();
+    if (bAll) {
+        const std::vector<TestCondition> all = AllConditions(m_dwUnitStates, m_nCpuCount);
+        m_conditions.insert(m_conditions.end(), all.begin(), all.end());
+    } else {
+        m_conditions.push_back(CurrentSettingsCondition(*this));
+    }
+    SetUiState(bAll ? kTestAllRunning : kTestRunning);
+    m_pStopSignal->Wait(0);
+    if (m_worker.joinable())
+        m_worker.join();
+    m_bRunActive = true;
+    m_worker = m_starter(m_runContext);
+}
+
+void CBenchDlg::OnE3DNow()
+{
+    const bool bRead = ReadControlsToMembers();
+    if (m_bE3DNow)
+        m_b3DNow = 1;
+    if (!bRead)
+        KeepLogOfControl();
+    WriteMembersToControls();
+}
+
+void CBenchDlg::On3DNow()
+{
+    const bool bRead = ReadControlsToMembers();
+    if (!m_b3DNow)
+        m_bE3DNow = 0;
+    if (!bRead)
+        KeepLogOfControl();
+    WriteMembersToControls();
+}
+
+void CBenchDlg::OnSSE2()
+{
+    const bool bRead = ReadControlsToMembers();
+    if (m_bSSE2)
+        m_bSSE = 1;
+    if (!bRead)
+        KeepLogOfControl();
+    WriteMembersToControls();
+}
+
+void CBenchDlg::OnSSE()
+{
+    const bool bRead = ReadControlsToMembers();
+    if (!m_bSSE)
+        m_bSSE2 = 0;
+    if (!bRead)
+        KeepLogOfControl();
+    WriteMembersToControls();
+}
+
+void CBenchDlg::OnLoopMode()
+{
+    const bool bRead = ReadControlsToMembers();
+    if (m_pRunLock->Wait(0)) {
+        SetUiState(kIdle);
+        m_pRunLock->Release();
+    }
+    // The loop mode was not read; show the setting the buttons now follow.
+    if (!bRead) {
+        KeepLogOfControl();
+        WriteMembersToControls();
+    }
+}
+
+void CBenchDlg::OnChange()
+{
+    if (!m_pRunLock->Wait(0))
+        return;
+    m_pRunLock->Release();
+    if (!ReadControlsToMembers())
+        return;
+    m_strLog += "\r\n\r\n";
+    m_app.ChangeEncoderLibrary();
+    m_app.BuildSystemReport(*this);
+    SetUiState(kIdle);
+    WriteMembersToControls();
+}
+
+void CBenchDlg::OnClear()
+{
+    if (!m_pRunLock->Wait(0))
+        return;
+    m_pRunLock->Release();
+    if (!ReadControlsToMembers())
+        return;
+    m_app.BuildSystemReport(*this);
+    SetUiState(kIdle);
+    m_strLog = m_strReport;
+    WriteMembersToControls();
+}
+
+void CBenchDlg::OnCopy()
+{
+    if (!ReadControlsToMembers())
+        return;
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(QString::fromStdString(m_strLog + "\r\n"));
+}
+
+void CBenchDlg::PostClose()
+{
+    QCoreApplication::postEvent(this, new CCloseRequestEvent());
+}
+
+void CBenchDlg::OnClose()
+{
+    if (m_pRunLock->Wait(0)) {
+        m_pRunLock->Release();
+        EndDialog();
+        return;
+    }
+    SetUiState(kStopPending);
+    m_pStopSignal->Release();
+    // The lock comes back only when this thread handles the finished notice, so a failed wait
+    // hands the queue back to let the worker's last messages through.
+    if (m_pRunLock->Wait(kCloseWaitMilliseconds)) {
+        m_pRunLock->Release();
+        EndDialog();
+        return;
+    }
+    PostClose();
+}
+
+void CBenchDlg::EndDialog()
+{
+    done(QDialog::Rejected);
+}
+
+void CBenchDlg::OnSysCommand(int command)
+{
+    if ((command & ~0xF) == kSysCommandAbout) {
+        CAboutDlg about(this);
+        about.DoModal();
+    }
+}
+
+std::unique_ptr<QMenu> CBenchDlg::CreateContextMenu()
+{
+    auto menu = std::make_unique<QMenu>(this);
+    const std::string aboutText = LoadString(101);
+    if (!aboutText.empty()) {
+        QAction* about = menu->addAction(QString::fromStdString(aboutText));
+        connect(about, &QAction::triggered, this, [this] { OnSysCommand(kSysCommandAbout); });
+    }
+    return menu;
+}
+
+void CBenchDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    const std::unique_ptr<QMenu> menu = CreateContextMenu();
+    if (!menu->isEmpty())
+        menu->exec(event->globalPos());
+    event->accept();
+}
+
+void CBenchDlg::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        PostClose();
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void CBenchDlg::closeEvent(QCloseEvent* event)
+{
+    // The window stays until OnClose decides; it ends the dialog itself.
+    event->ignore();
+    OnClose();
+}
+
+bool CBenchDlg::event(QEvent* event)
+{
+    if (CBenchNotifyEvent* notice = CBenchNotifyEvent::From(event)) {
+        OnBenchNotify(*notice);
+        return true;
+    }
+    if (event->type() == CCloseRequestEvent::EventType()) {
+        OnClose();
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+void CBenchDlg::OnBenchNotify(CBenchNotifyEvent& notice)
+{
+    switch (notice.Code()) {
+    case kNotifyRunFinished:
+        OnRunFinished();
+        break;
+    case kNotifyResultLine: {
+        const std::optional<std::string> text = notice.TakeText();
+        if (text)
+            AppendToLog(*text);
+        ScrollLogToEnd();
+        break;
+    }
+    case kNotifyProgress:
+        if (m_pProgress) {
+            const int position = static_cast<int>(notice.Value());
+            m_pProgress->setValue(std::clamp(position, m_pProgress->minimum(), m_pProgress->maximum()));
+        }
+        break;
+    case kNotifyCaption:
+        if (m_pProgress)
+            m_pProgress->SetCaption(notice.TakeText().value_or(std::string()));
+        break;
+    default:
+        break;
+    }
+}
+
+void CBenchDlg::OnRunFinished()
+{
+    raise();
+    activateWindow();
+    QApplication::beep();
+    SetUiState(kFinished);
+    // The worker returns right after this notice.
+    if (m_worker.joinable())
+        m_worker.join();
+    m_bRunActive = false;
+    m_pRunLock->Release();
+}
+
+void CBenchDlg::AppendToLog(const std::string& text)
+{
+    auto* log = m_built.ControlAs<QPlainTextEdit>(IDC_LOG);
+    if (!log)
+        return;
+    QTextCursor cursor(log->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(ToControlText(text));
+}
+
+void CBenchDlg::ScrollLogToEnd()
+{
+    if (auto* log = m_built.ControlAs<QPlainTextEdit>(IDC_LOG))
+        log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
+}
+
+void CBenchDlg::WaitForWorker()
+{
+    // Destroyed during a run: ask for a stop and deliver the worker's notices here until it
+    // has finished, so that a worker waiting on a sent line is never left blocked.
+    if (m_bRunActive) {
+        m_pStopSignal->Release();
+        while (m_bRunActive) {
+            QCoreApplication::sendPostedEvents(this, CBenchNotifyEvent::EventType());
+            if (m_bRunActive)
+                SleepMilliseconds(1);
+        }
+    }
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+} // namespace ravelin

@@ -1,0 +1,107 @@
+#pragma once
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "bench/benchmark_runner.h"
+#include "bench/test_condition.h"
+#include "platform/qt/dialog_builder.h"
+#include "platform/qt/qt_bench_notify.h"
+#include "platform/semaphore.h"
+#include "report/dialog_fields.h"
+
+class QMenu;
+class QPushButton;
+
+namespace ravelin {
+
+class CBenchApp;
+class CCaptionProgressCtrl;
+
+// The main window: system information, the test settings, the log, and the runs of "Test" and
+// "Test ALL" on a worker thread. The fields record is the one the system report fills.
+class CBenchDlg final : public QDialog, public CBenchDlgFields {
+    Q_OBJECT
+public:
+    // Starts the worker of one run; the real one is StartBenchThread.
+    using BenchStarter = std::function<std::thread(const BenchRunContext&)>;
+
+    enum : int { kSysCommandAbout = 16 };
+    enum UiState : int { kIdle = 0, kTestRunning = 1, kTestAllRunning = 2, kStopPending = 3, kFinished = 4 };
+
+    explicit CBenchDlg(CBenchApp& app, QWidget* owner = nullptr, BenchStarter starter = StartBenchThread);
+    ~CBenchDlg() override;
+
+    // The initialisation of the shown dialog (members into controls, icon, first state); DoModal
+    // calls it and then runs the dialog until it is closed.
+    void InitDialog();
+    int DoModal();
+
+    // The two halves of the data exchange. Reading stops at the first control that fails its
+    // check (only "Use CPU" can) after showing the validation message.
+    void WriteMembersToControls();
+    bool ReadControlsToMembers();
+
+    void SetUiState(int state);
+    // "Test" (bAll 0) and "Test ALL" (bAll 1); while a run is active, the stop request.
+    void StartTest(int bAll);
+
+    void OnE3DNow();
+    void On3DNow();
+    void OnSSE2();
+    void OnSSE();
+    void OnLoopMode();
+    void OnChange();
+    void OnClear();
+    void OnCopy();
+    // Close, Enter and Escape: queue a close request (WM_CLOSE).
+    void PostClose();
+    void OnSysCommand(int command);
+    // The context menu that stands in for the system menu's about entry.
+    std::unique_ptr<QMenu> CreateContextMenu();
+
+    const CBuiltDialog& Built() const { return m_built; }
+    CCaptionProgressCtrl& Progress() const { return *m_pProgress; }
+    const std::vector<TestCondition>& Conditions() const { return m_conditions; }
+    const CSemaphore& StopSignal() const { return *m_pStopSignal; }
+    const CSemaphore& RunLock() const { return *m_pRunLock; }
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void OnBenchNotify(CBenchNotifyEvent& notice);
+    void OnRunFinished();
+    void OnClose();
+    void EndDialog();
+    void AppendToLog(const std::string& text);
+    void ScrollLogToEnd();
+    void ShowUseCpuMessage();
+    // After a failed read the log member is older than the control; keep what the control shows.
+    void KeepLogOfControl();
+    void ConnectControls();
+    void AlignUpDownToBuddy();
+    QPushButton* Button(int id) const;
+    void WaitForWorker();
+
+    CBenchApp& m_app;
+    std::unique_ptr<CSemaphore> m_pStopSignal;
+    std::unique_ptr<CSemaphore> m_pRunLock;
+    std::vector<TestCondition> m_conditions;
+    CBuiltDialog m_built;
+    // A child widget of the dialog, bound to control 1025; the widget tree owns it.
+    CCaptionProgressCtrl* m_pProgress = nullptr;
+    CQtBenchNotify m_notify;
+    BenchRunContext m_runContext;
+    BenchStarter m_starter;
+    std::thread m_worker;
+    bool m_bRunActive = false;
+};
+
+} // namespace ravelin

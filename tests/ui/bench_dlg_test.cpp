@@ -1,0 +1,584 @@
+#include "ui/bench_dlg.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+
+#include "app/bench_app.h"
+#include "app/text/strings.h"
+#include "platform/qt/up_down_control.h"
+#include "support/fake_user_interaction.h"
+#include "ui/about_dlg.h"
+#include "ui/about_dlg_template.h"
+#include "ui/bench_dlg_template.h"
+#include "ui/caption_progress_ctrl.h"
+
+namespace ravelin {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+std::string FakeLibrary(const char* name)
+{
+    const char* folder = std::getenv("FAKE_ENCODER_DIR");
+    return std::string(folder ? folder : ".") + "/" + name;
+}
+
+// Delivers events until the condition holds; the deadline only keeps a broken dialog from
+// hanging the test.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    const QDeadlineTimer guard(20000);
+    while (!done()) {
+        if (guard.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void DeliverPosted()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+// A worker that speaks the runner's protocol but measures nothing: each condition waits for
+// the test to open its gate (or, when watching, for a stop request), then sends its line.
+class ScriptedWorker {
+public:
+    CSemaphore m_gate { 0, 100000 };
+    std::atomic<bool> m_bWatchStop { true };
+    std::atomic<int> m_nStarts { 0 };
+    std::atomic<int> m_nStopCountAtStart { -1 };
+    std::atomic<bool> m_bRunning { false };
+    std::vector<TestCondition> m_lastConditions;
+
+    CBenchDlg::BenchStarter Starter()
+    {
+        return [this](const BenchRunContext& context) {
+            ++m_nStarts;
+            m_nStopCountAtStart = context.stopSignal.Count();
+            m_lastConditions = context.conditions;
+            m_bRunning = true;
+            return std::thread([this, context] { Run(context); });
+        };
+    }
+
+    void OpenGate(int conditions = 1)
+    {
+        for (int i = 0; i < conditions; ++i)
+            m_gate.Release();
+    }
+
+private:
+    static bool StopRequested(CSemaphore& stop)
+    {
+        if (!stop.Wait(0))
+            return false;
+        stop.Release();
+        return true;
+    }
+
+    void Run(const BenchRunContext& context)
+    {
+        const int count = static_cast<int>(context.conditions.size());
+        for (int i = 0; i < count; ++i) {
+            if (StopRequested(context.stopSignal))
+                break;
+            context.notify.PostValue(kNotifyProgress, 0);
+            context.notify.PostText(kNotifyCaption, std::to_string(i + 1) + " / " + std::to_string(count));
+            bool bStopped = false;
+            while (!m_gate.Wait(1)) {
+                if (m_bWatchStop && StopRequested(context.stopSignal)) {
+                    bStopped = true;
+                    break;
+                }
+            }
+            context.notify.PostValue(kNotifyProgress, 500);
+            context.notify.SendText(kNotifyResultLine, "\r\n[RESULT] line " + std::to_string(i + 1));
+            if (bStopped)
+                break;
+        }
+        m_bRunning = false;
+        context.notify.PostValue(kNotifyRunFinished, 0);
+    }
+};
+
+struct ButtonStates {
+    bool bTestAllEnabled;
+    std::string testAll;
+    bool bTestEnabled;
+    std::string test;
+    bool bChangeClearEnabled;
+    bool operator==(const ButtonStates&) const = default;
+};
+
+void PrintTo(const ButtonStates& s, std::ostream* os)
+{
+    *os << "{TestALL " << (s.bTestAllEnabled ? "on" : "off") << " '" << s.testAll << "', Test "
+        << (s.bTestEnabled ? "on" : "off") << " '" << s.test << "', Change/Clear "
+        << (s.bChangeClearEnabled ? "on" : "off") << "}";
+}
+
+class DialogFixture : public ::testing::Test {
+protected:
+    void Bind(const char* name = "fake_complete.so")
+    {
+        ASSERT_EQ(app.m_encoderLib.Load(FakeLibrary(name)), 0) << FakeLibrary(name);
+    }
+
+    // Start-up's order: construct, fill from the system report, settle the two flags, show.
+    // cpuCount 0 keeps the machine's processor count.
+    std::unique_ptr<CBenchDlg> Open(int cpuCount = 2, std::uint32_t unitStates = kKeepUnits)
+    {
+        auto dialog = std::make_unique<CBenchDlg>(app, nullptr, worker.Starter());
+        app.BuildSystemReport(*dialog);
+        dialog->m_bUsePsy = 0;
+        dialog->m_bLoopMode = 0;
+        if (cpuCount > 0) {
+            dialog->m_nCpuCount = cpuCount;
+            dialog->m_nUseCpu = cpuCount;
+        }
+        if (unitStates != kKeepUnits)
+            dialog->m_dwUnitStates = unitStates;
+        dialog->InitDialog();
+        dialog->show();
+        DeliverPosted();
+        return dialog;
+    }
+
+    static ButtonStates Buttons(const CBenchDlg& dialog)
+    {
+        auto* testAll = dialog.Built().ControlAs<QPushButton>(IDC_TEST_ALL);
+        auto* test = dialog.Built().ControlAs<QPushButton>(IDC_TEST);
+        auto* change = dialog.Built().ControlAs<QPushButton>(IDC_CHANGE);
+        auto* clear = dialog.Built().ControlAs<QPushButton>(IDC_CLEAR);
+        EXPECT_EQ(change->isEnabled(), clear->isEnabled());
+        return { testAll->isEnabled(), testAll->text().toStdString(), test->isEnabled(), test->text().toStdString(),
+            change->isEnabled() };
+    }
+
+    static void Click(const CBenchDlg& dialog, int id) { dialog.Built().ControlAs<QAbstractButton>(id)->click(); }
+
+    static std::string LogText(const CBenchDlg& dialog)
+    {
+        return dialog.Built().ControlAs<QPlainTextEdit>(IDC_LOG)->toPlainText().toStdString();
+    }
+
+    static bool Checked(const CBenchDlg& dialog, int id)
+    {
+        return dialog.Built().ControlAs<QCheckBox>(id)->isChecked();
+    }
+
+    static QLineEdit* UseCpuEdit(const CBenchDlg& dialog) { return dialog.Built().ControlAs<QLineEdit>(IDC_USE_CPU); }
+
+    static bool WaitForRunEnd(const CBenchDlg& dialog)
+    {
+        return PumpUntil([&] { return dialog.RunLock().Count() == 1; });
+    }
+
+    static constexpr std::uint32_t kKeepUnits = 0xFFFFFFFFu;
+    testing::FakeUserInteraction user;
+    testing::FakeCurrentDirectory directory;
+    CBenchApp app { BenchAppServices { user, SystemModuleLoader(), SystemSettingsStore(), directory } };
+    ScriptedWorker worker;
+};
+
+class BenchDlgTest : public DialogFixture {
+protected:
+    void SetUp() override
+    {
+        if (LanguageFromEnvironment() != Language::English)
+            GTEST_SKIP() << "the English cases run in a process with an English locale";
+        SetProcessLanguageForTesting(Language::English);
+    }
+};
+
+const ButtonStates kIdle { true, "Test ALL", true, "Test", true };
+
+TEST_F(BenchDlgTest, IdleStateFollowsTheLibraryAndLoopMode)
+{
+    struct Case {
+        bool bBound;
+        bool bLoopMode;
+        ButtonStates expected;
+    };
+    const Case cases[] = {
+        { true, false, kIdle },
+        { true, true, { false, "Test ALL", true, "LoopTest", true } },
+        { false, false, { false, "Test ALL", false, "Test", true } },
+        { false, true, { false, "Test ALL", false, "LoopTest", true } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "bound " << c.bBound << ", loop mode " << c.bLoopMode);
+        if (c.bBound)
+            Bind();
+        else
+            app.m_encoderLib.Free();
+        auto dialog = Open();
+        if (c.bLoopMode)
+            Click(*dialog, IDC_LOOP_MODE);
+        EXPECT_EQ(Buttons(*dialog), c.expected);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Ravelin ver. 1.28"));
+        // The fake library offers MMX, SSE and SSE2; without a library the mask is 0.
+        for (int id : { IDC_MMX, IDC_SSE, IDC_SSE2 })
+            EXPECT_EQ(dialog->Built().Control(id)->isEnabled(), c.bBound) << id;
+        for (int id : { IDC_3DNOW, IDC_E3DNOW })
+            EXPECT_FALSE(dialog->Built().Control(id)->isEnabled()) << id;
+        EXPECT_EQ(Checked(*dialog, IDC_MMX), c.bBound);
+    }
+}
+
+TEST_F(BenchDlgTest, TestRunGoesThroughRunningStopPendingAndFinished)
+{
+    Bind();
+    auto dialog = Open();
+    EXPECT_FALSE(dialog->windowIcon().isNull());
+    EXPECT_EQ(dialog->Progress().maximum(), 1000);
+
+    Click(*dialog, IDC_TEST);
+    EXPECT_EQ(Buttons(*dialog), (ButtonStates { false, "Test ALL", true, "Stop", false }));
+    EXPECT_EQ(dialog->RunLock().Count(), 0);
+    ASSERT_EQ(worker.m_lastConditions.size(), 1u);
+    const TestCondition& condition = worker.m_lastConditions[0];
+    EXPECT_EQ(condition.bMMX + condition.bSSE + condition.bSSE2, 3);
+    EXPECT_EQ(condition.b3DNow + condition.bE3DNow + condition.bUsePsy + condition.bLoopMode, 0);
+    EXPECT_EQ(condition.nCpuCount, 2u);
+
+    // "Copy" and "Close" stay usable during a run.
+    EXPECT_TRUE(dialog->Built().Control(IDC_COPY)->isEnabled());
+    EXPECT_TRUE(dialog->Built().Control(IDC_CLOSE)->isEnabled());
+
+    // Stop once the worker measures its condition (a stop seen before it gives no line).
+    ASSERT_TRUE(PumpUntil([&] { return dialog->Progress().Caption() == QStringLiteral("1 / 1"); }));
+    Click(*dialog, IDC_TEST);
+    EXPECT_EQ(Buttons(*dialog), (ButtonStates { false, "Test ALL", true, "Wait", false }));
+    ASSERT_TRUE(WaitForRunEnd(*dialog));
+    DeliverPosted();
+    EXPECT_EQ(Buttons(*dialog), kIdle);
+    EXPECT_EQ(dialog->Progress().value(), 1000);
+    EXPECT_EQ(dialog->Progress().Caption(), QString());
+    EXPECT_THAT(LogText(*dialog), ::testing::EndsWith("\n[RESULT] line 1"));
+    EXPECT_FALSE(worker.m_bRunning);
+}
+
+TEST_F(BenchDlgTest, TestAllRunShowsCaptionsAndEndsInTheFinishedState)
+{
+    Bind();
+    auto dialog = Open(2);
+    worker.m_bWatchStop = false;
+    Click(*dialog, IDC_TEST_ALL);
+    EXPECT_EQ(Buttons(*dialog), (ButtonStates { true, "Stop", false, "Test", false }));
+    // MMX, SSE, SSE2 offered: 4 unit combinations, 2 processor counts, psycho-acoustics off and on.
+    ASSERT_EQ(dialog->Conditions().size(), 16u);
+    EXPECT_EQ(dialog->Conditions().back().bUsePsy, 1);
+
+    ASSERT_TRUE(PumpUntil([&] { return dialog->Progress().Caption() == QStringLiteral("1 / 16"); }));
+    worker.OpenGate(16);
+    ASSERT_TRUE(WaitForRunEnd(*dialog));
+    DeliverPosted();
+    EXPECT_EQ(Buttons(*dialog), kIdle);
+    const std::string log = LogText(*dialog);
+    EXPECT_THAT(log, HasSubstr("\n[RESULT] line 1\n[RESULT] line 2\n"));
+    EXPECT_THAT(log, ::testing::EndsWith("\n[RESULT] line 16"));
+    // The log scrolls to its end after each line.
+    const QScrollBar* bar = dialog->Built().ControlAs<QPlainTextEdit>(IDC_LOG)->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST_F(BenchDlgTest, LoopModeRunKeepsTestAllDisabledAndRenamesTest)
+{
+    Bind();
+    auto dialog = Open();
+    Click(*dialog, IDC_LOOP_MODE);
+    Click(*dialog, IDC_TEST);
+    ASSERT_EQ(worker.m_lastConditions.size(), 1u);
+    EXPECT_EQ(worker.m_lastConditions[0].bLoopMode, 1);
+    EXPECT_EQ(Buttons(*dialog), (ButtonStates { false, "Test ALL", true, "Stop", false }));
+    Click(*dialog, IDC_TEST);
+    ASSERT_TRUE(WaitForRunEnd(*dialog));
+    DeliverPosted();
+    EXPECT_EQ(Buttons(*dialog), (ButtonStates { false, "Test ALL", true, "LoopTest", true }));
+}
+
+TEST_F(BenchDlgTest, StopPressedTwiceSignalsOnceAndTheNextRunStartsClean)
+{
+    Bind();
+    auto dialog = Open();
+    worker.m_bWatchStop = false;
+    Click(*dialog, IDC_TEST);
+    EXPECT_EQ(worker.m_nStopCountAtStart, 0);
+    ASSERT_TRUE(PumpUntil([&] { return dialog->Progress().Caption() == QStringLiteral("1 / 1"); }));
+    Click(*dialog, IDC_TEST);
+    Click(*dialog, IDC_TEST);
+    EXPECT_EQ(dialog->StopSignal().Count(), 1);
+    EXPECT_EQ(worker.m_nStarts, 1);
+
+    worker.OpenGate();
+    ASSERT_TRUE(WaitForRunEnd(*dialog));
+    DeliverPosted();
+    // The worker left the stop signalled; the next start clears it before the worker runs.
+    EXPECT_EQ(dialog->StopSignal().Count(), 1);
+    Click(*dialog, IDC_TEST);
+    EXPECT_EQ(worker.m_nStarts, 2);
+    EXPECT_EQ(worker.m_nStopCountAtStart, 0);
+    worker.OpenGate();
+    ASSERT_TRUE(WaitForRunEnd(*dialog));
+    EXPECT_THAT(LogText(*dialog), ::testing::EndsWith("\n[RESULT] line 1\n[RESULT] line 1"));
+}
+
+TEST_F(BenchDlgTest, ClosingDuringARunClosesAfterTheCurrentLineIsInTheLog)
+{
+    Bind();
+    auto dialog = Open();
+    Click(*dialog, IDC_TEST_ALL);
+    ASSERT_TRUE(PumpUntil([&] { return dialog->Progress().Caption() == QStringLiteral("1 / 16"); }));
+    Click(*dialog, IDC_CLOSE);
+    ASSERT_TRUE(PumpUntil([&] { return dialog->isHidden(); }));
+    EXPECT_EQ(dialog->RunLock().Count(), 1);
+    EXPECT_FALSE(worker.m_bRunning);
+    // The stopped condition still delivered its line; no further condition started.
+    EXPECT_THAT(LogText(*dialog), ::testing::EndsWith("\n[RESULT] line 1"));
+}
+
+TEST_F(BenchDlgTest, CloseEnterAndEscapeCloseAnIdleDialog)
+{
+    Bind();
+    for (int key : { 0, int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Escape) }) {
+        SCOPED_TRACE(key);
+        auto dialog = Open();
+        if (key == 0) {
+            Click(*dialog, IDC_CLOSE);
+        } else {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(dialog.get(), &press);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return dialog->isHidden(); }));
+        EXPECT_EQ(worker.m_nStarts, 0);
+    }
+}
+
+TEST_F(BenchDlgTest, UnitCheckBoxesKeepTheirDependenciesConsistent)
+{
+    Bind();
+    struct Case {
+        const char* name;
+        int clicked;
+        int b3DNow, bE3DNow, bSSE, bSSE2; // before the click
+        int want3DNow, wantE3DNow, wantSSE, wantSSE2; // after it
+    };
+    const Case cases[] = {
+        { "E3DNow! on sets 3DNow!", IDC_E3DNOW, 0, 0, 0, 0, 1, 1, 0, 0 },
+        { "3DNow! off clears E3DNow!", IDC_3DNOW, 1, 1, 0, 0, 0, 0, 0, 0 },
+        { "3DNow! on leaves E3DNow!", IDC_3DNOW, 0, 0, 0, 0, 1, 0, 0, 0 },
+        { "E3DNow! off leaves 3DNow!", IDC_E3DNOW, 1, 1, 0, 0, 1, 0, 0, 0 },
+        { "SSE2 on sets SSE", IDC_SSE2, 0, 0, 0, 0, 0, 0, 1, 1 },
+        { "SSE off clears SSE2", IDC_SSE, 0, 0, 1, 1, 0, 0, 0, 0 },
+        { "SSE on leaves SSE2", IDC_SSE, 0, 0, 0, 0, 0, 0, 1, 0 },
+        { "SSE2 off leaves SSE", IDC_SSE2, 0, 0, 1, 1, 0, 0, 1, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dialog = Open(2, 0xAE);
+        dialog->m_b3DNow = c.b3DNow;
+        dialog->m_bE3DNow = c.bE3DNow;
+        dialog->m_bSSE = c.bSSE;
+        dialog->m_bSSE2 = c.bSSE2;
+        dialog->WriteMembersToControls();
+        Click(*dialog, c.clicked);
+        EXPECT_EQ(Checked(*dialog, IDC_3DNOW), c.want3DNow != 0);
+        EXPECT_EQ(Checked(*dialog, IDC_E3DNOW), c.wantE3DNow != 0);
+        EXPECT_EQ(Checked(*dialog, IDC_SSE), c.wantSSE != 0);
+        EXPECT_EQ(Checked(*dialog, IDC_SSE2), c.wantSSE2 != 0);
+        EXPECT_TRUE(user.m_warnings.empty());
+    }
+}
+
+TEST_F(BenchDlgTest, UseCpuIsDisabledWithOneProcessorAndRangedOtherwise)
+{
+    Bind();
+    auto single = Open(1);
+    EXPECT_FALSE(UseCpuEdit(*single)->isEnabled());
+    EXPECT_FALSE(single->Built().Control(IDC_USE_CPU_SPIN)->isEnabled());
+    EXPECT_EQ(UseCpuEdit(*single)->text(), QStringLiteral("1"));
+
+    auto several = Open(4);
+    EXPECT_TRUE(UseCpuEdit(*several)->isEnabled());
+    auto* upDown = several->Built().ControlAs<CUpDownControl>(IDC_USE_CPU_SPIN);
+    EXPECT_TRUE(upDown->isEnabled());
+    EXPECT_EQ(upDown->Minimum(), 1);
+    EXPECT_EQ(upDown->Maximum(), 4);
+    upDown->Step(1);
+    EXPECT_EQ(UseCpuEdit(*several)->text(), QStringLiteral("4"));
+    // Right-aligned inside the edit's template rectangle, not over it.
+    EXPECT_FALSE(upDown->geometry().intersects(UseCpuEdit(*several)->geometry()));
+}
+
+TEST_F(BenchDlgTest, BadUseCpuValueStopsTheActionWithTheValidationMessage)
+{
+    Bind();
+    const char* badValues[] = { "0", "5", "abc", "", "2x", "99999999999" };
+    for (const char* value : badValues) {
+        SCOPED_TRACE(value);
+        user.m_warnings.clear();
+        auto dialog = Open(4);
+        UseCpuEdit(*dialog)->setText(QString::fromUtf8(value));
+        Click(*dialog, IDC_TEST);
+        ASSERT_EQ(user.m_warnings.size(), 1u);
+        EXPECT_EQ(user.m_warnings[0].caption, "Ravelin");
+        EXPECT_EQ(user.m_warnings[0].text, "Please enter an integer between 1 and 4.");
+        EXPECT_EQ(worker.m_nStarts, 0);
+        EXPECT_EQ(dialog->RunLock().Count(), 1);
+        EXPECT_EQ(dialog->m_nUseCpu, 4);
+        EXPECT_EQ(Buttons(*dialog), kIdle);
+    }
+
+    // The other actions that read the controls stop the same way.
+    auto dialog = Open(4);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    const std::string logBefore = LogText(*dialog);
+    UseCpuEdit(*dialog)->setText(QStringLiteral("7"));
+    user.m_warnings.clear();
+    for (int id : { IDC_TEST_ALL, IDC_COPY, IDC_CLEAR, IDC_CHANGE })
+        Click(*dialog, id);
+    EXPECT_EQ(user.m_warnings.size(), 4u);
+    EXPECT_TRUE(user.m_fileRequests.empty());
+    EXPECT_EQ(worker.m_nStarts, 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    EXPECT_EQ(LogText(*dialog), logBefore);
+}
+
+TEST_F(BenchDlgTest, CheckBoxWithBadUseCpuValueKeepsTheResultLinesOfTheLog)
+{
+    Bind();
+    auto dialog = Open(4);
+    worker.m_bWatchStop = false;
+    Click(*dialog, IDC_TEST);
+    worker.OpenGate();
+    ASSERT_TRUE(WaitForRunEnd(*dialog));
+    UseCpuEdit(*dialog)->setText(QStringLiteral("abc"));
+    Click(*dialog, IDC_SSE);
+    EXPECT_EQ(user.m_warnings.size(), 1u);
+    // The coupling still applies, and the line that only the control held is not lost.
+    EXPECT_FALSE(Checked(*dialog, IDC_SSE));
+    EXPECT_FALSE(Checked(*dialog, IDC_SSE2));
+    EXPECT_THAT(LogText(*dialog), ::testing::EndsWith("\n[RESULT] line 1"));
+    EXPECT_EQ(UseCpuEdit(*dialog)->text(), QStringLiteral("4"));
+}
+
+TEST_F(BenchDlgTest, ClearRestoresAFreshReportAndTheLibrarysSettings)
+{
+    Bind();
+    auto dialog = Open(0);
+    CBenchDlgFields fresh;
+    app.BuildSystemReport(fresh);
+    worker.m_bWatchStop = false;
+    Click(*dialog, IDC_TEST);
+    worker.OpenGate();
+    ASSERT_TRUE(WaitForRunEnd(*dialog));
+    Click(*dialog, IDC_MMX);
+    Click(*dialog, IDC_SSE);
+    Click(*dialog, IDC_USE_PSY);
+    Click(*dialog, IDC_LOOP_MODE);
+    UseCpuEdit(*dialog)->setText(QStringLiteral("1"));
+    ASSERT_THAT(LogText(*dialog), HasSubstr("[RESULT]"));
+
+    Click(*dialog, IDC_CLEAR);
+    DeliverPosted();
+    EXPECT_EQ(dialog->m_strLog, dialog->m_strReport);
+    EXPECT_THAT(dialog->m_strLog, StartsWith("--- Ravelin 1.28 ["));
+    EXPECT_EQ(LogText(*dialog), QString::fromStdString(dialog->m_strReport).replace("\r\n", "\n").toStdString());
+    EXPECT_TRUE(Checked(*dialog, IDC_MMX));
+    EXPECT_TRUE(Checked(*dialog, IDC_SSE));
+    EXPECT_EQ(UseCpuEdit(*dialog)->text().toInt(), fresh.m_nCpuCount);
+    EXPECT_TRUE(Checked(*dialog, IDC_USE_PSY));
+    EXPECT_TRUE(Checked(*dialog, IDC_LOOP_MODE));
+    EXPECT_EQ(Buttons(*dialog), (ButtonStates { false, "Test ALL", true, "LoopTest", true }));
+    EXPECT_EQ(dialog->Progress().value(), 0);
+}
+
+TEST_F(BenchDlgTest, CopyPutsTheLogWithOneExtraLineBreakOnTheClipboard)
+{
+    Bind();
+    auto dialog = Open();
+    worker.m_bWatchStop = false;
+    Click(*dialog, IDC_TEST);
+    worker.OpenGate();
+    ASSERT_TRUE(WaitForRunEnd(*dialog));
+    Click(*dialog, IDC_COPY);
+    const std::string copied = QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_THAT(copied, StartsWith("--- Ravelin 1.28 ["));
+    EXPECT_THAT(copied, ::testing::EndsWith("\r\n[RESULT] line 1\r\n"));
+    EXPECT_EQ(copied, dialog->m_strLog + "\r\n");
+    // Every line break is CR LF.
+    for (std::size_t i = copied.find('\n'); i != std::string::npos; i = copied.find('\n', i + 1))
+        ASSERT_EQ(copied[i - 1], '\r') << "at " << i;
+}
+
+TEST_F(BenchDlgTest, ChangeAppendsAFreshReportAndRebindsThePreviousLibraryOnFailure)
+{
+    Bind();
+    struct Case {
+        const char* answer;
+        const char* boundAfter;
+    };
+    const Case cases[] = {
+        { "not_a_library.so", "fake_complete.so" },
+        { "fake_no_track.so", "fake_no_track.so" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ASSERT_EQ(app.m_encoderLib.Load(FakeLibrary("fake_complete.so")), 0);
+        user.m_fileAnswer = FakeLibrary(c.answer);
+        user.m_fileRequests.clear();
+        auto dialog = Open();
+        const std::string before = dialog->m_strLog;
+        Click(*dialog, IDC_CHANGE);
+        ASSERT_EQ(user.m_fileRequests.size(), 1u);
+        EXPECT_EQ(user.m_fileRequests[0].title, "Select DLL");
+        EXPECT_EQ(app.m_encoderLib.m_strPath, FakeLibrary(c.boundAfter));
+        EXPECT_TRUE(app.m_encoderLib.IsBound());
+        EXPECT_EQ(dialog->m_strLog, before + "\r\n\r\n" + dialog->m_strReport);
+        EXPECT_EQ(Buttons(*dialog), kIdle);
+    }
+}
+
+TEST_F(BenchDlgTest, ContextMenuOpensTheAboutBox)
+{
+    auto dialog = Open();
+    const std::unique_ptr<QMenu> menu = dialog->CreateContextMenu();
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("About Ravelin (&A)..."));
+
+    QString shownVersion;
+    QTimer::singleShot(0, [&] {
+        if (auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget())) {
+            shownVersion = about->Built().ControlAs<QLabel>(IDC_ABOUT_VERSION)->text();
+            about->accept();
+        }
+    });
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(shownVersion, QStringLiteral("Ravelin Version 1.28"));
+}
+
+} // namespace
+} // namespace ravelin
