@@ -1,20 +1,22 @@
 #pragma once
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "bench/test_condition.h"
 #include "encoder/encoder_lib.h"
 #include "platform/bench_notify.h"
+#include "platform/clock_source.h"
 #include "platform/semaphore.h"
 
 namespace ravelin {
 
 // WM_BENCH_NOTIFY codes the runner sends to the window that started it.
 enum : int {
-    kNotifyRunFinished = 1,     // posted, value 0
-    kNotifyResultLine = 1013,   // sent, text
-    kNotifyProgress = 1025,     // posted, position (1000 = full bar)
-    kNotifyCaption = 1026,      // posted, text or none
+    kNotifyRunFinished = 1, // posted, value 0
+    kNotifyResultLine = 1013, // sent, text
+    kNotifyProgress = 1025, // posted, position (1000 = full bar)
+    kNotifyCaption = 1026, // posted, text or none
 };
 
 // What one run reads: the bound library, the conditions, the stop signal (polled, never
@@ -25,7 +27,21 @@ struct BenchRunContext {
     const std::vector<TestCondition>& conditions;
     CSemaphore& stopSignal;
     IBenchNotify& notify;
+    // The clocks of the runner's own interval timers (the input clock is the sound source's).
+    IClockSource& clocks = SystemClockSource();
 };
+
+// The result line of the condition being measured; only the worker writes it.
+extern std::string g_strResult;
+
+// Configures one encoding pass for the condition: 1 when the library is ready to encode, 0 when
+// it refused (the pass is then ended).
+int ConfigureEncoder(const CEncoderLib& encoderLib, const TestCondition& condition, int bTimedInput, int bVerifyOutput);
+
+// One timed encoding pass of about limit seconds on a configured library. With callback input
+// the bytes are those the library pulled; without, 4608 bytes count for each frame.
+void MeasureEncode(const CEncoderLib& encoderLib, IClockSource& clocks, double* bytes, double* seconds, double limit,
+    int bCallbackInput);
 
 // Measures every condition in order on the calling thread, ending with kNotifyRunFinished.
 void RunBenchmark(const BenchRunContext& context);
@@ -34,4 +50,4 @@ void RunBenchmark(const BenchRunContext& context);
 // run-finished notice it ends promptly).
 std::thread StartBenchThread(const BenchRunContext& context);
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -15,4 +15,4 @@ struct TestCondition {
     std::uint32_t nCpuCount = 1;
 };
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -5,6 +5,11 @@
 //   FAKE_MISSING_EXPORT      MPGE_getUnitStates is not exported
 //   FAKE_LONG_VERSION_TEXT   the version text fills the whole buffer with no terminator
 //   FAKE_UNITS=mask          the unit mask (default MMX SSE SSE2)
+//   FAKE_INIT_FAILS_AFTER=n  MPGE_initializeWork succeeds n times (binding takes one), then fails
+//   FAKE_NO_INPUT            never calls the input callback; encodes a constant block
+//   FAKE_NO_OUTPUT           never calls the output callback
+//   FAKE_PASSES_DIFFER       each configured pass produces different output from the same input
+//   FAKE_ENDS_AT_ONCE        every frame reports the end of the input, so measuring takes no time
 // It "encodes" by pulling 4608-byte blocks through the input callback and handing a 417-byte
 // block derived from them to the output callback. FakeEncoder_Calls counts calls by name.
 #include <cstring>
@@ -43,21 +48,36 @@ MPGE_OutputCallback s_output = nullptr;
 bool s_configured = false;
 bool s_ended = false;
 unsigned char s_block[4608];
+unsigned char s_pass = 0;
+#ifdef FAKE_INIT_FAILS_AFTER
+int s_successes = 0;
+#endif
 
 std::int32_t EncodeOneFrame()
 {
     if (!s_configured || s_ended)
         return 1;
+#ifdef FAKE_ENDS_AT_ONCE
+    s_ended = true;
+    return 1;
+#endif
     std::memset(s_block, 0, sizeof s_block);
+#ifndef FAKE_NO_INPUT
     if (s_input && s_input(s_block, sizeof s_block) != 0) {
         s_ended = true;
         return 1;
     }
+#endif
     unsigned char out[417];
     for (std::size_t i = 0; i < sizeof out; ++i)
         out[i] = static_cast<unsigned char>(s_block[i] ^ s_block[i + 417] ^ static_cast<unsigned char>(i));
+#ifdef FAKE_PASSES_DIFFER
+    out[0] = static_cast<unsigned char>(out[0] ^ s_pass);
+#endif
+#ifndef FAKE_NO_OUTPUT
     if (s_output)
         s_output(out, sizeof out);
+#endif
     return 0;
 }
 
@@ -79,6 +99,11 @@ FAKE_EXPORT std::int32_t MPGE_initializeWork()
 #ifdef FAKE_INIT_FAILS
     return 1;
 #else
+#ifdef FAKE_INIT_FAILS_AFTER
+    if (s_successes >= FAKE_INIT_FAILS_AFTER)
+        return 1;
+    ++s_successes;
+#endif
     s_input = nullptr;
     s_output = nullptr;
     s_configured = false;
@@ -106,6 +131,7 @@ FAKE_EXPORT std::int32_t MPGE_detectConfigure()
 {
     ++Calls("MPGE_detectConfigure");
     s_configured = true;
+    ++s_pass;
     return 0;
 }
 

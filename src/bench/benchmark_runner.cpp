@@ -1,0 +1,278 @@
+#include "bench/benchmark_runner.h"
+
+#include <cmath>
+
+#include "app/text/strings.h"
+#include "bench/format_text.h"
+#include "bench/result_text.h"
+#include "bench/sound_source.h"
+#include "timing/interval_timer.h"
+
+namespace ravelin {
+
+std::string g_strResult;
+
+namespace {
+
+constexpr double kRealTimeBytesPerSecond = 176400.0;
+constexpr double kRealTimePerByte = 5.668934240362812e-06;
+constexpr double kFrameBytes = 4608.0;
+constexpr double kWarmUpSeconds = 1.0;
+constexpr double kChunkSeconds = 1.0;
+constexpr double kMinimumTotalSeconds = 3.5;
+constexpr double kBarPerSecond = 0.2857142857142857; // 2/7: a full bar after 3.5 s
+constexpr double kLoopBarPeriod = 1.2;
+
+// A copy handed to the receiver; when it cannot be allocated the notice carries no text.
+std::optional<std::string> HeapCopy(const std::string& text) noexcept
+{
+    try {
+        return text;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// A stop request is seen without waiting and left signalled.
+bool IsStopRequested(CSemaphore& stopSignal)
+{
+    if (!stopSignal.Wait(0))
+        return false;
+    stopSignal.Release();
+    return true;
+}
+
+void AppendResult(const TestCondition& condition, double speed)
+{
+    g_strResult += SpeedText(speed * kRealTimePerByte);
+    g_strResult += " / ";
+    g_strResult += FormatText("%s%s", LoadString(111).c_str(), LoadString(condition.bUsePsy ? 114 : 115).c_str());
+    g_strResult += " / ";
+    g_strResult += FormatText("%s", LoadString(110).c_str());
+    if (condition.bMMX)
+        g_strResult += " MMX";
+    if (condition.bSSE)
+        g_strResult += " SSE";
+    if (condition.bSSE2)
+        g_strResult += " SSE2";
+    if (condition.b3DNow)
+        g_strResult += " 3DNow!";
+    if (condition.bE3DNow)
+        g_strResult += " E3DNow!";
+    if (condition.nCpuCount > 1)
+        g_strResult += FormatText(" CPU[%d]", static_cast<int>(condition.nCpuCount));
+}
+
+// One verification pass: encodes from seed 0 until the output block was captured or compared.
+void RunVerifyPass(const CEncoderLib& lib, int state)
+{
+    SetVerifyState(state);
+    ResetNoiseSeed();
+    // A library that fails a frame may never deliver the block; waiting on would never end.
+    while (GetVerifyState() == state) {
+        if (lib.m_pfnProcessFrame() != 0)
+            break;
+    }
+    lib.m_pfnCloseCoder();
+    lib.m_pfnEndCoder();
+}
+
+void AppendVerification(const CEncoderLib& lib, const TestCondition& condition, double total)
+{
+    if (!ConfigureEncoder(lib, condition, 0, 1))
+        return;
+    RunVerifyPass(lib, kVerifyCapture);
+    if (!ConfigureEncoder(lib, condition, 0, 1))
+        return;
+    RunVerifyPass(lib, kVerifyCompare);
+    if (GetVerifyState() < kVerifyCompared)
+        return;
+    g_strResult += " / ";
+    g_strResult += FormatText("%s", LoadString(120).c_str());
+    g_strResult += FormatDuration(total, kFractionalSeconds, kWithoutSpaces);
+    g_strResult += " / ";
+    g_strResult += FormatText("%s %s", LoadString(128).c_str(), LoadString(GetVerifyResult() == 1 ? 129 : 138).c_str());
+}
+
+struct WarmUpResult {
+    int bInputSeen = 0;
+    int bOutputSeen = 0;
+};
+
+WarmUpResult WarmUp(const CEncoderLib& lib, IClockSource& clocks)
+{
+    WarmUpResult seen;
+    CIntervalTimer timer(clocks);
+    timer.Start();
+    while (timer.Elapsed() < kWarmUpSeconds) {
+        if (lib.m_pfnProcessFrame() != 0)
+            break;
+        double bytes = 0.0;
+        GetInputStats(&bytes, nullptr);
+        if (bytes > 0.0)
+            seen.bInputSeen = 1;
+        if (GetVerifyState() > kVerifyCapture)
+            seen.bOutputSeen = 1;
+        if (seen.bInputSeen && seen.bOutputSeen)
+            break;
+    }
+    lib.m_pfnCloseCoder();
+    lib.m_pfnEndCoder();
+    return seen;
+}
+
+// Measures one condition into g_strResult (without sending it).
+void MeasureCondition(const BenchRunContext& context, const TestCondition& condition)
+{
+    const CEncoderLib& lib = context.encoderLib;
+    ResetNoiseSeed();
+    FillNoise(nullptr, 0);
+    StartInputClock(-1.0);
+    SetVerifyState(kVerifyCapture);
+    const WarmUpResult seen = WarmUp(lib, context.clocks);
+    context.notify.PostValue(kNotifyProgress, 100);
+
+    double speed = 0.0;
+    double total = 0.0;
+    if (ConfigureEncoder(lib, condition, seen.bInputSeen, 0)) {
+        double bytes = 0.0;
+        double seconds = 0.0;
+        MeasureEncode(lib, context.clocks, &bytes, &seconds, kChunkSeconds, seen.bInputSeen);
+        speed = seconds >= kChunkSeconds ? bytes / seconds : 0.0;
+        total = seconds;
+    }
+
+    for (;;) {
+        if (!condition.bLoopMode && total >= kMinimumTotalSeconds)
+            break;
+        if (speed <= 0.0 || total <= 0.0)
+            break;
+        if (IsStopRequested(context.stopSignal))
+            break;
+        double position = total * kBarPerSecond;
+        if (condition.bLoopMode) {
+            context.notify.PostText(kNotifyCaption, HeapCopy(FormatDuration(total, kWholeSeconds, kWithSpaces)));
+            position = std::fmod(position, kLoopBarPeriod);
+        }
+        context.notify.PostValue(kNotifyProgress, static_cast<std::intptr_t>(position * 1000.0));
+        if (!ConfigureEncoder(lib, condition, seen.bInputSeen, 0))
+            break;
+        double bytes = 0.0;
+        double seconds = 0.0;
+        MeasureEncode(lib, context.clocks, &bytes, &seconds, kChunkSeconds, seen.bInputSeen);
+        const double chunkSpeed = seconds >= kChunkSeconds ? bytes / seconds : 0.0;
+        speed = speed * 0.8 + chunkSpeed * 0.2;
+        total += seconds;
+    }
+
+    AppendResult(condition, speed);
+    if (condition.bLoopMode && seen.bOutputSeen)
+        AppendVerification(lib, condition, total);
+}
+
+void RunConditions(const BenchRunContext& context)
+{
+    const std::vector<TestCondition>& conditions = context.conditions;
+    for (std::size_t i = 0; i < conditions.size(); ++i) {
+        if (IsStopRequested(context.stopSignal))
+            break;
+        const TestCondition condition = conditions[i];
+        g_strResult = "\r\n";
+        g_strResult += FormatText("[%s] ", LoadString(112).c_str());
+
+        if (!ConfigureEncoder(context.encoderLib, condition, 1, 1)) {
+            g_strResult += LoadString(119);
+            context.notify.SendText(kNotifyResultLine, HeapCopy(g_strResult));
+            break;
+        }
+        context.notify.PostValue(kNotifyProgress, 0);
+        if (conditions.size() > 1)
+            context.notify.PostText(kNotifyCaption,
+                HeapCopy(FormatText("%d / %d", static_cast<int>(i + 1), static_cast<int>(conditions.size()))));
+        else
+            context.notify.PostText(kNotifyCaption, std::nullopt);
+
+        MeasureCondition(context, condition);
+        context.notify.SendText(kNotifyResultLine, HeapCopy(g_strResult));
+    }
+}
+
+} // namespace
+
+int ConfigureEncoder(const CEncoderLib& lib, const TestCondition& condition, int bTimedInput, int bVerifyOutput)
+{
+    if (lib.m_pfnInitializeWork() != 0)
+        return 0;
+    MPGE_InputDescription input { bTimedInput ? &ReadNoiseTimed : &ReadNoise, -1, 16, 44100, 2 };
+    const MPGE_OutputCallback output = bVerifyOutput ? &VerifyOutput : &DiscardOutput;
+    const MPGE_setConfigure_t set = lib.m_pfnSetConfigure;
+    set(MPGE_CONFIG_24, 2, nullptr);
+    set(MPGE_CONFIG_INPUT, 2, &input);
+    set(MPGE_CONFIG_OUTPUT, 2, reinterpret_cast<void*>(output));
+    set(MPGE_CONFIG_3, 2, nullptr);
+    set(MPGE_CONFIG_BITRATE, 128, nullptr);
+    set(MPGE_CONFIG_MMX, condition.bMMX, nullptr);
+    set(MPGE_CONFIG_SSE, condition.bSSE, nullptr);
+    set(MPGE_CONFIG_SSE2, condition.bSSE2, nullptr);
+    set(MPGE_CONFIG_3DNOW, condition.b3DNow, nullptr);
+    set(MPGE_CONFIG_E3DNOW, condition.bE3DNow, nullptr);
+    set(MPGE_CONFIG_PSYCHO, condition.bUsePsy, nullptr);
+    set(MPGE_CONFIG_CPU_COUNT, static_cast<std::int32_t>(condition.nCpuCount), nullptr);
+    if (lib.m_pfnDetectConfigure() == 0)
+        return 1;
+    lib.m_pfnEndCoder();
+    return 0;
+}
+
+void MeasureEncode(
+    const CEncoderLib& lib, IClockSource& clocks, double* bytes, double* seconds, double limit, int bCallbackInput)
+{
+    if (bCallbackInput) {
+        StartInputClock(limit);
+        if (lib.m_pfnProcessTrack) {
+            lib.m_pfnProcessTrack();
+        } else {
+            while (lib.m_pfnProcessFrame() == 0) { }
+        }
+        lib.m_pfnCloseCoder();
+        GetInputStats(bytes, seconds);
+        lib.m_pfnEndCoder();
+        return;
+    }
+
+    double count = 0.0;
+    {
+        CIntervalTimer timer(clocks);
+        timer.Start();
+        while (timer.Elapsed() < limit) {
+            if (lib.m_pfnProcessFrame() != 0)
+                break;
+            count += kFrameBytes;
+        }
+        lib.m_pfnCloseCoder();
+        const double elapsed = timer.Elapsed();
+        if (bytes)
+            *bytes = count;
+        if (seconds)
+            *seconds = elapsed;
+    }
+    lib.m_pfnEndCoder();
+}
+
+void RunBenchmark(const BenchRunContext& context)
+{
+    PinThreadLocale();
+    // Nothing thrown leaves the worker: the receiver still gets its finished notice.
+    try {
+        RunConditions(context);
+    } catch (...) {
+    }
+    context.notify.PostValue(kNotifyRunFinished, 0);
+}
+
+std::thread StartBenchThread(const BenchRunContext& context)
+{
+    return std::thread([context] { RunBenchmark(context); });
+}
+
+} // namespace ravelin

@@ -1,0 +1,64 @@
+#include "bench/test_conditions.h"
+
+#include "encoder/mpge_interface.h"
+
+namespace ravelin {
+namespace {
+
+bool Offered(std::int32_t flag, std::uint32_t unitStates, std::uint32_t bit)
+{
+    return flag == 0 || (unitStates & bit) != 0;
+}
+
+bool IsValidUnitCombination(const TestCondition& c, std::uint32_t unitStates)
+{
+    if (!Offered(c.bMMX, unitStates, MPGE_UNIT_MMX) || !Offered(c.b3DNow, unitStates, MPGE_UNIT_3DNOW)
+        || !Offered(c.bE3DNow, unitStates, MPGE_UNIT_E3DNOW) || !Offered(c.bSSE, unitStates, MPGE_UNIT_SSE)
+        || !Offered(c.bSSE2, unitStates, MPGE_UNIT_SSE2))
+        return false;
+    // Every other unit builds on MMX; E3DNow! extends 3DNow!, SSE2 extends SSE.
+    if (!c.bMMX && (c.b3DNow || c.bSSE || c.bE3DNow))
+        return false;
+    if (c.bE3DNow && !c.b3DNow)
+        return false;
+    if (c.bSSE2 && !c.bSSE)
+        return false;
+    return true;
+}
+
+} // namespace
+
+TestCondition CurrentSettingsCondition(const CBenchDlgFields& dialog)
+{
+    TestCondition condition;
+    condition.bMMX = dialog.m_bMMX;
+    condition.b3DNow = dialog.m_b3DNow;
+    condition.bE3DNow = dialog.m_bE3DNow;
+    condition.bSSE = dialog.m_bSSE;
+    condition.bSSE2 = dialog.m_bSSE2;
+    condition.bUsePsy = dialog.m_bUsePsy;
+    condition.bLoopMode = dialog.m_bLoopMode;
+    condition.nCpuCount = static_cast<std::uint32_t>(dialog.m_nUseCpu);
+    return condition;
+}
+
+std::vector<TestCondition> AllConditions(std::uint32_t unitStates, int cpuCount)
+{
+    std::vector<TestCondition> conditions;
+    TestCondition c;
+    c.bLoopMode = 0;
+    for (c.bUsePsy = 0; c.bUsePsy <= 1; ++c.bUsePsy)
+        for (int cpu = 1; cpu <= cpuCount; ++cpu) {
+            c.nCpuCount = static_cast<std::uint32_t>(cpu);
+            for (c.bSSE2 = 0; c.bSSE2 <= 1; ++c.bSSE2)
+                for (c.bSSE = 0; c.bSSE <= 1; ++c.bSSE)
+                    for (c.bE3DNow = 0; c.bE3DNow <= 1; ++c.bE3DNow)
+                        for (c.b3DNow = 0; c.b3DNow <= 1; ++c.b3DNow)
+                            for (c.bMMX = 0; c.bMMX <= 1; ++c.bMMX)
+                                if (IsValidUnitCombination(c, unitStates))
+                                    conditions.push_back(c);
+        }
+    return conditions;
+}
+
+} // namespace ravelin
