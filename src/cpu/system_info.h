@@ -41,6 +41,22 @@ public:
     int m_nL3Ways = 0;
     float m_fMultiplier = 0.0f;           // core clock / bus clock
 
+    // Identification through CPUID and the run-time instruction tests; the overloads without an
+    // argument use the processor this program runs on.
+    int IsCpuidSupported() const;
+    int IsCpuidSupported(class ICpuidSource& cpuid) const;
+    void ProbeCpuid();
+    void ProbeCpuid(class ICpuidSource& cpuid);
+    int IsSseEnabled() const;
+    int IsSseEnabled(class ICpuidSource& cpuid) const;
+    void ClassifyWithoutCpuid();
+    void ClassifyWithoutCpuid(class ICpuidSource& cpuid);
+    void DecodeCacheInfo();
+    void IdentifyProcessor();
+    // Sets every cache size and associativity that is still 0 from the deterministic
+    // cache-parameter leaves (Intel leaf 4; AMD leaves 0x8000001D and 0x80000006 EDX).
+    void FillFromCacheLeaves(class ICpuidSource& cpuid);
+
     // Bus ratio and Cyrix identification through the hardware-access driver; the overloads
     // without an argument use the machine's own driver.
     void DetectMultiplier();
