@@ -26,4 +26,4 @@ struct CBenchDlgFields {
     int m_bLoopMode = 0;
 };
 
-}  // namespace ravelin
+} // namespace ravelin

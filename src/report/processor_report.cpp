@@ -1,0 +1,144 @@
+#include "report/processor_report.h"
+
+#include "bench/format_text.h"
+
+namespace ravelin {
+namespace {
+
+bool Bit(std::uint32_t word, int bit)
+{
+    return ((word >> bit) & 1u) != 0;
+}
+
+std::string ReportClockText(float clockMHz, float multiplier)
+{
+    if (clockMHz <= 1.0f || multiplier <= 0.0f)
+        return ShortClockText(clockMHz);
+    const double clock = clockMHz;
+    const double ratio = multiplier;
+    const double bus = clock / ratio;
+    // Ratios such as 1.75 need both decimals.
+    if (static_cast<int>(ratio * 100.0) % 10 != 0)
+        return FormatText("%.1fMHz (%.1f * %.2f)", clock, bus, ratio);
+    return FormatText("%.1fMHz (%.1f * %.1f)", clock, bus, ratio);
+}
+
+std::string L1Label(const CSystemInfo& info)
+{
+    if (info.m_nL1CodeKB != 0 || info.m_nTraceKuops != 0)
+        return FormatText("L1DataCache  %dKB, %dWay", info.m_nL1DataKB, info.m_nL1DataWays);
+    if (info.m_nL1DataWays != 0)
+        return FormatText("L1Cache      %dKB, %dWay", info.m_nL1DataKB, info.m_nL1DataWays);
+    return FormatText("L1Cache      %dKB", info.m_nL1DataKB);
+}
+
+} // namespace
+
+std::string ShortClockText(float clockMHz)
+{
+    if (clockMHz > 1.0f)
+        return FormatText("%.1fMHz", static_cast<double>(clockMHz));
+    return "? MHz";
+}
+
+std::string FeatureList(const CSystemInfo& info)
+{
+    const std::uint32_t f = info.m_dwFeatures;
+    const std::uint32_t ext = info.m_dwExtFeatures;
+    std::string list;
+    if (Bit(f, 0))
+        list += " FPU";
+    if (Bit(f, 4))
+        list += " TSC";
+    if (Bit(f, 5))
+        list += " MSR";
+    if (Bit(f, 15))
+        list += " CMOV";
+    if (Bit(f, 23))
+        list += " MMX";
+    // SSE implies the MMX extensions; AMD flags them on their own in the extended leaf.
+    if (Bit(f, 25) || Bit(ext, 22))
+        list += " MMXE";
+    if (Bit(f, 25))
+        list += " SSE";
+    if (Bit(f, 26))
+        list += " SSE2";
+    if (Bit(ext, 31))
+        list += " 3DN";
+    if (Bit(ext, 30))
+        list += " 3DNE";
+    if (Bit(f, 28) && info.m_nLogicalCount >= 2)
+        list += FormatText(" HT(%d)", info.m_nLogicalCount);
+    return list;
+}
+
+std::string MeasurementSuffix(float bandwidth, float latency)
+{
+    std::string suffix;
+    if (bandwidth != 0.0f)
+        suffix += FormatText(", %.2fMB/s", static_cast<double>(bandwidth));
+    const int clocks = static_cast<int>(latency + 0.5f);
+    if (clocks != 0)
+        suffix += FormatText(", %dclk", clocks);
+    return suffix;
+}
+
+int MemorySizeMB(std::uint64_t totalBytes)
+{
+    const std::uint64_t megabytes = (totalBytes >> 20) + 3;
+    return static_cast<int>(megabytes & ~static_cast<std::uint64_t>(3));
+}
+
+ProcessorTexts AppendProcessorLines(std::string& report, const CSystemInfo& info, const MeasuredFigures& figures,
+    int cpuCount, const ProcessorChecks& checks)
+{
+    ProcessorTexts texts;
+    const std::string count = cpuCount != 1 ? FormatText(" * %d", cpuCount) : std::string();
+    texts.strClock = ShortClockText(figures.fClockMHz);
+    const std::string clock = ReportClockText(figures.fClockMHz, info.m_fMultiplier);
+
+    std::string name = info.m_strName;
+    if (!info.m_strCodeName.empty())
+        name += " (" + info.m_strCodeName + ")";
+    std::string line;
+    if (!name.empty()) {
+        line = info.m_strMaker + " " + name;
+        texts.strCpu = name;
+    } else if (!info.m_strBrand.empty()) {
+        line = info.m_strBrand;
+        texts.strCpu = info.m_strBrand;
+    } else {
+        line = "Unknown CPU";
+        texts.strCpu = "Unknown";
+    }
+    texts.strCpu += count;
+    report += "[CPU] " + line + count + " / " + clock + "\r\n";
+
+    if (!info.m_strVendor.empty())
+        report += " " + info.m_strVendor + "\r\n";
+    if (!info.m_strBrand.empty())
+        report += " " + info.m_strBrand + "\r\n";
+    if (checks.bCpuidSupported == 1)
+        report += " "
+            + FormatText("%d/%d/%d/%d/%d/%d", info.m_nFamilyEx, info.m_nModelEx, info.m_nType, info.m_nFamily,
+                info.m_nModel, info.m_nStepping)
+            + "\r\n";
+    const std::string features = FeatureList(info);
+    if (!features.empty())
+        report += features + "\r\n";
+    if (info.m_nL1CodeKB != 0)
+        report += " " + FormatText("L1CodeCache  %dKB, %dWay", info.m_nL1CodeKB, info.m_nL1CodeWays) + "\r\n";
+    if (info.m_nTraceKuops != 0)
+        report += " " + FormatText("L1TraceCache %dKuop, %dWay", info.m_nTraceKuops, info.m_nTraceWays) + "\r\n";
+    if (info.m_nL1DataKB != 0)
+        report += " " + L1Label(info) + MeasurementSuffix(figures.fL1Bandwidth, figures.fL1Latency) + "\r\n";
+    if (info.m_nL2KB != 0)
+        report += " " + FormatText("L2Cache      %dKB, %dWay", info.m_nL2KB, info.m_nL2Ways)
+            + MeasurementSuffix(figures.fL2Bandwidth, figures.fL2Latency) + "\r\n";
+    if (info.m_nL3KB != 0)
+        report += " " + FormatText("L3Cache      %dKB, %dWay", info.m_nL3KB, info.m_nL3Ways)
+            + MeasurementSuffix(figures.fL3Bandwidth, figures.fL3Latency) + "\r\n";
+    return texts;
+}
+
+} // namespace ravelin

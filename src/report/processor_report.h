@@ -1,0 +1,48 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "cpu/system_info.h"
+
+namespace ravelin {
+
+// The nine figures of the system check: clock in MHz, latencies in core clocks, bandwidths in
+// MB/s; 0 where not measured.
+struct MeasuredFigures {
+    float fClockMHz = 0.0f;
+    float fL1Latency = 0.0f;
+    float fL2Latency = 0.0f;
+    float fL3Latency = 0.0f;
+    float fMemLatency = 0.0f;
+    float fL1Bandwidth = 0.0f;
+    float fL2Bandwidth = 0.0f;
+    float fL3Bandwidth = 0.0f;
+    float fMemBandwidth = 0.0f;
+};
+
+// What executing instructions told about the processor, beyond the record's fields.
+struct ProcessorChecks {
+    int bCpuidSupported = 0; // the CPUID instruction executes
+    int bSseEnabled = 0; // SSE is flagged and an SSE instruction executes
+};
+
+// The dialog's processor and clock texts that go with the report's processor line.
+struct ProcessorTexts {
+    std::string strCpu;
+    std::string strClock;
+};
+
+// Appends the processor's lines of the report, each ending in "\r\n": the "[CPU]" line, the
+// vendor, the brand, the signature, the feature list and one line per known cache level (not
+// main memory). cpuCount is the number of processors the system reports.
+ProcessorTexts AppendProcessorLines(std::string& report, const CSystemInfo& info, const MeasuredFigures& figures,
+    int cpuCount, const ProcessorChecks& checks);
+
+// The pieces, for their own tests.
+std::string ShortClockText(float clockMHz);
+std::string FeatureList(const CSystemInfo& info);
+std::string MeasurementSuffix(float bandwidth, float latency);
+// Whole megabytes rounded up to a multiple of 4.
+int MemorySizeMB(std::uint64_t totalBytes);
+
+} // namespace ravelin

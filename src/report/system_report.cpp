@@ -1,0 +1,82 @@
+#include "report/system_report.h"
+
+#include "app/text/strings.h"
+#include "bench/format_text.h"
+#include "report/os_text.h"
+
+namespace ravelin {
+namespace {
+
+struct UnitEntry {
+    std::uint32_t dwMask;
+    const char* szText;
+    int CBenchDlgFields::*pField;
+};
+
+// In the order their names are listed.
+constexpr UnitEntry kUnits[] = {
+    { MPGE_UNIT_MMX, "MMX ", &CBenchDlgFields::m_bMMX },
+    { MPGE_UNIT_SSE, "SSE ", &CBenchDlgFields::m_bSSE },
+    { MPGE_UNIT_SSE2, "SSE2 ", &CBenchDlgFields::m_bSSE2 },
+    { MPGE_UNIT_3DNOW, "3DNow! ", &CBenchDlgFields::m_b3DNow },
+    { MPGE_UNIT_E3DNOW, "E3DNow! ", &CBenchDlgFields::m_bE3DNow },
+};
+
+constexpr std::uint32_t kFeatureSSE = 1u << 25;
+
+} // namespace
+
+void BuildSystemReport(const SystemReportSources& sources, CBenchDlgFields& dialog)
+{
+    const CSystemInfo& info = sources.sysInfo;
+    std::string& report = dialog.m_strReport;
+    report.clear();
+
+    const LocalTime now = sources.facts.Now();
+    report += "--- " + LoadString(121) + " " + LoadString(122)
+        + FormatText(
+            " [%d/%02d/%02d %d:%02d:%02d]", now.nYear, now.nMonth, now.nDay, now.nHour, now.nMinute, now.nSecond)
+        + " ---\r\n";
+
+    const OsTexts os = DescribeOperatingSystem(sources.facts.Version());
+    dialog.m_strOS = os.strOS;
+    report += "[OS] " + os.strOS + " (" + os.strVersion + ")\r\n";
+
+    if ((info.m_dwFeatures & kFeatureSSE) != 0 && sources.checks.bSseEnabled == 0)
+        report += " " + LoadString(130) + "\r\n";
+
+    const int cpuCount = sources.facts.ProcessorCount();
+    dialog.m_nCpuCount = cpuCount;
+    dialog.m_nUseCpu = cpuCount;
+    const ProcessorTexts processor = AppendProcessorLines(report, info, sources.figures, cpuCount, sources.checks);
+    dialog.m_strCpu = processor.strCpu;
+    dialog.m_strClock = processor.strClock;
+
+    report += " " + FormatText("Memory       %dMB", MemorySizeMB(sources.facts.TotalMemoryBytes()))
+        + MeasurementSuffix(sources.figures.fMemBandwidth, sources.figures.fMemLatency) + "\r\n";
+
+    const CEncoderLib& lib = sources.encoderLib;
+    std::uint32_t unitStates = 0;
+    if (lib.IsBound())
+        lib.m_pfnGetUnitStates(&unitStates);
+    dialog.m_dwUnitStates = unitStates;
+    dialog.m_strUnits.clear();
+    for (const UnitEntry& unit : kUnits) {
+        const bool offered = (unitStates & unit.dwMask) != 0;
+        if (offered)
+            dialog.m_strUnits += unit.szText;
+        dialog.*unit.pField = offered ? 1 : 0;
+    }
+
+    report += "[DLL] ";
+    if (lib.IsBound()) {
+        dialog.m_strDllVersion = ReadVersionText(lib.m_pfnGetVersion);
+        report += "LUMO DLL " + dialog.m_strDllVersion;
+    } else {
+        dialog.m_strDllVersion = LoadString(133);
+        report += dialog.m_strDllVersion;
+    }
+    dialog.m_strLog += report;
+}
+
+} // namespace ravelin
