@@ -84,7 +84,8 @@ int CDriverControl::InstallService(const std::string& name, const std::string& p
         return 0;
     }
     m_strServiceName = name;
-    m_bRemoveService = removeLater;
+    // A service that was there before is never stopped or deleted by this object.
+    m_bRemoveService = createdHere ? removeLater : 0;
 
     m_services.OpenNamedService(name);
     if (m_services.StartOpenedService()) {
@@ -94,8 +95,7 @@ int CDriverControl::InstallService(const std::string& name, const std::string& p
 
     // A service that never started accepts no stop request; one this object has just created is
     // deleted without it rather than left registered to start with the system.
-    if (!RemoveService() && createdHere && m_bRemoveService && m_services.OpenManager()
-        && m_services.DeleteNamedService(name)) {
+    if (!RemoveService() && m_bRemoveService && m_services.OpenManager() && m_services.DeleteNamedService(name)) {
         m_hardware.Sleep(kPauseAfterDeleteMs);
         m_strServiceName.clear();
         m_bRemoveService = 0;
