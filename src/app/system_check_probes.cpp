@@ -1,0 +1,34 @@
+#include "app/system_check_probes.h"
+
+#include "cpu/clock_measure.h"
+#include "cpu/processor_identification.h"
+#include "membench/memory_probes.h"
+
+namespace ravelin {
+namespace {
+
+class CSystemCheckProbes final : public ISystemCheckProbes {
+public:
+    void IdentifyProcessor(CSystemInfo& info) override { info = IdentifyThisProcessor(); }
+    float MeasureClock(int bUseTsc) override { return ravelin::MeasureClock(bUseTsc); }
+    void DetectMultiplier(CSystemInfo& info) override { info.DetectMultiplier(); }
+    int IsSseEnabled(const CSystemInfo& info) override { return info.IsSseEnabled(); }
+    float MeasureLatency(std::uint32_t size, int bUseTsc, float clockMHz) override
+    {
+        return ravelin::MeasureLatency(size, bUseTsc, clockMHz);
+    }
+    float MeasureBandwidth(std::uint32_t size, int widthBits) override
+    {
+        return ravelin::MeasureBandwidth(size, widthBits);
+    }
+};
+
+} // namespace
+
+ISystemCheckProbes& SystemCheckProbes()
+{
+    static CSystemCheckProbes probes;
+    return probes;
+}
+
+} // namespace ravelin

@@ -1,0 +1,9 @@
+#pragma once
+#include "app/system_check.h"
+
+namespace ravelin {
+
+// The machine's own processor, clock, bus ratio and memory probes.
+ISystemCheckProbes& SystemCheckProbes();
+
+} // namespace ravelin

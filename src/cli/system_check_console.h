@@ -1,0 +1,50 @@
+#pragma once
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "platform/bench_notify.h"
+
+namespace ravelin {
+
+class CBenchApp;
+class ISystemCheckProbes;
+
+// Shows the system-check notices as progress on a text stream: on a terminal one line that is
+// rewritten in place, otherwise one line per step.
+class CConsoleCheckProgress final : public IBenchNotify {
+public:
+    CConsoleCheckProgress(std::ostream& out, bool bInPlace);
+
+    void PostValue(int code, std::intptr_t value) override;
+    void PostText(int code, std::optional<std::string> text) override;
+    void SendText(int code, std::optional<std::string> text) override;
+    void SendValue(int code, std::intptr_t value) override;
+
+    // The console's "Wait" on the Stop button: shown from now on, once.
+    void ShowStopRequested();
+
+private:
+    void Apply(int code, std::intptr_t value, std::optional<std::string> text);
+    void Render();
+
+    std::ostream& m_out;
+    bool m_bInPlace;
+    bool m_bStopShown = false;
+    bool m_bLineOpen = false;
+    std::string m_strStep;
+    std::string m_strCounter;
+    int m_nPosition = 0;
+};
+
+// Runs the system check on the calling thread with its progress on out. isStopRequested stands
+// for the window's Stop button.
+void RunSystemCheckOnConsole(CBenchApp& app, ISystemCheckProbes& probes, std::ostream& out, bool bInPlace,
+    const std::function<int()>& isStopRequested);
+
+// The console front end's system check: progress on out, and Ctrl-C (SIGINT) during the check
+// acting as the Stop button. The previous SIGINT handling is back when it returns.
+void RunSystemCheckOnConsole(CBenchApp& app, std::ostream& out, bool bInPlace);
+void RunSystemCheckOnConsole(CBenchApp& app, std::ostream& out, bool bInPlace, ISystemCheckProbes& probes);
+
+} // namespace ravelin

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/bench_app.h"
+#include "app/system_check.h"
+#include "app/text/strings.h"
+#include "cli/system_check_console.h"
+
+namespace ravelin {
+namespace {
+
+class NoUser final : public IUserInteraction {
+public:
+    void ShowWarning(const std::string&, const std::string&) override { }
+    std::optional<std::string> AskOpenFile(const OpenFileRequest&) override { return std::nullopt; }
+    bool IsShiftDown() override { return false; }
+};
+
+class QuickProbes final : public ISystemCheckProbes {
+public:
+    bool m_bInterruptInL1 = false;
+    std::vector<std::uint32_t> m_latencySizes;
+
+    void IdentifyProcessor(CSystemInfo& info) override
+    {
+        info.m_nL1DataKB = 32;
+        info.m_nL2KB = 1024;
+        info.m_nL3KB = 0;
+    }
+    float MeasureClock(int) override { return 1000.0f; }
+    void DetectMultiplier(CSystemInfo&) override { }
+    int IsSseEnabled(const CSystemInfo&) override { return 0; }
+    float MeasureLatency(std::uint32_t size, int, float) override
+    {
+        m_latencySizes.push_back(size);
+        if (m_bInterruptInL1 && size == 16 * 1024)
+            std::raise(SIGINT);
+        return 4.0f;
+    }
+    float MeasureBandwidth(std::uint32_t, int) override { return 100.0f; }
+};
+
+class SystemCheckConsoleTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetProcessLanguageForTesting(Language::English); }
+    NoUser m_user;
+    CBenchApp m_app { BenchAppServices { m_user } };
+    QuickProbes m_probes;
+    std::ostringstream m_out;
+};
+
+TEST_F(SystemCheckConsoleTest, PipedOutputHasOneLinePerStep)
+{
+    RunSystemCheckOnConsole(m_app, m_probes, m_out, false, [] { return 0; });
+    EXPECT_EQ(m_out.str(), "1 / 5 CPU Clock\n2 / 5 L1 Cache\n3 / 5 L2 Cache\n4 / 5 L3 Cache\n5 / 5 Memory\n");
+}
+
+TEST_F(SystemCheckConsoleTest, TerminalLineIsRewrittenInPlaceAndEndedAtTheClose)
+{
+    RunSystemCheckOnConsole(m_app, m_probes, m_out, true, [] { return 0; });
+    const std::string text = m_out.str();
+    EXPECT_NE(text.find("\r3 / 5 L2 Cache [############--------]\x1b[K"), std::string::npos);
+    const std::string last = "\r5 / 5 Memory [####################]\x1b[K\n";
+    ASSERT_GE(text.size(), last.size());
+    EXPECT_EQ(text.substr(text.size() - last.size()), last);
+    EXPECT_EQ(text.find('\n'), text.size() - 1);
+}
+
+TEST_F(SystemCheckConsoleTest, StopShowsWaitAndSkipsLaterSteps)
+{
+    int calls = 0;
+    RunSystemCheckOnConsole(m_app, m_probes, m_out, false, [&] { return ++calls > 2 ? 1 : 0; });
+    EXPECT_EQ(m_out.str(), "1 / 5 CPU Clock\n2 / 5 L1 Cache\n3 / 5 L2 Cache\nWait\n");
+    EXPECT_EQ(m_app.m_fMemLatency, 0.0f);
+}
+
+extern "C" void CountInterrupt(int) { }
+
+TEST_F(SystemCheckConsoleTest, CtrlCActsAsStopAndTheHandlerIsRestored)
+{
+    std::signal(SIGINT, CountInterrupt);
+    m_probes.m_bInterruptInL1 = true;
+    RunSystemCheckOnConsole(m_app, m_out, false, m_probes);
+    // The L1 step finishes; nothing after it runs.
+    EXPECT_EQ(m_probes.m_latencySizes, (std::vector<std::uint32_t> { 16 * 1024 }));
+    EXPECT_EQ(m_out.str(), "1 / 5 CPU Clock\n2 / 5 L1 Cache\nWait\n");
+    EXPECT_EQ(m_app.m_fL1Latency, 4.0f);
+    EXPECT_EQ(std::signal(SIGINT, SIG_DFL), &CountInterrupt);
+}
+
+} // namespace
+} // namespace ravelin

@@ -1,0 +1,206 @@
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "app/bench_app.h"
+#include "app/system_check.h"
+#include "app/text/strings.h"
+#include "platform/qt/qt_bench_notify.h"
+#include "platform/semaphore.h"
+#include "ui/caption_progress_ctrl.h"
+#include "ui/sys_bench_dlg.h"
+#include "ui/sys_bench_run.h"
+
+namespace ravelin {
+namespace {
+
+void DeliverPosted()
+{
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
+class SysBenchDlgTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetProcessLanguageForTesting(Language::English);
+        m_pDialog = new CSysBenchDlg(nullptr);
+    }
+    void TearDown() override
+    {
+        delete m_pDialog.data();
+        SetProcessLanguageForTesting(Language::English);
+    }
+    QPointer<CSysBenchDlg> m_pDialog;
+};
+
+TEST_F(SysBenchDlgTest, OpensShownWithEmptyTextsAndAThousandStepBar)
+{
+    EXPECT_TRUE(m_pDialog->isVisible());
+    EXPECT_EQ(m_pDialog->windowTitle(), QStringLiteral("System Check"));
+    EXPECT_EQ(m_pDialog->StepText()->text(), QString());
+    EXPECT_EQ(m_pDialog->StopButton()->text(), QStringLiteral("Stop"));
+    ASSERT_NE(m_pDialog->Progress(), nullptr);
+    EXPECT_EQ(m_pDialog->Progress()->minimum(), 0);
+    EXPECT_EQ(m_pDialog->Progress()->maximum(), 1000);
+    EXPECT_EQ(m_pDialog->Progress()->value(), 0);
+    EXPECT_TRUE(m_pDialog->Progress()->Caption().isEmpty());
+    EXPECT_EQ(m_pDialog->IsStopRequested(), 0);
+}
+
+TEST_F(SysBenchDlgTest, NoticesSetStepNameCounterAndPosition)
+{
+    CQtBenchNotify notify(m_pDialog);
+    notify.SendText(kSysCheckStepName, std::string("L2 Cache"));
+    notify.SendText(kSysCheckCaption, std::string("3 / 5"));
+    notify.SendValue(kSysCheckPosition, 600);
+    EXPECT_EQ(m_pDialog->StepText()->text(), QStringLiteral("L2 Cache"));
+    EXPECT_EQ(m_pDialog->Progress()->Caption(), QStringLiteral("3 / 5"));
+    EXPECT_EQ(m_pDialog->Progress()->value(), 600);
+
+    // No text stands for an empty one; unknown codes change nothing.
+    notify.SendText(kSysCheckStepName, std::nullopt);
+    notify.SendText(kSysCheckCaption, std::nullopt);
+    notify.SendText(1036, std::string("ignored"));
+    notify.SendValue(1033, 5);
+    EXPECT_EQ(m_pDialog->StepText()->text(), QString());
+    EXPECT_TRUE(m_pDialog->Progress()->Caption().isEmpty());
+    EXPECT_EQ(m_pDialog->Progress()->value(), 600);
+    EXPECT_EQ(m_pDialog->StopButton()->text(), QStringLiteral("Stop"));
+    EXPECT_TRUE(m_pDialog->isVisible());
+}
+
+TEST_F(SysBenchDlgTest, EveryStopPathShowsWaitAndKeepsTheWindow)
+{
+    const std::vector<std::pair<const char*, std::function<void(CSysBenchDlg&)>>> paths = {
+        { "Stop button", [](CSysBenchDlg& d) { QTest::mouseClick(d.StopButton(), Qt::LeftButton); } },
+        { "Enter", [](CSysBenchDlg& d) { QTest::keyClick(&d, Qt::Key_Return); } },
+        { "Escape", [](CSysBenchDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); } },
+        { "close box", [](CSysBenchDlg& d) { d.close(); } },
+    };
+    for (const auto& [name, press] : paths) {
+        SCOPED_TRACE(name);
+        delete m_pDialog.data();
+        m_pDialog = new CSysBenchDlg(nullptr);
+        press(*m_pDialog);
+        DeliverPosted();
+        ASSERT_TRUE(m_pDialog);
+        EXPECT_TRUE(m_pDialog->isVisible());
+        EXPECT_EQ(m_pDialog->StopButton()->text(), QStringLiteral("Wait"));
+        EXPECT_EQ(m_pDialog->IsStopRequested(), 1);
+    }
+    // A second request changes nothing.
+    QTest::mouseClick(m_pDialog->StopButton(), Qt::LeftButton);
+    DeliverPosted();
+    EXPECT_EQ(m_pDialog->IsStopRequested(), 1);
+    EXPECT_TRUE(m_pDialog->isVisible());
+}
+
+TEST_F(SysBenchDlgTest, CloseCodeDestroysTheWindow)
+{
+    CQtBenchNotify notify(m_pDialog);
+    notify.PostValue(kSysCheckClose, 0);
+    DeliverPosted();
+    EXPECT_TRUE(m_pDialog.isNull());
+}
+
+TEST_F(SysBenchDlgTest, JapaneseTitleButtonAndWait)
+{
+    delete m_pDialog.data();
+    SetProcessLanguageForTesting(Language::Japanese);
+    m_pDialog = new CSysBenchDlg(nullptr);
+    EXPECT_EQ(m_pDialog->windowTitle(), QStringLiteral("ｼｽﾃﾑﾍﾞﾝﾁﾏｰｸ"));
+    EXPECT_EQ(m_pDialog->StopButton()->text(), QStringLiteral("中止"));
+    m_pDialog->close();
+    EXPECT_EQ(m_pDialog->StopButton()->text(), QStringLiteral("処理中"));
+}
+
+class NoUser final : public IUserInteraction {
+public:
+    void ShowWarning(const std::string&, const std::string&) override { }
+    std::optional<std::string> AskOpenFile(const OpenFileRequest&) override { return std::nullopt; }
+    bool IsShiftDown() override { return false; }
+};
+
+// Probes whose L2 latency waits until the test has pressed Stop in the window.
+class BlockingProbes final : public ISystemCheckProbes {
+public:
+    CSemaphore m_inStepThree { 0, 1 };
+    CSemaphore m_stopPressed { 0, 1 };
+    std::vector<std::uint32_t> m_latencySizes;
+
+    void IdentifyProcessor(CSystemInfo& info) override
+    {
+        info.m_nL1DataKB = 32;
+        info.m_nL2KB = 1024;
+        info.m_nL3KB = 32768;
+    }
+    float MeasureClock(int) override { return 1000.0f; }
+    void DetectMultiplier(CSystemInfo&) override { }
+    int IsSseEnabled(const CSystemInfo&) override { return 0; }
+    float MeasureLatency(std::uint32_t size, int, float) override
+    {
+        m_latencySizes.push_back(size);
+        if (size == 128 * 1024) {
+            m_inStepThree.Release();
+            while (!m_stopPressed.Wait(1000)) { }
+        }
+        return 3.0f;
+    }
+    float MeasureBandwidth(std::uint32_t, int) override { return 100.0f; }
+};
+
+TEST(SysBenchRun, StopDuringStepThreeWaitsForTheStepThenCloses)
+{
+    SetProcessLanguageForTesting(Language::English);
+    NoUser user;
+    CBenchApp app { BenchAppServices { user } };
+    BlockingProbes probes;
+    QString stepShownAtStop;
+    QString buttonAtStop;
+    bool visibleAfterStop = false;
+
+    // Runs inside the window's event loop while the worker is held in step 3.
+    std::function<void()> pressStop = [&] {
+        if (!probes.m_inStepThree.Wait(0)) {
+            QTimer::singleShot(5, pressStop);
+            return;
+        }
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<CSysBenchDlg*>(widget)) {
+                QTest::mouseClick(dialog->StopButton(), Qt::LeftButton);
+                QApplication::processEvents();
+                stepShownAtStop = dialog->StepText()->text();
+                buttonAtStop = dialog->StopButton()->text();
+                visibleAfterStop = dialog->isVisible();
+            }
+        }
+        probes.m_stopPressed.Release();
+    };
+    QTimer::singleShot(0, pressStop);
+    RunSystemCheckWithWindow(app, probes);
+
+    EXPECT_EQ(stepShownAtStop, QStringLiteral("L2 Cache"));
+    EXPECT_EQ(buttonAtStop, QStringLiteral("Wait"));
+    EXPECT_TRUE(visibleAfterStop);
+    EXPECT_EQ(probes.m_latencySizes, (std::vector<std::uint32_t> { 16 * 1024, 128 * 1024 }));
+    EXPECT_EQ(app.m_fL2Latency, 3.0f);
+    EXPECT_EQ(app.m_fL2Bandwidth, 100.0f);
+    EXPECT_EQ(app.m_fL3Latency, 0.0f);
+    EXPECT_EQ(app.m_fMemBandwidth, 0.0f);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<CSysBenchDlg*>(widget), nullptr);
+}
+
+} // namespace
+} // namespace ravelin
