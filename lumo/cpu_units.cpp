@@ -35,4 +35,4 @@ std::uint32_t ProcessorUnitMask()
     return UnitMaskFromCpuid(standardEdx, extendedEdx);
 }
 
-}  // namespace lumo
+} // namespace lumo

@@ -10,4 +10,4 @@ std::uint32_t UnitMaskFromCpuid(std::uint32_t standardEdx, std::uint32_t extende
 // The mask for the processor this runs on.
 std::uint32_t ProcessorUnitMask();
 
-}  // namespace lumo
+} // namespace lumo

@@ -11,14 +11,20 @@ constexpr std::array<std::int32_t, 14> kMpeg1Bitrates { 32, 40, 48, 56, 64, 80, 
 constexpr std::array<std::int32_t, 14> kMpeg2Bitrates { 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160 };
 constexpr std::array<std::int32_t, 9> kSampleRates { 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000 };
 
-bool IsMpeg1(std::int32_t sampleRate) { return sampleRate >= 32000; }
+bool IsMpeg1(std::int32_t sampleRate)
+{
+    return sampleRate >= 32000;
+}
 
 // LAME reports to stderr by default; a library stays silent.
 void Silent(const char*, va_list) { }
 
-bool Contains(const auto& table, std::int32_t value) { return std::find(table.begin(), table.end(), value) != table.end(); }
+bool Contains(const auto& table, std::int32_t value)
+{
+    return std::find(table.begin(), table.end(), value) != table.end();
+}
 
-}  // namespace
+} // namespace
 
 std::int32_t ApplyConfigure(CEncoderSettings& settings, std::int32_t code, std::int32_t value, void* pointer)
 {
@@ -78,7 +84,10 @@ std::int32_t ApplyConfigure(CEncoderSettings& settings, std::int32_t code, std::
     }
 }
 
-int FrameSamples(const CEncoderSettings& settings) { return IsMpeg1(settings.nSampleRate) ? 1152 : 576; }
+int FrameSamples(const CEncoderSettings& settings)
+{
+    return IsMpeg1(settings.nSampleRate) ? 1152 : 576;
+}
 
 std::int32_t ValidateSettings(const CEncoderSettings& settings)
 {
@@ -142,4 +151,4 @@ lame_t CreateLameEncoder(const CEncoderSettings& settings)
     return lame;
 }
 
-}  // namespace lumo
+} // namespace lumo

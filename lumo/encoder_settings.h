@@ -8,11 +8,11 @@ namespace lumo {
 
 // Meanings of the two library-defined configuration codes.
 enum : std::int32_t {
-    kChannelModeStereo = 1,  // code 3: two independent channels
-    kChannelModeJoint = 2,   // code 3: joint stereo (LAME chooses mid/side per frame)
-    kChannelModeMono = 3,    // code 3: downmix to one channel
-    kHeaderNone = 0,         // code 24: raw frames only
-    kHeaderInfoTag = 2,      // code 24: an Info frame with LAME's encoder delay leads the stream
+    kChannelModeStereo = 1, // code 3: two independent channels
+    kChannelModeJoint = 2, // code 3: joint stereo (LAME chooses mid/side per frame)
+    kChannelModeMono = 3, // code 3: downmix to one channel
+    kHeaderNone = 0, // code 24: raw frames only
+    kHeaderInfoTag = 2, // code 24: an Info frame with LAME's encoder delay leads the stream
 };
 
 inline constexpr std::int32_t kMaxWorkers = 64;
@@ -21,7 +21,7 @@ inline constexpr std::int32_t kMaxWorkers = 64;
 struct CEncoderSettings {
     MPGE_InputCallback pfnInput = nullptr;
     MPGE_OutputCallback pfnOutput = nullptr;
-    std::int32_t nInputBytes = -1;  // -1: not known in advance
+    std::int32_t nInputBytes = -1; // -1: not known in advance
     std::int32_t nBitsPerSample = 0;
     std::int32_t nSampleRate = 0;
     std::int32_t nChannels = 0;
@@ -49,4 +49,4 @@ int FrameSamples(const CEncoderSettings& settings);
 // A LAME encoder set up for one segment, or nullptr.
 lame_t CreateLameEncoder(const CEncoderSettings& settings);
 
-}  // namespace lumo
+} // namespace lumo

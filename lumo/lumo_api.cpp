@@ -17,8 +17,7 @@ constexpr const char* kLumoVersionText = "1.0";
 // from one thread at a time.
 lumo::CLumoSession s_session;
 
-template <typename Call>
-std::int32_t Guarded(Call call)
+template <typename Call> std::int32_t Guarded(Call call)
 {
     try {
         return call();
@@ -27,7 +26,7 @@ std::int32_t Guarded(Call call)
     }
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -42,7 +41,10 @@ LUMO_EXPORT std::int32_t MPGE_setConfigure(std::int32_t code, std::int32_t value
 }
 
 // Settings are write-only in this library.
-LUMO_EXPORT std::int32_t MPGE_getConfigure(std::int32_t, void*) { return 1; }
+LUMO_EXPORT std::int32_t MPGE_getConfigure(std::int32_t, void*)
+{
+    return 1;
+}
 
 LUMO_EXPORT std::int32_t MPGE_detectConfigure()
 {
@@ -86,4 +88,4 @@ LUMO_EXPORT std::int32_t MPGE_getUnitStates(std::uint32_t* mask)
     return 0;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -76,8 +76,7 @@ std::int32_t CLumoSession::ProcessTrack()
 {
     if (m_eState != EState::Encoding)
         return 1;
-    while (ProcessFrame() == 0) {
-    }
+    while (ProcessFrame() == 0) { }
     return Result();
 }
 
@@ -249,4 +248,4 @@ void CLumoSession::Emit(std::vector<std::uint8_t> bytes)
     m_settings.pfnOutput(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
 }
 
-}  // namespace lumo
+} // namespace lumo

@@ -35,8 +35,8 @@ private:
     enum class EState { Idle, Configuring, Encoding, Ended };
     struct COpenSegment {
         std::int64_t nSegment = 0;
-        std::unique_ptr<CSegmentEncoder> pEncoder;  // one worker: encoded as the input arrives
-        std::unique_ptr<CSegmentJob> pJob;          // several: collected, then handed to the pool
+        std::unique_ptr<CSegmentEncoder> pEncoder; // one worker: encoded as the input arrives
+        std::unique_ptr<CSegmentJob> pJob; // several: collected, then handed to the pool
     };
 
     bool ReadBlock();
@@ -63,4 +63,4 @@ private:
     std::vector<std::int16_t> m_vBlock;
 };
 
-}  // namespace lumo
+} // namespace lumo

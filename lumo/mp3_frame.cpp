@@ -11,7 +11,7 @@ constexpr int kMpeg2Bitrates[16] = { 0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 1
 constexpr int kMpeg1Rates[4] = { 44100, 48000, 32000, 0 };
 
 struct CHeaderFields {
-    int nVersionBits = 0;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
+    int nVersionBits = 0; // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
     int nBitrateIndex = 0;
     int nSampleRate = 0;
     int nPadding = 0;
@@ -63,7 +63,7 @@ void PutBig32(std::uint8_t* out, std::uint32_t value)
     out[3] = static_cast<std::uint8_t>(value);
 }
 
-}  // namespace
+} // namespace
 
 std::size_t FrameLength(std::span<const std::uint8_t> data)
 {
@@ -107,7 +107,7 @@ std::vector<std::uint8_t> BuildInfoFrame(std::span<const std::uint8_t> firstHead
     std::vector<std::uint8_t> frame(LengthOf(*fields, 0), 0);
     std::copy_n(firstHeader.begin(), 4, frame.begin());
     frame[2] = static_cast<std::uint8_t>((fields->nBitrateIndex << 4) | (firstHeader[2] & 0x0C));
-    frame[1] |= 1;  // no CRC protection in the Info frame
+    frame[1] |= 1; // no CRC protection in the Info frame
 
     std::uint8_t* tag = frame.data() + tagOffset;
     std::memcpy(tag, "Info", 4);
@@ -122,18 +122,18 @@ std::vector<std::uint8_t> BuildInfoFrame(std::span<const std::uint8_t> firstHead
     encoder.resize(9, ' ');
     std::memcpy(tag + at, encoder.data(), 9);
     at += 9;
-    tag[at++] = 0x01;  // tag revision 0, constant bitrate
-    at += 1;           // lowpass: not recorded
-    at += 4 + 2 + 2;   // peak and the two ReplayGain fields: not analysed
-    at += 1;           // encoding flags and ATH type
+    tag[at++] = 0x01; // tag revision 0, constant bitrate
+    at += 1; // lowpass: not recorded
+    at += 4 + 2 + 2; // peak and the two ReplayGain fields: not analysed
+    at += 1; // encoding flags and ATH type
     tag[at++] = static_cast<std::uint8_t>(std::min(facts.nBitrate, 255));
     const std::uint32_t padding = facts.nFrames ? static_cast<std::uint32_t>(facts.nPadding) & 0xFFF : 0;
     const std::uint32_t delays = (static_cast<std::uint32_t>(facts.nEncoderDelay & 0xFFF) << 12) | padding;
     tag[at++] = static_cast<std::uint8_t>(delays >> 16);
     tag[at++] = static_cast<std::uint8_t>(delays >> 8);
     tag[at++] = static_cast<std::uint8_t>(delays);
-    at += 1 + 1 + 2;  // misc, MP3 gain, preset and surround
-    at += 4 + 2;      // music length and music CRC: unknown while streaming
+    at += 1 + 1 + 2; // misc, MP3 gain, preset and surround
+    at += 4 + 2; // music length and music CRC: unknown while streaming
     const std::size_t crcAt = tagOffset + at;
     const std::uint16_t crc = TagCrc(std::span<const std::uint8_t>(frame.data(), crcAt));
     frame[crcAt] = static_cast<std::uint8_t>(crc >> 8);
@@ -141,4 +141,4 @@ std::vector<std::uint8_t> BuildInfoFrame(std::span<const std::uint8_t> firstHead
     return frame;
 }
 
-}  // namespace lumo
+} // namespace lumo

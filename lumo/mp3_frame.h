@@ -19,15 +19,15 @@ int FrameSamplesOfHeader(std::span<const std::uint8_t> data);
 // header. It carries LAME's encoder delay so that decoders drop it; the frame count and the end
 // padding are only written when the stream's length is known before it starts.
 struct CInfoTagFacts {
-    std::string strEncoder;                   // nine characters, "LAME3.100"
-    std::int32_t nBitrate = 0;                // kbps
-    std::int32_t nEncoderDelay = 0;           // samples
-    std::optional<std::uint32_t> nFrames;     // audio frames after the Info frame
-    std::int32_t nPadding = 0;                // samples at the end, with nFrames only
+    std::string strEncoder; // nine characters, "LAME3.100"
+    std::int32_t nBitrate = 0; // kbps
+    std::int32_t nEncoderDelay = 0; // samples
+    std::optional<std::uint32_t> nFrames; // audio frames after the Info frame
+    std::int32_t nPadding = 0; // samples at the end, with nFrames only
 };
 std::vector<std::uint8_t> BuildInfoFrame(std::span<const std::uint8_t> firstHeader, const CInfoTagFacts& facts);
 
 // CRC-16 as the LAME tag uses it (polynomial 0x8005, reflected, initial value 0).
 std::uint16_t TagCrc(std::span<const std::uint8_t> data);
 
-}  // namespace lumo
+} // namespace lumo

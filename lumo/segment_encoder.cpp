@@ -11,7 +11,7 @@ namespace {
 constexpr std::int64_t kFeedChunk = 8192;
 constexpr std::size_t kOutputRoom = kFeedChunk * 5 / 4 + 7200;
 
-}  // namespace
+} // namespace
 
 CSegmentEncoder::CSegmentEncoder(const CEncoderSettings& settings, const CSegmentPlan& plan, std::int64_t segment)
     : m_pLame(CreateLameEncoder(settings))
@@ -41,10 +41,11 @@ void CSegmentEncoder::Feed(const std::int16_t* samples, std::int64_t count)
         auto* pcm = const_cast<short*>(reinterpret_cast<const short*>(samples));
         int written;
         if (m_nChannels == 2)
-            written = lame_encode_buffer_interleaved(m_pLame, pcm, chunk, m_vScratch.data(),
-                static_cast<int>(m_vScratch.size()));
+            written = lame_encode_buffer_interleaved(
+                m_pLame, pcm, chunk, m_vScratch.data(), static_cast<int>(m_vScratch.size()));
         else
-            written = lame_encode_buffer(m_pLame, pcm, pcm, chunk, m_vScratch.data(), static_cast<int>(m_vScratch.size()));
+            written
+                = lame_encode_buffer(m_pLame, pcm, pcm, chunk, m_vScratch.data(), static_cast<int>(m_vScratch.size()));
         if (written < 0) {
             m_bFailed = true;
             return;
@@ -107,4 +108,4 @@ std::vector<std::uint8_t> CSegmentEncoder::TakeOutput()
     return out;
 }
 
-}  // namespace lumo
+} // namespace lumo

@@ -8,8 +8,8 @@
 namespace lumo {
 
 enum class EFinish {
-    Complete,  // the encoder has read its whole input range
-    Flush,     // the input ended inside the range: LAME pads with silence
+    Complete, // the encoder has read its whole input range
+    Flush, // the input ended inside the range: LAME pads with silence
 };
 
 // One LAME encoder for one segment: takes the segment's input range and keeps only the segment's
@@ -37,13 +37,13 @@ private:
     lame_t m_pLame = nullptr;
     int m_nChannels = 0;
     std::int64_t m_nSegment = 0;
-    std::int64_t m_nNextFrame = 0;  // whole-stream number of the next frame LAME hands out
+    std::int64_t m_nNextFrame = 0; // whole-stream number of the next frame LAME hands out
     std::int64_t m_nFirstKept = 0;
     std::int64_t m_nEndKept = 0;
     bool m_bFailed = false;
-    std::vector<std::uint8_t> m_vEncoded;  // LAME's output not yet cut into frames
+    std::vector<std::uint8_t> m_vEncoded; // LAME's output not yet cut into frames
     std::vector<std::uint8_t> m_vKept;
     std::vector<std::uint8_t> m_vScratch;
 };
 
-}  // namespace lumo
+} // namespace lumo

@@ -86,4 +86,4 @@ void CSegmentPool::Run()
     }
 }
 
-}  // namespace lumo
+} // namespace lumo

@@ -16,7 +16,7 @@ namespace lumo {
 // One segment's whole input range and, once a worker is done with it, its kept frames.
 struct CSegmentJob {
     std::int64_t nSegment = 0;
-    std::vector<std::int16_t> vSamples;  // interleaved
+    std::vector<std::int16_t> vSamples; // interleaved
     EFinish eFinish = EFinish::Complete;
     std::int64_t nEndFrame = 0;
     std::vector<std::uint8_t> vOutput;
@@ -57,4 +57,4 @@ private:
     std::vector<std::thread> m_vThreads;
 };
 
-}  // namespace lumo
+} // namespace lumo
