@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "cpu/system_info.h"
+
+namespace ravelin {
+namespace {
+
+struct CacheFields {
+    int l1dKB, l1dWays, l1iKB, l1iWays, traceK, traceWays, l2KB, l2Ways, l3KB, l3Ways;
+    bool operator==(const CacheFields&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const CacheFields& f)
+{
+    return out << "L1D " << f.l1dKB << "/" << f.l1dWays << " L1I " << f.l1iKB << "/" << f.l1iWays << " trace "
+               << f.traceK << "/" << f.traceWays << " L2 " << f.l2KB << "/" << f.l2Ways << " L3 " << f.l3KB << "/"
+               << f.l3Ways;
+}
+
+CacheFields FieldsOf(const CSystemInfo& info)
+{
+    return { info.m_nL1DataKB, info.m_nL1DataWays, info.m_nL1CodeKB, info.m_nL1CodeWays, info.m_nTraceKuops,
+        info.m_nTraceWays, info.m_nL2KB, info.m_nL2Ways, info.m_nL3KB, info.m_nL3Ways };
+}
+
+struct DecodeCase {
+    const char* label;
+    std::uint32_t maxLeaf;
+    std::uint32_t desc[4];
+    std::uint32_t maxExtLeaf;
+    std::uint32_t extL1Ecx, extL1Edx, extL2Ecx;
+    CacheFields expected;
+};
+
+const DecodeCase kCases[] = {
+    { "unknown bytes ignored, trace and L2 from the last word", 2, { 0x665B5001, 0, 0, 0x00007A70 }, 0, 0, 0, 0,
+        { 8, 4, 0, 0, 12, 8, 256, 8, 0, 0 } },
+    { "Pentium III set", 2, { 0x03020101, 0, 0, 0x0C040843 }, 0, 0, 0, 0, { 16, 4, 16, 4, 0, 0, 512, 4, 0, 0 } },
+    { "later L2 descriptor wins", 2, { 0x00434101, 0, 0, 0 }, 0, 0, 0, 0, { 0, 0, 0, 0, 0, 0, 512, 4, 0, 0 } },
+    { "later L2 descriptor wins even when smaller", 2, { 0x00414301, 0, 0, 0 }, 0, 0, 0, 0,
+        { 0, 0, 0, 0, 0, 0, 128, 4, 0, 0 } },
+    { "repeat count byte is not a descriptor", 2, { 0x00000042, 0, 0, 0 }, 0, 0, 0, 0,
+        { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "word with bit 31 set contributes nothing", 2, { 0x00000001, 0x80000041, 0x00000029, 0 }, 0, 0, 0, 0,
+        { 0, 0, 0, 0, 0, 0, 0, 0, 4096, 8 } },
+    { "L3, trace and code descriptors", 2, { 0x72220601, 0x00000085, 0, 0 }, 0, 0, 0, 0,
+        { 0, 0, 8, 4, 32, 8, 2048, 8, 512, 4 } },
+    { "descriptors only from leaf 2 upwards", 1, { 0x03020101, 0, 0, 0x0C040843 }, 0, 0, 0, 0,
+        { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "extended leaves", 1, {}, 0x80000006, 0x40020000, 0x40020000, 0x01008000, { 64, 2, 64, 2, 0, 0, 256, 16, 0, 0 } },
+    { "extended L1 replaces descriptors even with zeros", 2, { 0x03020101, 0, 0, 0x0C040843 }, 0x80000005, 0, 0,
+        0x01008000, { 0, 0, 0, 0, 0, 0, 512, 4, 0, 0 } },
+    { "extended L2 replaces descriptor L2, trace and L3 stay", 2, { 0x70220101, 0, 0, 0x00000043 }, 0x80000006,
+        0x20080140, 0x40040140, 0x02006140, { 32, 8, 64, 4, 12, 8, 512, 8, 512, 4 } },
+    { "extended leaves need their own highest leaf", 1, {}, 0x80000004, 0x40020000, 0x40020000, 0x01008000,
+        { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { "L2 way codes other than 6 and 8 stand for themselves", 0, {}, 0x80000006, 0, 0, 0x0080F000,
+        { 0, 0, 0, 0, 0, 0, 128, 15, 0, 0 } },
+    { "L2 way code 4", 0, {}, 0x80000006, 0, 0, 0x00404000, { 0, 0, 0, 0, 0, 0, 64, 4, 0, 0 } },
+};
+
+TEST(DecodeCacheInfo, DescriptorsAndExtendedLeaves)
+{
+    for (const DecodeCase& c : kCases) {
+        CSystemInfo info;
+        info.m_dwMaxLeaf = c.maxLeaf;
+        for (int i = 0; i < 4; ++i)
+            info.m_dwCacheDesc[i] = c.desc[i];
+        info.m_dwMaxExtLeaf = c.maxExtLeaf;
+        info.m_dwExtL1Info[2] = c.extL1Ecx;
+        info.m_dwExtL1Info[3] = c.extL1Edx;
+        info.m_dwExtL2Info[2] = c.extL2Ecx;
+        info.DecodeCacheInfo();
+        EXPECT_EQ(FieldsOf(info), c.expected) << c.label;
+    }
+}
+
+TEST(DecodeCacheInfo, ClearsOnlyTheWordsWithBit31Set)
+{
+    CSystemInfo info;
+    info.m_dwMaxLeaf = 2;
+    info.m_dwCacheDesc[0] = 0x00000001;
+    info.m_dwCacheDesc[1] = 0x80000041;
+    info.m_dwCacheDesc[2] = 0x7FFFFFFF;
+    info.m_dwCacheDesc[3] = 0xFFFFFFFF;
+    info.DecodeCacheInfo();
+    EXPECT_EQ(info.m_dwCacheDesc[0], 0x00000001u);
+    EXPECT_EQ(info.m_dwCacheDesc[1], 0u);
+    EXPECT_EQ(info.m_dwCacheDesc[2], 0x7FFFFFFFu);
+    EXPECT_EQ(info.m_dwCacheDesc[3], 0u);
+}
+
+TEST(DecodeCacheInfo, WritesEveryFieldEvenWhenNothingIsFound)
+{
+    CSystemInfo info;
+    info.m_dwMaxLeaf = 1;
+    info.m_nL1DataKB = info.m_nL1DataWays = info.m_nL1CodeKB = info.m_nL1CodeWays = 7;
+    info.m_nTraceKuops = info.m_nTraceWays = info.m_nL2KB = info.m_nL2Ways = info.m_nL3KB = info.m_nL3Ways = 7;
+    info.DecodeCacheInfo();
+    EXPECT_EQ(FieldsOf(info), (CacheFields { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }));
+}
+
+} // namespace
+} // namespace ravelin
