@@ -71,8 +71,11 @@ int ReadFlag(QWidget* control)
 
 void SetEditText(QWidget* control, const std::string& text)
 {
-    if (auto* edit = qobject_cast<QLineEdit*>(control))
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         edit->setText(QString::fromStdString(text));
+        // Show the start of a long text, as an edit control does.
+        edit->setCursorPosition(0);
+    }
 }
 
 std::string ReadEditText(QWidget* control)
@@ -108,6 +111,12 @@ CBenchDlg::CBenchDlg(CBenchApp& app, QWidget* owner, BenchStarter starter)
             return nullptr;
         });
     AlignUpDownToBuddy();
+    WidenToFitText();
+    // Without a horizontal scroll bar the edit control breaks long lines at its width.
+    if (auto* log = m_built.ControlAs<QPlainTextEdit>(IDC_LOG)) {
+        log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     ConnectControls();
@@ -130,6 +139,21 @@ void CBenchDlg::AlignUpDownToBuddy()
     const int width = upDown->width();
     buddy->setGeometry(edit.x(), edit.y(), edit.width() - width, edit.height());
     upDown->setGeometry(edit.x() + edit.width() - width, edit.y(), width, edit.height());
+}
+
+void CBenchDlg::WidenToFitText()
+{
+    // The installed fonts run a little wider than the ones the template was drawn with; a
+    // one-line text gets the width it needs rather than losing its end.
+    for (QWidget* widget : m_built.Widgets()) {
+        auto* label = qobject_cast<QLabel*>(widget);
+        const bool bOneLine = label && !label->wordWrap();
+        if (!bOneLine && !qobject_cast<QCheckBox*>(widget))
+            continue;
+        const int needed = widget->sizeHint().width();
+        if (needed > widget->width())
+            widget->resize(needed, widget->height());
+    }
 }
 
 void CBenchDlg::ConnectControls()
@@ -229,8 +253,11 @@ bool CBenchDlg::ReadControlsToMembers()
 
 void CBenchDlg::ShowUseCpuMessage()
 {
-    m_app.m_services.user.ShowWarning(
-        LoadString(121), "Please enter an integer between 1 and " + std::to_string(m_nCpuCount) + ".");
+    const std::string limit = std::to_string(m_nCpuCount);
+    const std::string text = ProcessLanguage() == Language::Japanese
+        ? "1 から " + limit + " までの整数を入力してください。"
+        : "Please enter an integer between 1 and " + limit + ".";
+    m_app.m_services.user.ShowWarning(LoadString(121), text);
 }
 
 void CBenchDlg::KeepLogOfControl()

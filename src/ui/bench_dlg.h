@@ -87,6 +87,7 @@ private:
     void KeepLogOfControl();
     void ConnectControls();
     void AlignUpDownToBuddy();
+    void WidenToFitText();
     QPushButton* Button(int id) const;
     void WaitForWorker();
 

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDeadlineTimer>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,12 +23,15 @@
 
 #include "app/bench_app.h"
 #include "app/text/strings.h"
+#include "bench/sound_source.h"
 #include "platform/qt/up_down_control.h"
+#include "support/fake_clock_source.h"
 #include "support/fake_user_interaction.h"
 #include "ui/about_dlg.h"
 #include "ui/about_dlg_template.h"
 #include "ui/bench_dlg_template.h"
 #include "ui/caption_progress_ctrl.h"
+#include "ui/dialog_layout.h"
 
 namespace ravelin {
 namespace {
@@ -147,9 +151,10 @@ protected:
 
     // Start-up's order: construct, fill from the system report, settle the two flags, show.
     // cpuCount 0 keeps the machine's processor count.
-    std::unique_ptr<CBenchDlg> Open(int cpuCount = 2, std::uint32_t unitStates = kKeepUnits)
+    std::unique_ptr<CBenchDlg> Open(
+        int cpuCount = 2, std::uint32_t unitStates = kKeepUnits, CBenchDlg::BenchStarter starter = {})
     {
-        auto dialog = std::make_unique<CBenchDlg>(app, nullptr, worker.Starter());
+        auto dialog = std::make_unique<CBenchDlg>(app, nullptr, starter ? starter : worker.Starter());
         app.BuildSystemReport(*dialog);
         dialog->m_bUsePsy = 0;
         dialog->m_bLoopMode = 0;
@@ -201,6 +206,44 @@ protected:
     CBenchApp app { BenchAppServices { user, SystemModuleLoader(), SystemSettingsStore(), directory } };
     ScriptedWorker worker;
 };
+
+// The real runner on a clock that advances 1 ms per reading, so a run takes no real time.
+class FakeTimeRunner {
+public:
+    CBenchDlg::BenchStarter Starter()
+    {
+        return [this](const BenchRunContext& context) {
+            return StartBenchThread(BenchRunContext {
+                context.encoderLib, context.conditions, context.stopSignal, context.notify, m_clock });
+        };
+    }
+
+private:
+    static testing::FakeClockSource Clock()
+    {
+        testing::FakeClockSource clock;
+        clock.m_dStepSeconds = 1e-3;
+        return clock;
+    }
+    testing::FakeClockSource m_clock = Clock();
+    testing::FakeClockSource m_inputClock = Clock();
+    CIntervalTimer m_inputTimer { m_inputClock };
+    CInputClockOverride m_inputOverride { m_inputTimer };
+};
+
+// The lines after the system report's last ("[DLL] ...") line.
+std::vector<std::string> ResultLines(const std::string& log)
+{
+    std::vector<std::string> lines;
+    std::size_t start = log.find("\n[DLL] ");
+    start = start == std::string::npos ? start : log.find('\n', start + 1);
+    while (start != std::string::npos) {
+        const std::size_t end = log.find('\n', start + 1);
+        lines.push_back(log.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1));
+        start = end;
+    }
+    return lines;
+}
 
 class BenchDlgTest : public DialogFixture {
 protected:
@@ -578,6 +621,124 @@ TEST_F(BenchDlgTest, ContextMenuOpensTheAboutBox)
     });
     menu->actions()[0]->trigger();
     EXPECT_EQ(shownVersion, QStringLiteral("Ravelin Version 1.28"));
+}
+
+TEST_F(BenchDlgTest, TestAllThroughTheRealRunnerLandsEveryLineInOrder)
+{
+    Bind();
+    FakeTimeRunner runner;
+    auto dialog = Open(1, kKeepUnits, runner.Starter());
+    Click(*dialog, IDC_TEST_ALL);
+    ASSERT_TRUE(WaitForRunEnd(*dialog));
+    DeliverPosted();
+    EXPECT_EQ(Buttons(*dialog), kIdle);
+
+    const std::vector<std::string> lines = ResultLines(LogText(*dialog));
+    const char* expected[] = {
+        " / PSY No / UNIT",
+        " / PSY No / UNIT MMX",
+        " / PSY No / UNIT MMX SSE",
+        " / PSY No / UNIT MMX SSE SSE2",
+        " / PSY Yes / UNIT",
+        " / PSY Yes / UNIT MMX",
+        " / PSY Yes / UNIT MMX SSE",
+        " / PSY Yes / UNIT MMX SSE SSE2",
+    };
+    ASSERT_EQ(lines.size(), std::size(expected));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        EXPECT_THAT(lines[i], StartsWith("[RESULT] "));
+        EXPECT_THAT(lines[i], ::testing::EndsWith(expected[i]));
+        // A measured speed, not the zero of a failed chunk.
+        EXPECT_THAT(lines[i], ::testing::ContainsRegex("^\\[RESULT\\] +[1-9][0-9.]*x  / PSY"));
+    }
+}
+
+class JapaneseBenchDlgTest : public DialogFixture {
+protected:
+    void SetUp() override
+    {
+        if (LanguageFromEnvironment() != Language::Japanese)
+            GTEST_SKIP() << "runs in a process started with LC_ALL=ja_JP.UTF-8 (ctest: ui_bench_dlg_test_japanese)";
+    }
+};
+
+TEST_F(JapaneseBenchDlgTest, EveryCaptionButtonAndResultLineIsJapanese)
+{
+    ASSERT_EQ(ProcessLanguage(), Language::Japanese);
+    Bind();
+    auto dialog = Open(4);
+    const CBuiltDialog& built = dialog->Built();
+    EXPECT_EQ(dialog->size(), QSize(built.Units().X(357), built.Units().Y(245)));
+    const std::pair<int, const char*> captions[] = {
+        { IDC_TEST_ALL, "全条件" },
+        { IDC_TEST, "設定条件" },
+        { IDC_COPY, "コピー" },
+        { IDC_CLEAR, "消去" },
+        { IDC_CLOSE, "終了" },
+        { IDC_CHANGE, "変更" },
+        { IDC_USE_PSY, "音響解析使用(USEPSY)" },
+        { IDC_LOOP_MODE, "耐久ﾍﾞﾝﾁﾓｰﾄﾞ(LOOPMODE)" },
+    };
+    for (const auto& [id, text] : captions)
+        EXPECT_EQ(built.ControlAs<QAbstractButton>(id)->text(), QString::fromUtf8(text)) << id;
+    QStringList groups;
+    QString help;
+    for (QWidget* widget : built.Widgets()) {
+        if (auto* group = qobject_cast<QGroupBox*>(widget))
+            groups << group->title();
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->text().startsWith(QStringLiteral("●")))
+            help = label->text();
+    }
+    EXPECT_EQ(groups, QStringList({ QStringLiteral("環境情報"), QStringLiteral("設定情報") }));
+    EXPECT_EQ(help.count(QStringLiteral("●")), 5);
+    EXPECT_TRUE(help.endsWith(QStringLiteral("\n\n●終了")));
+
+    Click(*dialog, IDC_LOOP_MODE);
+    EXPECT_EQ(built.ControlAs<QPushButton>(IDC_TEST)->text(), QStringLiteral("設定条件(耐久)"));
+    Click(*dialog, IDC_LOOP_MODE);
+    worker.m_bWatchStop = false;
+    Click(*dialog, IDC_TEST);
+    EXPECT_EQ(built.ControlAs<QPushButton>(IDC_TEST)->text(), QStringLiteral("中止"));
+    Click(*dialog, IDC_TEST);
+    EXPECT_EQ(built.ControlAs<QPushButton>(IDC_TEST)->text(), QStringLiteral("処理中"));
+    worker.OpenGate();
+    ASSERT_TRUE(WaitForRunEnd(*dialog));
+
+    UseCpuEdit(*dialog)->setText(QStringLiteral("9"));
+    Click(*dialog, IDC_TEST);
+    ASSERT_EQ(user.m_warnings.size(), 1u);
+    EXPECT_EQ(user.m_warnings[0].text, "1 から 4 までの整数を入力してください。");
+
+    // The worker thread starts later and still writes Japanese.
+    FakeTimeRunner runner;
+    auto measured = Open(1, kKeepUnits, runner.Starter());
+    Click(*measured, IDC_TEST);
+    ASSERT_TRUE(WaitForRunEnd(*measured));
+    const std::vector<std::string> lines = ResultLines(LogText(*measured));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], StartsWith("[結果] "));
+    EXPECT_THAT(lines[0], HasSubstr("倍速"));
+    EXPECT_THAT(lines[0], ::testing::EndsWith(" / 音響解析なし / 使用機能 MMX SSE SSE2"));
+}
+
+TEST_F(BenchDlgTest, BothTemplatesShowEveryTextWithoutOverlaps)
+{
+    Bind();
+    for (Language language : { Language::English, Language::Japanese }) {
+        SetProcessLanguageForTesting(language);
+        auto dialog = Open(16);
+        const CBuiltDialog& built = dialog->Built();
+        const bool bJapanese = language == Language::Japanese;
+        SCOPED_TRACE(bJapanese ? "Japanese" : "English");
+        EXPECT_EQ(dialog->size(),
+            bJapanese ? QSize(built.Units().X(357), built.Units().Y(245))
+                      : QSize(built.Units().X(191), built.Units().Y(287)));
+        EXPECT_EQ(
+            dialog->font().family(), bJapanese ? QStringLiteral("IPAPGothic") : QStringLiteral("Liberation Sans"));
+        EXPECT_EQ(testing::LayoutFaults(*dialog, built).join(QStringLiteral("; ")).toStdString(), "");
+    }
+    SetProcessLanguageForTesting(Language::English);
 }
 
 } // namespace
