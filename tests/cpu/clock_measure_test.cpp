@@ -107,6 +107,16 @@ TEST_F(MeasureClockTest, LoopDoublesShortPassesThenAimsAt110PercentOfTheTarget)
     EXPECT_NEAR(mhz, m_cycles.m_dCoreHz / 1e6, m_cycles.m_dCoreHz / 1e6 * 1e-4);
 }
 
+TEST_F(MeasureClockTest, LoopPassOfExactlyOneTickStillDoubles)
+{
+    // A 1 ms tick: 10 passes of 0.15 ms read as one tick, 20 passes as three.
+    UseTimer(MultimediaTimer, 10e-6);
+    m_cycles.m_dCoreHz = 2500000.0 / 0.15e-3;
+    MeasureClock(0, m_clock, m_cycles);
+    // 1.0 s / 3 ms x 20 x 1.1 = 7333.3.
+    EXPECT_THAT(m_cycles.m_xorPasses, ElementsAre(10u, 10u, 20u, 7333u));
+}
+
 TEST_F(MeasureClockTest, LoopTargetDependsOnTheTimerResolution)
 {
     struct Case {
