@@ -31,30 +31,22 @@ public:
         m_line.remove_prefix(text.size());
         return true;
     }
-    // "0x" and one to eight hexadecimal digits.
-    bool TakeHex(std::uint32_t& value)
-    {
-        if (!Take("0x"))
-            return false;
-        const char* first = m_line.data();
-        auto [end, status] = std::from_chars(first, first + m_line.size(), value, 16);
-        if (status != std::errc() || end == first)
-            return false;
-        m_line.remove_prefix(static_cast<std::size_t>(end - first));
-        return true;
-    }
-    bool TakeDecimal(std::uint32_t& value)
-    {
-        const char* first = m_line.data();
-        auto [end, status] = std::from_chars(first, first + m_line.size(), value, 10);
-        if (status != std::errc() || end == first)
-            return false;
-        m_line.remove_prefix(static_cast<std::size_t>(end - first));
-        return true;
-    }
+    // "0x" and a hexadecimal value that fits 32 bits.
+    bool TakeHex(std::uint32_t& value) { return Take("0x") && TakeNumber(value, 16); }
+    bool TakeDecimal(std::uint32_t& value) { return TakeNumber(value, 10); }
     bool AtEnd() const { return m_line.empty(); }
 
 private:
+    bool TakeNumber(std::uint32_t& value, int base)
+    {
+        const char* first = m_line.data();
+        auto [end, status] = std::from_chars(first, first + m_line.size(), value, base);
+        if (status != std::errc() || end == first)
+            return false;
+        m_line.remove_prefix(static_cast<std::size_t>(end - first));
+        return true;
+    }
+
     std::string_view m_line;
 };
 
