@@ -90,12 +90,14 @@ void CConsoleCheckProgress::Apply(int code, std::intptr_t value, std::optional<s
 
 void CConsoleCheckProgress::Render()
 {
-    std::string line = m_strCounter + " " + m_strStep;
+    std::string line;
+    line.append(m_strCounter).append(" ").append(m_strStep);
     if (m_bInPlace) {
         const int filled = std::min(kBarWidth, std::max(0, m_nPosition * kBarWidth / 1000));
-        line += " [" + std::string(filled, '#') + std::string(kBarWidth - filled, '-') + "]";
+        line.append(" [").append(static_cast<std::size_t>(filled), '#');
+        line.append(static_cast<std::size_t>(kBarWidth - filled), '-').append("]");
         if (m_bStopShown)
-            line += " " + LoadString(109);
+            line.append(" ").append(LoadString(109));
         // Back to the line's start and clear what was there.
         m_out << '\r' << line << "\x1b[K" << std::flush;
         m_bLineOpen = true;

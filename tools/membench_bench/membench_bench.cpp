@@ -1,0 +1,103 @@
+// Prints, per buffer size, the latency probe in clocks and ns and the best of the three read
+// bandwidth probes, then times the whole system check with the machine's probes.
+//   membench_bench [max-size-in-KB]
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/bench_app.h"
+#include "app/system_check.h"
+#include "app/system_check_probes.h"
+#include "cpu/clock_measure.h"
+#include "membench/memory_probes.h"
+#include "membench/shuffled_chain.h"
+#include "timing/interval_timer.h"
+
+namespace {
+
+using namespace ravelin;
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class SilentWindow final : public IBenchNotify {
+public:
+    void PostValue(int, std::intptr_t) override { }
+    void PostText(int, std::optional<std::string>) override { }
+    void SendText(int, std::optional<std::string>) override { }
+    void SendValue(int, std::intptr_t) override { }
+};
+
+class NoUser final : public IUserInteraction {
+public:
+    void ShowWarning(const std::string&, const std::string&) override { }
+    std::optional<std::string> AskOpenFile(const OpenFileRequest&) override { return std::nullopt; }
+    bool IsShiftDown() override { return false; }
+};
+
+std::string SizeText(std::uint64_t kb)
+{
+    char text[32];
+    if (kb >= 1048576)
+        std::snprintf(text, sizeof text, "%llu GB", static_cast<unsigned long long>(kb / 1048576));
+    else if (kb >= 1024)
+        std::snprintf(text, sizeof text, "%llu MB", static_cast<unsigned long long>(kb / 1024));
+    else
+        std::snprintf(text, sizeof text, "%llu KB", static_cast<unsigned long long>(kb));
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::uint64_t maxKB = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1048576;
+#ifdef NDEBUG
+    const char* build = "Release";
+#else
+    const char* build = "Debug (figures are not representative)";
+#endif
+    const float clockMHz = MeasureClock(1);
+    std::printf("build: %s; timer method %d; time-stamp counter %.1f MHz; pointer-wide chain nodes\n", build,
+        g_nTimerMethod, clockMHz);
+    std::printf("%8s %10s %10s %12s %12s %12s %12s\n", "size", "lat clk", "lat ns", "bw32 MiB/s", "bw64 MiB/s",
+        "bw128 MiB/s", "chain s");
+
+    for (std::uint64_t kb = 4; kb <= maxKB; kb *= 4) {
+        const std::uint32_t size = static_cast<std::uint32_t>(kb * 1024);
+        const auto start = Clock::now();
+        const float latency = MeasureLatency(size, 1, clockMHz);
+        const double latencySeconds = SecondsSince(start);
+        const float bw32 = MeasureBandwidth(size, 32);
+        const float bw64 = MeasureBandwidth(size, 64);
+        const float bw128 = MeasureBandwidth(size, 128);
+        // The chain alone, to see what the probe spends before it measures.
+        std::vector<void*> nodes(size / sizeof(void*));
+        const auto chainStart = Clock::now();
+        BuildShuffledChain(nodes.data(), nodes.size());
+        const double chainSeconds = SecondsSince(chainStart);
+        std::printf("%8s %10.2f %10.2f %12.1f %12.1f %12.1f %12.3f   (latency probe %.2f s)\n", SizeText(kb).c_str(),
+            latency, latency / clockMHz * 1000.0, bw32, bw64, bw128, chainSeconds, latencySeconds);
+        std::fflush(stdout);
+    }
+
+    NoUser user;
+    CBenchApp app { BenchAppServices { user } };
+    SilentWindow window;
+    const auto start = Clock::now();
+    RunSystemCheck(app, SystemCheckProbes(), window, [] { return 0; });
+    const double seconds = SecondsSince(start);
+    const SystemCheckProbeSizes sizes = ProbeSizesKB(app.m_sysInfo);
+    std::printf(
+        "\nsystem check: %.1f s; clock %.1f MHz, ratio %.1f\n", seconds, app.m_fClockMHz, app.m_sysInfo.m_fMultiplier);
+    std::printf("  L1  %6d KB: %6.2f clk %10.1f MB/s\n", sizes.nL1KB, app.m_fL1Latency, app.m_fL1Bandwidth);
+    std::printf("  L2  %6d KB: %6.2f clk %10.1f MB/s\n", sizes.nL2KB, app.m_fL2Latency, app.m_fL2Bandwidth);
+    std::printf("  L3  %6d KB: %6.2f clk %10.1f MB/s\n", sizes.nL3KB, app.m_fL3Latency, app.m_fL3Bandwidth);
+    std::printf("  Mem %6d KB: %6.2f clk %10.1f MB/s\n", sizes.nMemoryKB, app.m_fMemLatency, app.m_fMemBandwidth);
+    return 0;
+}
