@@ -1,0 +1,168 @@
+// The library's parts: frame cutting, the Info frame, the unit mask and the install record.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+
+#include "cpu_units.h"
+#include "mp3_frame.h"
+#include "platform/settings_store.h"
+#include "run_process.h"
+#include "segment_encoder.h"
+
+namespace {
+
+lumo::CEncoderSettings StereoSettings()
+{
+    lumo::CEncoderSettings settings;
+    settings.nBitsPerSample = 16;
+    settings.nSampleRate = 44100;
+    settings.nChannels = 2;
+    return settings;
+}
+
+std::vector<std::int16_t> Noise(std::int64_t frames)
+{
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> level(-8192, 8191);
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(frames * 2));
+    for (auto& sample : samples)
+        sample = static_cast<std::int16_t>(level(random));
+    return samples;
+}
+
+// Segment 0 reads its range and stops one frame's worth into the next segment; its kept frames
+// must be exactly the frames an encoder makes that reads on, so the look-ahead suffices.
+TEST(LumoSegments, FirstSegmentMatchesOneEncoderOverTheWholeInput)
+{
+    const auto settings = StereoSettings();
+    const lumo::CSegmentPlan plan(1152);
+    const auto input = Noise(plan.EndInputSample(1));
+
+    lumo::CSegmentEncoder segment(settings, plan, 0);
+    segment.Feed(input.data(), plan.EndInputSample(0));
+    segment.Finish(lumo::EFinish::Complete, plan.EndKeptFrame(0));
+    ASSERT_TRUE(segment.IsValid());
+    const auto kept = segment.TakeOutput();
+
+    // The same frames from an encoder that reads a whole segment further.
+    lumo::CSegmentEncoder whole(settings, plan, 0);
+    whole.Feed(input.data(), plan.EndInputSample(1));
+    whole.Finish(lumo::EFinish::Complete, plan.EndKeptFrame(0));
+    const auto all = whole.TakeOutput();
+
+    std::size_t frames = 0;
+    for (std::size_t at = 0; at < kept.size(); ++frames)
+        at += lumo::FrameLength(std::span(kept).subspan(at));
+    EXPECT_EQ(frames, std::size_t(lumo::CSegmentPlan::kSegmentFrames));
+    EXPECT_EQ(kept, all);
+}
+
+TEST(LumoFrames, LengthsFollowTheHeader)
+{
+    struct CCase {
+        std::uint8_t b1, b2;
+        std::size_t length;
+    };
+    const CCase cases[] = {
+        { 0xFB, 0x90, 417 }, // MPEG-1, 128 kbps, 44.1 kHz
+        { 0xFB, 0x92, 418 }, // the same with padding
+        { 0xFB, 0x94, 384 }, // 48 kHz
+        { 0xF3, 0x88, 288 }, // MPEG-2, 64 kbps, 16 kHz
+        { 0xFD, 0x90, 0 }, // layer II
+        { 0xFB, 0xF0, 0 }, // bitrate index 15
+        { 0xFB, 0x9C, 0 }, // reserved sample rate
+    };
+    for (const auto& c : cases) {
+        const std::uint8_t header[4] = { 0xFF, c.b1, c.b2, 0x44 };
+        EXPECT_EQ(lumo::FrameLength(header), c.length) << std::hex << int(c.b1) << ' ' << int(c.b2);
+    }
+}
+
+TEST(LumoFrames, InfoFrameCarriesDelayAndOnlyAKnownFrameCount)
+{
+    const std::uint8_t header[4] = { 0xFF, 0xFB, 0x92, 0x44 };
+    lumo::CInfoTagFacts facts { "LAME3.100", 128, 576, std::nullopt, 0 };
+    const auto streaming = lumo::BuildInfoFrame(header, facts);
+    ASSERT_EQ(streaming.size(), 417u) << "the padding bit is not copied";
+    EXPECT_EQ(std::string(streaming.begin() + 36, streaming.begin() + 40), "Info");
+    EXPECT_EQ(streaming[43], 0) << "no Xing fields while the length is unknown";
+    EXPECT_EQ(std::string(streaming.begin() + 44, streaming.begin() + 53), "LAME3.100");
+    EXPECT_EQ((streaming[65] << 4) | (streaming[66] >> 4), 576);
+
+    facts.nFrames = 1000;
+    facts.nPadding = 700;
+    const auto known = lumo::BuildInfoFrame(header, facts);
+    EXPECT_EQ(known[43], 1);
+    EXPECT_EQ((known[44] << 24) | (known[45] << 16) | (known[46] << 8) | known[47], 1000);
+    const std::size_t delays = 44 + 4 + 21;
+    EXPECT_EQ((known[delays] << 4) | (known[delays + 1] >> 4), 576);
+    EXPECT_EQ(((known[delays + 1] & 15) << 8) | known[delays + 2], 700);
+    const std::size_t crcAt = delays + 3 + 4 + 6;
+    EXPECT_EQ(lumo::TagCrc(std::span(known.data(), crcAt)), (known[crcAt] << 8) | known[crcAt + 1]);
+}
+
+TEST(LumoUnits, MaskFollowsTheCpuidBits)
+{
+    EXPECT_EQ(lumo::UnitMaskFromCpuid(0, 0), 0u);
+    EXPECT_EQ(lumo::UnitMaskFromCpuid(1u << 23, 0), std::uint32_t(MPGE_UNIT_MMX));
+    EXPECT_EQ(lumo::UnitMaskFromCpuid((1u << 23) | (1u << 25) | (1u << 26), 0),
+        std::uint32_t(MPGE_UNIT_MMX | MPGE_UNIT_SSE | MPGE_UNIT_SSE2));
+    // An Athlon: MMX and both 3DNow! flavours, no SSE.
+    EXPECT_EQ(lumo::UnitMaskFromCpuid(1u << 23, (1u << 31) | (1u << 30)),
+        std::uint32_t(MPGE_UNIT_MMX | MPGE_UNIT_3DNOW | MPGE_UNIT_E3DNOW));
+    EXPECT_EQ(lumo::UnitMaskFromCpuid(~0u & ~((1u << 23) | (1u << 25) | (1u << 26)), ~0u & ~(3u << 30)), 0u);
+}
+
+// The install step's record, read back the way Ravelin reads it.
+TEST(LumoInstall, RecordsInstpathAndKeepsOtherSettings)
+{
+    const auto home = std::filesystem::temp_directory_path() / ("lumo_install_" + std::to_string(getpid()));
+    std::filesystem::create_directories(home / "Tidewolf");
+    const auto file = home / "Tidewolf" / "LUMO_DLL.conf";
+    struct CCase {
+        const char* name;
+        std::string before;
+        std::string path;
+        std::string otherKey;
+    };
+    const CCase cases[] = {
+        { "no file", "", "/opt/lumo/lib/lumo.so", "" },
+        { "replaces the old value", "[General]\nINSTPATH=/old/lumo.so\nLANG=ja\n\n[Other]\nINSTPATH=keep\n",
+            "/usr/local/lib/ravelin/lumo.so", "LANG" },
+        { "adds to an existing section", "[General]\nLANG=ja\n", "/srv/a,b;c=d/lumo.so", "LANG" },
+        { "quoting and escapes", "[Other]\nx=1\n", "/srv/with \"quote\" and \\ back/lumo.so", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        if (!c.before.empty())
+            std::ofstream(file) << c.before;
+        const auto run = lumo_test::RunProcess(
+            { "cmake", "-DLUMO_INSTALLED_FILE=" + c.path, "-P", LUMO_SOURCE_DIR "/record_install_path.cmake" },
+            { "XDG_CONFIG_HOME=" + home.string() });
+        ASSERT_EQ(run.nExitCode, 0) << run.strErr;
+        setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+        auto& store = ravelin::SystemSettingsStore();
+        const auto value = store.Read("Tidewolf", "LUMO_DLL", "INSTPATH");
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(value->kind, ravelin::SettingValue::Kind::String);
+        EXPECT_EQ(value->text, c.path);
+        if (!c.otherKey.empty()) {
+            EXPECT_TRUE(store.Read("Tidewolf", "LUMO_DLL", c.otherKey).has_value());
+        }
+        std::ifstream in(file);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (c.before.find("[Other]") != std::string::npos) {
+            EXPECT_NE(text.find("[Other]"), std::string::npos);
+        }
+        if (c.before.find("INSTPATH=keep") != std::string::npos) {
+            EXPECT_NE(text.find("INSTPATH=keep"), std::string::npos);
+        }
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    std::filesystem::remove_all(home);
+}
+
+} // namespace
