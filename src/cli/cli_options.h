@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ravelin {
+
+// What the console front end was asked to do.
+struct CliOptions {
+    bool bAll = false;
+    bool bPsy = false;
+    bool bLoop = false;
+    bool bReport = false;
+    bool bHelp = false;
+    bool bVersion = false;
+    std::optional<std::uint32_t> units; // unit-state bits; 0 for "none"
+    std::optional<int> cpus;
+    std::optional<std::string> library;
+    std::optional<int> timerMethod;
+};
+
+struct CliParseResult {
+    std::optional<CliOptions> options;
+    std::string error; // set when options is empty
+};
+
+CliParseResult ParseCliOptions(const std::vector<std::string>& arguments);
+
+// The text of --help.
+std::string CliUsage();
+
+// "mmx", "sse", ... for one unit bit; the names --units takes.
+std::string UnitOptionName(std::uint32_t bit);
+
+} // namespace ravelin

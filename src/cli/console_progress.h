@@ -1,0 +1,11 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace ravelin {
+
+// The dialog's progress bar and caption as one terminal line, e.g. "3 / 20 [#####.......]  41%".
+// Positions run to 1000 for a full bar; higher ones (loop mode) show a full bar.
+std::string ProgressLine(const std::string& caption, std::intptr_t position);
+
+} // namespace ravelin

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace ravelin {
+
+enum class ConsoleStream { Output, Error };
+
+// Whether the stream is a terminal (progress is then redrawn in place).
+bool IsTerminal(ConsoleStream stream);
+
+// Ctrl-C for the console front end: from now on the first interrupt is only counted, so that the
+// program can stop its work cleanly; a further one ends the process at once with status 130.
+void InstallInterruptHandler();
+// Interrupts received since the handler was installed.
+int InterruptCount();
+
+} // namespace ravelin

@@ -1,0 +1,97 @@
+#pragma once
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ravelin::testing {
+
+// Runs the built ravelin-cli through the shell in a fresh working directory with an empty
+// settings folder (so no installed library is found), and collects what it printed.
+class CliRunner {
+public:
+    struct Result {
+        std::string out;
+        std::string err;
+        int exitCode = -1;
+    };
+
+    CliRunner()
+    {
+        static int counter = 0;
+        m_dir = std::filesystem::temp_directory_path()
+            / ("ravelin_cli_test_" + std::to_string(std::random_device {}()) + "_" + std::to_string(counter++));
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir / "work");
+        std::filesystem::create_directories(m_dir / "config");
+    }
+    ~CliRunner() { std::filesystem::remove_all(m_dir); }
+
+    static std::string FakeLibrary(const std::string& name)
+    {
+        return std::string(std::getenv("FAKE_ENCODER_DIR")) + "/" + name + ".so";
+    }
+    std::filesystem::path WorkDir() const { return m_dir / "work"; }
+
+    // args are passed as they stand (single-quoted for the shell).
+    Result Run(const std::vector<std::string>& args, const std::string& environment = "LANG=C") const
+    {
+        return RunScript(Command(args, environment) + " >" + Quote(Path("out")) + " 2>" + Quote(Path("err"))
+            + "; echo $? >" + Quote(Path("code")));
+    }
+
+    // Starts the program in the background and, for each marker in turn, waits until its
+    // standard error shows that text and then sends it one Ctrl-C.
+    Result RunAndInterrupt(const std::vector<std::string>& args, const std::vector<std::string>& markers) const
+    {
+        std::string script
+            = Command(args, "LANG=C") + " >" + Quote(Path("out")) + " 2>" + Quote(Path("err")) + " & pid=$!;";
+        for (const std::string& marker : markers)
+            script += " for i in $(seq 1 600); do grep -qF " + Quote(marker) + " " + Quote(Path("err"))
+                + " && break; sleep 0.05; done; kill -INT $pid;";
+        script += " wait $pid; echo $? >" + Quote(Path("code"));
+        return RunScript(script);
+    }
+
+private:
+    static std::string Quote(const std::string& text)
+    {
+        std::string quoted = "'";
+        for (char c : text)
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return quoted + "'";
+    }
+    std::string Path(const char* name) const { return (m_dir / name).string(); }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream file(path);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    std::string Command(const std::vector<std::string>& args, const std::string& environment) const
+    {
+        std::string command = "cd " + Quote(WorkDir().string()) + " && env -u LC_ALL -u LC_MESSAGES " + environment
+            + " XDG_CONFIG_HOME=" + Quote(Path("config")) + " " + Quote(std::getenv("RAVELIN_CLI"));
+        for (const std::string& arg : args)
+            command += " " + Quote(arg);
+        return command;
+    }
+    Result RunScript(const std::string& script) const
+    {
+        const std::string command = "sh -c " + Quote(script);
+        [[maybe_unused]] const int status = std::system(command.c_str());
+        Result result;
+        result.out = Read(Path("out"));
+        result.err = Read(Path("err"));
+        result.exitCode = std::atoi(Read(Path("code")).c_str());
+        return result;
+    }
+
+    std::filesystem::path m_dir;
+};
+
+} // namespace ravelin::testing
