@@ -7,7 +7,6 @@
 #include <QContextMenuEvent>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -21,6 +20,7 @@
 #include "platform/clock_source.h"
 #include "platform/qt/up_down_control.h"
 #include "ui/about_dlg.h"
+#include "ui/bench_dlg_layout.h"
 #include "ui/bench_dlg_template.h"
 #include "ui/caption_progress_ctrl.h"
 
@@ -98,25 +98,8 @@ CBenchDlg::CBenchDlg(CBenchApp& app, QWidget* owner, BenchStarter starter)
     , m_starter(std::move(starter))
 {
     PinThreadLocale();
-    m_built.Build(
-        *this, BenchDlgTemplate(ProcessLanguage()), [](const ControlTemplate& control, QWidget* parent) -> QWidget* {
-            if (control.kind == ControlKind::ProgressBar)
-                return new CCaptionProgressCtrl(parent);
-            if (control.kind == ControlKind::Label && control.text.find('\n') != std::string::npos) {
-                auto* help = new QLabel(QString::fromStdString(control.text), parent);
-                help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-                help->setWordWrap(true);
-                return help;
-            }
-            return nullptr;
-        });
-    AlignUpDownToBuddy();
-    WidenToFitText();
-    // Without a horizontal scroll bar the edit control breaks long lines at its width.
-    if (auto* log = m_built.ControlAs<QPlainTextEdit>(IDC_LOG)) {
-        log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
+    m_built.Build(*this, BenchDlgTemplate(ProcessLanguage()), MakeBenchDlgControl);
+    ArrangeBenchDlgControls(m_built);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     ConnectControls();
@@ -125,35 +108,6 @@ CBenchDlg::CBenchDlg(CBenchApp& app, QWidget* owner, BenchStarter starter)
 CBenchDlg::~CBenchDlg()
 {
     WaitForWorker();
-}
-
-void CBenchDlg::AlignUpDownToBuddy()
-{
-    // A right-aligned up-down control sits inside its buddy's right edge, which gives up that
-    // much of its width, as the Windows control places itself.
-    auto* upDown = m_built.ControlAs<CUpDownControl>(IDC_USE_CPU_SPIN);
-    QWidget* buddy = m_built.Control(IDC_USE_CPU);
-    if (!upDown || !buddy)
-        return;
-    const QRect edit = buddy->geometry();
-    const int width = upDown->width();
-    buddy->setGeometry(edit.x(), edit.y(), edit.width() - width, edit.height());
-    upDown->setGeometry(edit.x() + edit.width() - width, edit.y(), width, edit.height());
-}
-
-void CBenchDlg::WidenToFitText()
-{
-    // The installed fonts run a little wider than the ones the template was drawn with; a
-    // one-line text gets the width it needs rather than losing its end.
-    for (QWidget* widget : m_built.Widgets()) {
-        auto* label = qobject_cast<QLabel*>(widget);
-        const bool bOneLine = label && !label->wordWrap();
-        if (!bOneLine && !qobject_cast<QCheckBox*>(widget))
-            continue;
-        const int needed = widget->sizeHint().width();
-        if (needed > widget->width())
-            widget->resize(needed, widget->height());
-    }
 }
 
 void CBenchDlg::ConnectControls()

@@ -86,8 +86,6 @@ private:
     // After a failed read the log member is older than the control; keep what the control shows.
     void KeepLogOfControl();
     void ConnectControls();
-    void AlignUpDownToBuddy();
-    void WidenToFitText();
     QPushButton* Button(int id) const;
     void WaitForWorker();
 
