@@ -1,6 +1,7 @@
 // The Linux driver layer against stand-ins in a temporary directory: a file for the msr device
-// (8-byte values at the registers' offsets), a file for /dev/port, and a script in place of
-// modprobe that makes the module and its device appear and disappear. Nothing here touches the
+// (8-byte values at the registers' offsets, a sparse file past 3 GB, so it is moved, never copied),
+// a file for /dev/port, and a script in place of modprobe that makes the module and its device
+// appear and disappear. Nothing here touches the
 // machine's own devices or modules.
 #include <gtest/gtest.h>
 
@@ -55,16 +56,16 @@ protected:
         std::ofstream script(m_paths.strModprobe);
         script << "#!/bin/sh\n"
                << "echo \"$*\" >> '" << (m_dir / "modprobe.log").string() << "'\n"
-               << "if [ \"$1\" = -r ]; then rm -f '" << m_paths.strMsrDevice << "' && rmdir '"
-               << m_paths.strModuleDirectory << "'; else mkdir '" << m_paths.strModuleDirectory << "' && cp '"
-               << m_prepared.string() << "' '" << m_paths.strMsrDevice << "'; fi\n";
+               << "if [ \"$1\" = -r ]; then mv '" << m_paths.strMsrDevice << "' '" << m_prepared.string()
+               << "' && rmdir '" << m_paths.strModuleDirectory << "'; else mkdir '" << m_paths.strModuleDirectory
+               << "' && mv '" << m_prepared.string() << "' '" << m_paths.strMsrDevice << "'; fi\n";
         script.close();
         fs::permissions(m_paths.strModprobe, fs::perms::owner_all);
     }
     void LoadModuleBeforehand()
     {
         fs::create_directory(m_paths.strModuleDirectory);
-        fs::copy_file(m_prepared, m_paths.strMsrDevice);
+        fs::rename(m_prepared, m_paths.strMsrDevice);
     }
     std::string ModprobeLog() const
     {
