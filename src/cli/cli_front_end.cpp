@@ -13,9 +13,7 @@
 #include "platform/current_directory.h"
 
 namespace ravelin {
-namespace {
 
-// The log keeps plain line breaks on a terminal or in a file.
 std::string PlainLineBreaks(const std::string& text)
 {
     std::string plain;
@@ -27,6 +25,8 @@ std::string PlainLineBreaks(const std::string& text)
     }
     return plain;
 }
+
+namespace {
 
 void Fail(const std::string& message)
 {
@@ -61,7 +61,8 @@ std::optional<int> CCliFrontEnd::AskTimerMethod(int calibratedMethod)
 
 void CCliFrontEnd::RunSystemCheck(CBenchApp& app)
 {
-    RunConsoleSystemCheck(app);
+    if (!m_options.bNoSystemCheck)
+        RunConsoleSystemCheck(app);
 }
 
 bool CCliFrontEnd::BindRequestedLibrary(CBenchApp& app)

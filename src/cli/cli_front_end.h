@@ -11,6 +11,9 @@ namespace ravelin {
 
 class CConsoleNotify;
 
+// The log keeps plain line breaks on a terminal or in a file: every CR LF becomes LF.
+std::string PlainLineBreaks(const std::string& text);
+
 // The console's side of the start-up sequence: the report and the run on standard output,
 // progress on standard error.
 class CCliFrontEnd final : public IStartupFrontEnd {

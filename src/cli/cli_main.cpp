@@ -7,6 +7,7 @@
 #include "cli/cli_front_end.h"
 #include "cli/cli_options.h"
 #include "cli/console_user_interaction.h"
+#include "cli/cpuid_dump_report.h"
 
 namespace ravelin {
 
@@ -27,6 +28,9 @@ int CliMain(int argc, char** argv)
         std::printf("%s ver. %s\n", LoadString(121).c_str(), LoadString(122).c_str());
         return 0;
     }
+
+    if (options.cpuidDump)
+        return PrintCpuidDumpReport(*options.cpuidDump);
 
     CConsoleUserInteraction user(options.timerMethod.has_value());
     // The library named on the command line decides; its failure is reported on its own.

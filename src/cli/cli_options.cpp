@@ -91,7 +91,8 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
             return std::nullopt;
         };
         const bool needsValue
-            = name == "--units" || name == "--cpus" || name == "--library" || name == "--timer-method";
+            = name == "--units" || name == "--cpus" || name == "--library" || name == "--timer-method"
+            || name == "--cpuid-dump";
         if (!needsValue && value)
             return Error(name + " takes no value");
 
@@ -103,6 +104,8 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
             options.bLoop = true;
         } else if (name == "--report") {
             options.bReport = true;
+        } else if (name == "--no-system-check") {
+            options.bNoSystemCheck = true;
         } else if (name == "--help" || name == "-h") {
             options.bHelp = true;
         } else if (name == "--version") {
@@ -121,6 +124,10 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
                 options.cpus = ParseInteger(*text);
                 if (!options.cpus || *options.cpus < 1)
                     return Error("--cpus: '" + *text + "' is not a processor count; give an integer from 1");
+            } else if (name == "--cpuid-dump") {
+                if (text->empty())
+                    return Error("--cpuid-dump needs a file path");
+                options.cpuidDump = *text;
             } else if (name == "--library") {
                 if (text->empty())
                     return Error("--library needs a file path");
@@ -137,6 +144,10 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
 
     if (options.bHelp || options.bVersion)
         return { options, std::string() };
+    if (options.cpuidDump
+        && (options.bAll || options.bReport || options.bLoop || options.bPsy || options.units || options.cpus
+            || options.library || options.timerMethod))
+        return Error("--cpuid-dump identifies a recorded processor and measures nothing; it takes no other option");
     const char* const conflictsWithAll[] = { "--loop", "--units", "--psy", "--cpus" };
     const bool given[] = { options.bLoop, options.units.has_value(), options.bPsy, options.cpus.has_value() };
     for (std::size_t k = 0; k < 4; ++k) {
@@ -166,6 +177,10 @@ std::string CliUsage()
            "  --timer-method 0..3  timer method: 0 performance counter, 1 multimedia timer,\n"
            "                       2 tick count, 3 process clock\n"
            "  --report             print the system report only\n"
+           "  --no-system-check    skip identifying and measuring this machine (the report then\n"
+           "                       shows no processor and no cache or memory figures)\n"
+           "  --cpuid-dump FILE    identify the processor of a recorded 'cpuid -1 -r' dump and print\n"
+           "                       its lines of the report, measuring nothing\n"
            "  --help               show this text\n"
            "  --version            show the version\n"
            "\n"

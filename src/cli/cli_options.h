@@ -14,10 +14,12 @@ struct CliOptions {
     bool bReport = false;
     bool bHelp = false;
     bool bVersion = false;
+    bool bNoSystemCheck = false;  // skip identifying and measuring the machine
     std::optional<std::uint32_t> units; // unit-state bits; 0 for "none"
     std::optional<int> cpus;
     std::optional<std::string> library;
     std::optional<int> timerMethod;
+    std::optional<std::string> cpuidDump;  // identify a recorded dump instead of measuring
 };
 
 struct CliParseResult {

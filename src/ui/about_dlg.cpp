@@ -24,9 +24,8 @@ void CAboutDlg::InitDialog()
 {
     if (auto* version = m_built.ControlAs<QLabel>(IDC_ABOUT_VERSION))
         version->setText(QString::fromStdString(LoadString(121) + " Version " + LoadString(122)));
-    // String 124 is the prefix ("(C) year") that leads the author's name.
     if (auto* author = m_built.ControlAs<QLabel>(IDC_ABOUT_AUTHOR))
-        author->setText(QString::fromStdString(LoadString(124) + " " + LoadString(123)));
+        author->setText(QString::fromStdString(LoadString(123) + " " + LoadString(124)));
 }
 
 int CAboutDlg::DoModal()

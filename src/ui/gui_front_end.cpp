@@ -2,6 +2,7 @@
 
 #include "platform/qt/qt_user_interaction.h"
 #include "ui/bench_dlg.h"
+#include "ui/sys_bench_run.h"
 #include "ui/timer_type_dlg.h"
 
 namespace ravelin {
@@ -15,7 +16,10 @@ std::optional<int> CGuiFrontEnd::AskTimerMethod(int calibratedMethod)
     return dialog.m_nTimerType;
 }
 
-void CGuiFrontEnd::RunSystemCheck(CBenchApp&) { }
+void CGuiFrontEnd::RunSystemCheck(CBenchApp& app)
+{
+    RunSystemCheckWithWindow(app);
+}
 
 void CGuiFrontEnd::RunMainWindow(CBenchApp& app)
 {

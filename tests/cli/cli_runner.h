@@ -35,8 +35,15 @@ public:
         return std::string(std::getenv("FAKE_ENCODER_DIR")) + "/" + name + ".so";
     }
     std::filesystem::path WorkDir() const { return m_dir / "work"; }
+    CliRunner& WithSystemCheck()
+    {
+        m_bSystemCheck = true;
+        return *this;
+    }
 
-    // args are passed as they stand (single-quoted for the shell).
+    // args are passed as they stand (single-quoted for the shell). The machine's own system
+    // check takes seconds and measures nothing these tests look at, so it is skipped unless a
+    // test asks for it with WithSystemCheck().
     Result Run(const std::vector<std::string>& args, const std::string& environment = "LANG=C") const
     {
         return RunScript(Command(args, environment) + " >" + Quote(Path("out")) + " 2>" + Quote(Path("err"))
@@ -76,6 +83,8 @@ private:
     {
         std::string command = "cd " + Quote(WorkDir().string()) + " && env -u LC_ALL -u LC_MESSAGES " + environment
             + " XDG_CONFIG_HOME=" + Quote(Path("config")) + " " + Quote(std::getenv("RAVELIN_CLI"));
+        if (!m_bSystemCheck)
+            command += " --no-system-check";
         for (const std::string& arg : args)
             command += " " + Quote(arg);
         return command;
@@ -92,6 +101,7 @@ private:
     }
 
     std::filesystem::path m_dir;
+    bool m_bSystemCheck = false;
 };
 
 } // namespace ravelin::testing

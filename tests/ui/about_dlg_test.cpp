@@ -22,8 +22,8 @@ TEST(AboutDlg, ShowsNameVersionAndAuthorLineInBothLanguages)
         const char* author;
     };
     const Case cases[] = {
-        { Language::English, "Ravelin", 163, 61, "(C) 2026 Ravelin developers" },
-        { Language::Japanese, "Ravelinのﾊﾞｰｼﾞｮﾝ情報", 155, 71, "(C) 2026 Ravelin 開発チーム" },
+        { Language::English, "Ravelin", 163, 61, "Ravelin developers (C) 2026" },
+        { Language::Japanese, "Ravelinのﾊﾞｰｼﾞｮﾝ情報", 155, 71, "Ravelin 開発チーム (C) 2026" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);

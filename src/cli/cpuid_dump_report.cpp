@@ -1,0 +1,33 @@
+#include "cli/cpuid_dump_report.h"
+
+#include <cstdio>
+
+#include "app/text/strings.h"
+#include "cli/cli_front_end.h"
+#include "cpu/cpuid_dump.h"
+#include "cpu/processor_identification.h"
+#include "report/processor_report.h"
+
+namespace ravelin {
+
+int PrintCpuidDumpReport(const std::string& path)
+{
+    PinThreadLocale();
+    std::string error;
+    std::optional<CRecordedCpuidSource> dump = ReadCpuidDump(path, error);
+    if (!dump) {
+        std::fprintf(stderr, "ravelin-cli: %s\n", error.c_str());
+        return 2;
+    }
+    const CSystemInfo info = IdentifyProcessorOf(*dump);
+    ProcessorChecks checks;
+    checks.bCpuidSupported = info.IsCpuidSupported(*dump);
+    checks.bSseEnabled = info.IsSseEnabled(*dump);
+    // Nothing is measured and the dump does not say how many processors its machine had.
+    std::string lines;
+    AppendProcessorLines(lines, info, MeasuredFigures {}, 1, checks);
+    std::fputs(PlainLineBreaks(lines).c_str(), stdout);
+    return 0;
+}
+
+}  // namespace ravelin

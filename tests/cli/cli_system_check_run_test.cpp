@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "cli/cli_runner.h"
+
+namespace ravelin {
+namespace {
+
+using testing::CliRunner;
+
+// The real system check on this machine: every step is shown, and the report carries the
+// identified processor and a measured figure for every level the processor reports. Only what
+// must hold on any machine is asserted.
+TEST(CliSystemCheckRun, ReportShowsTheCheckedMachine)
+{
+    CliRunner cli;
+    cli.WithSystemCheck();
+    const CliRunner::Result result = cli.Run({ "--report" });
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    for (const char* step : { "CPU Clock", "L1 Cache", "L2 Cache", "L3 Cache", "Memory" })
+        EXPECT_NE(result.err.find(step), std::string::npos) << step << "\n" << result.err;
+    EXPECT_EQ(result.out.find("Unknown CPU"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("? MHz"), std::string::npos) << result.out;
+    EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(\n \w+\n)"))) << "vendor line\n" << result.out;
+    // Memory always measures; each cache line the processor reports carries both figures.
+    const std::regex measured(R"(, [0-9]+\.[0-9]{2}MB/s, [0-9]+clk\n)");
+    EXPECT_TRUE(std::regex_search(result.out, std::regex(R"( Memory +[0-9]+MB, [0-9]+\.[0-9]{2}MB/s, [0-9]+clk\n)")))
+        << result.out;
+    for (const char* level : { "L1DataCache", "L1Cache ", "L2Cache", "L3Cache" }) {
+        const std::size_t at = result.out.find(std::string(" ") + level);
+        if (at == std::string::npos)
+            continue;
+        const std::string line = result.out.substr(at, result.out.find('\n', at) - at + 1);
+        EXPECT_TRUE(std::regex_search(line, measured)) << line;
+    }
+}
+
+}  // namespace
+}  // namespace ravelin
