@@ -1,25 +1,17 @@
 #include "cli/system_check_console.h"
 
 #include <algorithm>
-#include <csignal>
 #include <ostream>
 
 #include "app/system_check.h"
 #include "app/system_check_probes.h"
 #include "app/text/strings.h"
+#include "platform/console.h"
 
 namespace ravelin {
 namespace {
 
 constexpr int kBarWidth = 20;
-
-// Written by the SIGINT handler, read between steps: the only state a handler may touch.
-volatile std::sig_atomic_t s_bInterrupted = 0;
-
-extern "C" void OnInterrupt(int)
-{
-    s_bInterrupted = 1;
-}
 
 } // namespace
 
@@ -125,10 +117,12 @@ void RunSystemCheckOnConsole(CBenchApp& app, std::ostream& out, bool bInPlace)
 
 void RunSystemCheckOnConsole(CBenchApp& app, std::ostream& out, bool bInPlace, ISystemCheckProbes& probes)
 {
-    s_bInterrupted = 0;
-    const auto previous = std::signal(SIGINT, OnInterrupt);
-    RunSystemCheckOnConsole(app, probes, out, bInPlace, [] { return s_bInterrupted ? 1 : 0; });
-    std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
+    // The first Ctrl-C is the Stop button; a second one ends the program at once. The run that
+    // follows starts with no interrupt counted.
+    InstallInterruptHandler();
+    ClearInterrupts();
+    RunSystemCheckOnConsole(app, probes, out, bInPlace, [] { return InterruptCount() > 0 ? 1 : 0; });
+    ClearInterrupts();
 }
 
 } // namespace ravelin

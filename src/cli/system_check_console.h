@@ -42,8 +42,9 @@ private:
 void RunSystemCheckOnConsole(CBenchApp& app, ISystemCheckProbes& probes, std::ostream& out, bool bInPlace,
     const std::function<int()>& isStopRequested);
 
-// The console front end's system check: progress on out, and Ctrl-C (SIGINT) during the check
-// acting as the Stop button. The previous SIGINT handling is back when it returns.
+// The console front end's system check: progress on out, and Ctrl-C during the check acting as
+// the Stop button (a second one ends the program at once, as during a run). When it returns no
+// interrupt is counted any more.
 void RunSystemCheckOnConsole(CBenchApp& app, std::ostream& out, bool bInPlace);
 void RunSystemCheckOnConsole(CBenchApp& app, std::ostream& out, bool bInPlace, ISystemCheckProbes& probes);
 

@@ -39,4 +39,9 @@ int InterruptCount()
     return s_nInterrupts;
 }
 
+void ClearInterrupts()
+{
+    s_nInterrupts = 0;
+}
+
 } // namespace ravelin

@@ -10,7 +10,9 @@ bool IsTerminal(ConsoleStream stream);
 // Ctrl-C for the console front end: from now on the first interrupt is only counted, so that the
 // program can stop its work cleanly; a further one ends the process at once with status 130.
 void InstallInterruptHandler();
-// Interrupts received since the handler was installed.
+// Interrupts received since the handler was installed or the count was last cleared.
 int InterruptCount();
+// Forgets the interrupts so far: the next one is again a first one.
+void ClearInterrupts();
 
 } // namespace ravelin

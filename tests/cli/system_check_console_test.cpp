@@ -10,6 +10,7 @@
 #include "app/system_check.h"
 #include "app/text/strings.h"
 #include "cli/system_check_console.h"
+#include "platform/console.h"
 
 namespace ravelin {
 namespace {
@@ -79,18 +80,15 @@ TEST_F(SystemCheckConsoleTest, StopShowsWaitAndSkipsLaterSteps)
     EXPECT_EQ(m_app.m_fMemLatency, 0.0f);
 }
 
-extern "C" void CountInterrupt(int) { }
-
-TEST_F(SystemCheckConsoleTest, CtrlCActsAsStopAndTheHandlerIsRestored)
+TEST_F(SystemCheckConsoleTest, CtrlCActsAsStopAndTheRunAfterItStartsWithNoInterruptCounted)
 {
-    std::signal(SIGINT, CountInterrupt);
     m_probes.m_bInterruptInL1 = true;
     RunSystemCheckOnConsole(m_app, m_out, false, m_probes);
     // The L1 step finishes; nothing after it runs.
     EXPECT_EQ(m_probes.m_latencySizes, (std::vector<std::uint32_t> { 16 * 1024 }));
     EXPECT_EQ(m_out.str(), "1 / 5 CPU Clock\n2 / 5 L1 Cache\nWait\n");
     EXPECT_EQ(m_app.m_fL1Latency, 4.0f);
-    EXPECT_EQ(std::signal(SIGINT, SIG_DFL), &CountInterrupt);
+    EXPECT_EQ(InterruptCount(), 0);
 }
 
 } // namespace
