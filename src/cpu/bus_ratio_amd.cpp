@@ -90,7 +90,7 @@ void CSystemInfo::ReadRatioAmdPState0(IHardwareAccess& hardware)
     UseDriver(hardware, [this](CDriverControl& driver) {
         // MSR 0xC0010064 P-state 0, valid when bit 63 is set. Families 17h-19h: core clock =
         // 200 MHz x CpuFid (bits 7-0) / CpuDfsId (bits 13-8); family 1Ah and later: 5 MHz x CpuFid
-        // (bits 11-0). Stored as the ratio to 100 MHz.
+        // (bits 11-0), where CpuFid 0 to 0Fh is reserved. Stored as the ratio to 100 MHz.
         std::uint32_t low = 0;
         std::uint32_t high = 0;
         driver.ReadMsr(0xC0010064, low, high);
@@ -98,7 +98,10 @@ void CSystemInfo::ReadRatioAmdPState0(IHardwareAccess& hardware)
             return;
         float ratio = 0.0f;
         if (m_nFamily + m_nFamilyEx >= 0x1A) {
-            ratio = static_cast<float>(low & 0xFFF) / 20.0f;
+            const unsigned fid = low & 0xFFF;
+            if (fid <= 0x0F)
+                return;
+            ratio = static_cast<float>(fid) / 20.0f;
         } else {
             const unsigned divisor = (low >> 8) & 0x3F;
             if (divisor == 0)

@@ -60,6 +60,20 @@ TEST(RatioAmd, Family6DecodesByModelWithTheFifthBitAndTheOverrides)
     }
 }
 
+TEST(RatioAmd, Family6TableOfModel3AndLaterHoldsEveryCode)
+{
+    // Before the halving; model 3 has none of the later models' overrides.
+    const float expected[32]
+        = { 11.0f, 11.5f, 12.0f, 13.0f, 14.0f, 5.5f, 6.0f, 6.5f, 7.0f, 7.5f, 8.0f, 8.5f, 9.0f, 9.5f, 10.0f, 10.5f, 3.0f,
+              19.0f, 4.0f, 20.0f, 13.0f, 13.5f, 14.0f, 21.0f, 15.0f, 22.5f, 16.0f, 16.5f, 17.0f, 18.0f, 10.0f, 10.5f };
+    for (unsigned code = 0; code < 32; ++code) {
+        SCOPED_TRACE(code);
+        RatioRig rig("AuthenticAMD", 6, 3, 0);
+        rig.m_hardware.SetMsr(0xC0010015, ((code & 0xF) << 24) | (code >= 16 ? 1u << 18 : 0));
+        EXPECT_EQ(rig.Detect(), expected[code] * 0.5f);
+    }
+}
+
 TEST(RatioAmd, Family6MarksMobilePartsAtMostOnce)
 {
     struct Case {
@@ -106,6 +120,8 @@ TEST(RatioAmd, LaterFamiliesStoreTheP0RatioTo100MHz)
         { 11, 0x0068C2EE, kEnabled, 37.5f }, // family 1Ah: 5 MHz x 0x2EE
         { 8, 0x003C0890, 0, 9.0f }, // P-state disabled: nothing stored
         { 10, 0x0034007D, kEnabled, 9.0f }, // divisor 0: nothing stored
+        { 11, 0x0068C00F, kEnabled, 9.0f }, // family 1Ah CpuFid 0Fh is reserved: nothing stored
+        { 11, 0x0068C010, kEnabled, 0.8f }, // the lowest valid one, 80 MHz
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "family 0x" << std::hex << (15 + c.nFamilyEx) << " low 0x" << c.dwLow);
@@ -137,6 +153,22 @@ TEST(RatioCentaur, Family5FractionDividesTheTwoRegisters)
     extremes.m_hardware.SetMsr(0x10A, 3);
     extremes.m_hardware.SetMsr(0x147, 0);
     EXPECT_FLOAT_EQ(extremes.Detect(), 2.0f / 5.0f);
+}
+
+TEST(RatioCentaur, Family6TableHoldsEveryCodeOfBothColumns)
+{
+    // code: { models 0-6, models 7 and later }
+    const float expected[16][2]
+        = { { 5, 5 }, { 3, 3 }, { 4, 4 }, { 3, 10 }, { 5.5f, 5.5f }, { 3.5f, 3.5f }, { 4.5f, 4.5f }, { 3, 9.5f },
+              { 5, 9 }, { 7, 7 }, { 8, 8 }, { 6, 6 }, { 3, 12 }, { 7.5f, 7.5f }, { 3, 8.5f }, { 6.5f, 6.5f } };
+    for (unsigned code = 0; code < 16; ++code) {
+        for (const int model : { 6, 7 }) {
+            SCOPED_TRACE(::testing::Message() << "model " << model << " code " << code);
+            RatioRig rig("CentaurHauls", 6, model, 0);
+            rig.m_hardware.SetMsr(0x2A, code << 22);
+            EXPECT_EQ(rig.Detect(), expected[code][model >= 7 ? 1 : 0]);
+        }
+    }
 }
 
 TEST(RatioCentaur, Family6UsesTheColumnOfItsModel)
