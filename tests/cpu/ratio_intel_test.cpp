@@ -47,6 +47,53 @@ TEST(RatioIntel, Family6DecodesTheRatioCodeWithItsFifthBitWhereThePartHasIt)
     }
 }
 
+TEST(RatioIntel, Family6TableHoldsEveryCodeOfBothColumns)
+{
+    // code: { other models, model 11 }
+    const float expected[32][2] = {
+        { 5, 12 },
+        { 3, 3.5f },
+        { 4, 3.5f },
+        { 2, 4 },
+        { 5.5f, 5.5f },
+        { 3.5f, 3.5f },
+        { 4.5f, 11.5f },
+        { 2.5f, 3.5f },
+        { 16, 16 },
+        { 7, 7 },
+        { 8, 8 },
+        { 6, 6 },
+        { 2, 4 },
+        { 7.5f, 7.5f },
+        { 1.5f, 3.5f },
+        { 6.5f, 6.5f },
+        { 9, 9 },
+        { 11, 11 },
+        { 12, 12 },
+        { 2, 3.5f },
+        { 9.5f, 9.5f },
+        { 11.5f, 11.5f },
+        { 8.5f, 8.5f },
+        { 2.5f, 3.5f },
+        { 3.5f, 3.5f },
+        { 7, 3.5f },
+        { 13, 13 },
+        { 10, 10 },
+        { 14, 14 },
+        { 7.5f, 3.5f },
+        { 15, 15 },
+        { 10.5f, 10.5f },
+    };
+    for (unsigned code = 0; code < 32; ++code) {
+        for (const int model : { 8, 11 }) {
+            SCOPED_TRACE(::testing::Message() << "model " << model << " code " << code);
+            RatioRig rig("GenuineIntel", 6, model, 3);
+            rig.m_hardware.SetMsr(0x2A, P6Code(code & 0xF) | (code >= 16 ? kBit27 : 0));
+            EXPECT_EQ(rig.Detect(), expected[code][model == 11 ? 1 : 0]);
+        }
+    }
+}
+
 TEST(RatioIntel, Family6RefinesNamesByModelAndPlatform)
 {
     struct Case {
