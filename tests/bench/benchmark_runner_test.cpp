@@ -8,6 +8,7 @@
 #include "bench/recording_notify.h"
 #include "bench/sound_source.h"
 #include "bench/test_conditions.h"
+#include "platform/module_loader.h"
 #include "support/fake_clock_source.h"
 #include "timing/interval_timer.h"
 
@@ -74,6 +75,11 @@ protected:
         RunBenchmark({ m_lib, m_conditions, m_stop, m_notify, m_clock });
     }
 
+    template <typename Function> Function* Export(const char* name)
+    {
+        return reinterpret_cast<Function*>(SystemModuleLoader().Resolve(m_lib.m_hModule, name));
+    }
+
     std::vector<std::string> ResultLines() const
     {
         std::vector<std::string> lines;
@@ -106,6 +112,70 @@ TEST_F(BenchmarkRunnerTest, InitialisationFailingGivesOneLineForTestAll)
     EXPECT_EQ(m_notify.m_notices[1].kind, Kind::PostValue);
     EXPECT_EQ(m_notify.m_notices[1].code, kNotifyRunFinished);
     EXPECT_EQ(m_notify.m_notices[1].value, 0);
+}
+
+TEST_F(BenchmarkRunnerTest, ConfigureEncoderSendsTwelveSettingsInOrder)
+{
+    Bind("fake_complete");
+    using ConfigureLog = int(std::int32_t*, std::int32_t*, void**, int);
+    using InputDescription = void(MPGE_InputDescription*);
+    ConfigureLog* log = Export<ConfigureLog>("FakeEncoder_ConfigureLog");
+    InputDescription* inputDescription = Export<InputDescription>("FakeEncoder_InputDescription");
+    ASSERT_NE(log, nullptr);
+    ASSERT_NE(inputDescription, nullptr);
+
+    TestCondition condition;
+    condition.bMMX = 1;
+    condition.b3DNow = 1;
+    condition.bE3DNow = 0;
+    condition.bSSE = 0;
+    condition.bSSE2 = 1;
+    condition.bUsePsy = 1;
+    condition.nCpuCount = 3;
+    struct Case {
+        int bTimedInput;
+        int bVerifyOutput;
+        MPGE_InputCallback input;
+        MPGE_OutputCallback output;
+    };
+    for (const Case& c : { Case { 1, 1, &ReadNoiseTimed, &VerifyOutput }, Case { 0, 0, &ReadNoise, &DiscardOutput },
+             Case { 1, 0, &ReadNoiseTimed, &DiscardOutput } }) {
+        ASSERT_EQ(ConfigureEncoder(m_lib, condition, c.bTimedInput, c.bVerifyOutput), 1);
+        std::int32_t codes[16] = {};
+        std::int32_t values[16] = {};
+        void* pointers[16] = {};
+        ASSERT_EQ(log(codes, values, pointers, 16), 12);
+        EXPECT_EQ(std::vector<std::int32_t>(codes, codes + 12),
+            (std::vector<std::int32_t> { 24, 1, 2, 3, 4, 10, 12, 40, 11, 13, 8, 19 }));
+        EXPECT_EQ(std::vector<std::int32_t>(values, values + 12),
+            (std::vector<std::int32_t> { 2, 2, 2, 2, 128, 1, 0, 1, 1, 0, 1, 3 }));
+        for (int i = 0; i < 12; ++i) {
+            if (i != 1 && i != 2) {
+                EXPECT_EQ(pointers[i], nullptr) << "call " << i + 1;
+            }
+        }
+        EXPECT_EQ(pointers[2], reinterpret_cast<void*>(c.output));
+        MPGE_InputDescription input {};
+        inputDescription(&input);
+        EXPECT_EQ(input.pfnInput, c.input);
+        EXPECT_EQ(input.nLength, -1);
+        EXPECT_EQ(input.nBitsPerSample, 16);
+        EXPECT_EQ(input.nSampleRate, 44100);
+        EXPECT_EQ(input.nChannels, 2);
+        m_lib.m_pfnEndCoder();
+    }
+}
+
+TEST_F(BenchmarkRunnerTest, ConfigureEncoderStopsWhenInitialisationFails)
+{
+    Bind("fake_init_fails_after_bind");
+    auto calls = Export<int(const char*)>("FakeEncoder_Calls");
+    ASSERT_NE(calls, nullptr);
+    const int endsBefore = calls("MPGE_endCoder");
+    EXPECT_EQ(ConfigureEncoder(m_lib, Units(1, 1, 1), 1, 1), 0);
+    EXPECT_EQ(calls("MPGE_setConfigure"), 0);
+    EXPECT_EQ(calls("MPGE_detectConfigure"), 0);
+    EXPECT_EQ(calls("MPGE_endCoder"), endsBefore) << "nothing to end when the work was not initialised";
 }
 
 TEST_F(BenchmarkRunnerTest, LibraryWithoutInputCallbackIsTimedByFramesOf4608Bytes)

@@ -11,7 +11,8 @@
 //   FAKE_PASSES_DIFFER       each configured pass produces different output from the same input
 //   FAKE_ENDS_AT_ONCE        every frame reports the end of the input, so measuring takes no time
 // It "encodes" by pulling 4608-byte blocks through the input callback and handing a 417-byte
-// block derived from them to the output callback. FakeEncoder_Calls counts calls by name.
+// block derived from them to the output callback. FakeEncoder_Calls counts calls by name;
+// FakeEncoder_ConfigureLog lists the MPGE_setConfigure calls since the last MPGE_initializeWork.
 #include <cstring>
 
 #include "encoder/mpge_interface.h"
@@ -29,9 +30,9 @@ namespace {
 
 // Plain arrays only: a C++ container here would give the library GNU-unique symbols, which
 // keep dlclose from unloading it and so carry its state from one load to the next.
-const char* const kCountedFunctions[] = { "MPGE_initializeWork", "MPGE_setConfigure", "MPGE_detectConfigure",
-    "MPGE_processFrame", "MPGE_processTrack", "MPGE_closeCoder", "MPGE_endCoder", "MPGE_getVersion",
-    "MPGE_getUnitStates" };
+const char* const kCountedFunctions[]
+    = { "MPGE_initializeWork", "MPGE_setConfigure", "MPGE_detectConfigure", "MPGE_processFrame", "MPGE_processTrack",
+          "MPGE_closeCoder", "MPGE_endCoder", "MPGE_getVersion", "MPGE_getUnitStates" };
 int s_calls[sizeof kCountedFunctions / sizeof kCountedFunctions[0]] = {};
 
 int& Calls(const char* name)
@@ -42,6 +43,16 @@ int& Calls(const char* name)
             return s_calls[i];
     return unknown;
 }
+
+struct ConfigureCall {
+    std::int32_t code;
+    std::int32_t value;
+    void* pointer;
+};
+ConfigureCall s_configureLog[32];
+int s_configureCount = 0;
+// The input description as it was handed over; the caller's record is gone after configuring.
+MPGE_InputDescription s_inputDescription = {};
 
 MPGE_InputCallback s_input = nullptr;
 MPGE_OutputCallback s_output = nullptr;
@@ -81,7 +92,7 @@ std::int32_t EncodeOneFrame()
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 FAKE_EXPORT int FakeEncoder_Calls(const char* name)
 {
@@ -93,9 +104,27 @@ FAKE_EXPORT void FakeEncoder_ResetCalls()
     std::memset(s_calls, 0, sizeof s_calls);
 }
 
+// Copies up to capacity logged calls; returns how many were logged.
+FAKE_EXPORT int FakeEncoder_ConfigureLog(std::int32_t* codes, std::int32_t* values, void** pointers, int capacity)
+{
+    for (int i = 0; i < s_configureCount && i < capacity; ++i) {
+        codes[i] = s_configureLog[i].code;
+        values[i] = s_configureLog[i].value;
+        pointers[i] = s_configureLog[i].pointer;
+    }
+    return s_configureCount;
+}
+
+FAKE_EXPORT void FakeEncoder_InputDescription(MPGE_InputDescription* description)
+{
+    *description = s_inputDescription;
+}
+
 FAKE_EXPORT std::int32_t MPGE_initializeWork()
 {
     ++Calls("MPGE_initializeWork");
+    s_configureCount = 0;
+    s_inputDescription = {};
 #ifdef FAKE_INIT_FAILS
     return 1;
 #else
@@ -112,9 +141,13 @@ FAKE_EXPORT std::int32_t MPGE_initializeWork()
 #endif
 }
 
-FAKE_EXPORT std::int32_t MPGE_setConfigure(std::int32_t code, std::int32_t, void* pointer)
+FAKE_EXPORT std::int32_t MPGE_setConfigure(std::int32_t code, std::int32_t value, void* pointer)
 {
     ++Calls("MPGE_setConfigure");
+    if (s_configureCount < static_cast<int>(sizeof s_configureLog / sizeof s_configureLog[0]))
+        s_configureLog[s_configureCount++] = { code, value, pointer };
+    if (code == MPGE_CONFIG_INPUT && pointer)
+        s_inputDescription = *static_cast<MPGE_InputDescription*>(pointer);
     if (code == MPGE_CONFIG_INPUT && pointer)
         s_input = static_cast<MPGE_InputDescription*>(pointer)->pfnInput;
     else if (code == MPGE_CONFIG_OUTPUT)
@@ -145,8 +178,7 @@ FAKE_EXPORT std::int32_t MPGE_processFrame()
 FAKE_EXPORT std::int32_t MPGE_processTrack()
 {
     ++Calls("MPGE_processTrack");
-    while (EncodeOneFrame() == 0) {
-    }
+    while (EncodeOneFrame() == 0) { }
     return 0;
 }
 #endif
