@@ -59,10 +59,11 @@ CacheLevels ReadDeterministicLeaf(ICpuidSource& cpuid, std::uint32_t leaf)
 }
 
 // Leaf 0x80000006 EDX: L3 size in 512 KB units in bits 18-31, associativity code in bits
-// 12-15. Code 9 defers to leaf 0x8000001D and 15 (fully associative) gives no way count.
+// 12-15. A code from 4 up stands for a range of way counts and gives its lowest; code 9 defers
+// to leaf 0x8000001D, 7 is reserved and 15 (fully associative) gives no way count.
 CacheGeometry ReadAmdL3(std::uint32_t edx)
 {
-    static constexpr int kWaysOfCode[16] = { 0, 1, 2, 3, 4, 0, 8, 0, 16, 0, 32, 48, 64, 96, 128, 0 };
+    static constexpr int kWaysOfCode[16] = { 0, 1, 2, 3, 4, 6, 8, 0, 16, 0, 32, 48, 64, 96, 128, 0 };
     return { static_cast<int>(edx >> 18) * 512, kWaysOfCode[(edx >> 12) & 0xF] };
 }
 

@@ -75,6 +75,97 @@ TEST(DecodeCacheInfo, DescriptorsAndExtendedLeaves)
     }
 }
 
+// Every row of the descriptor table alone in a set, and neighbouring values that are not rows.
+TEST(DecodeCacheInfo, EachDescriptorSelectsItsCache)
+{
+    enum Cache { L1Code, L1Data, Trace, L2, L3, None };
+    struct Row {
+        std::uint8_t descriptor;
+        Cache cache;
+        int size, ways;
+    };
+    const Row rows[] = {
+        { 0x06, L1Code, 8, 4 },
+        { 0x08, L1Code, 16, 4 },
+        { 0x0A, L1Data, 8, 2 },
+        { 0x0C, L1Data, 16, 4 },
+        { 0x22, L3, 512, 4 },
+        { 0x23, L3, 1024, 8 },
+        { 0x25, L3, 2048, 8 },
+        { 0x29, L3, 4096, 8 },
+        { 0x41, L2, 128, 4 },
+        { 0x42, L2, 256, 4 },
+        { 0x43, L2, 512, 4 },
+        { 0x44, L2, 1024, 4 },
+        { 0x45, L2, 2048, 4 },
+        { 0x66, L1Data, 8, 4 },
+        { 0x67, L1Data, 16, 4 },
+        { 0x68, L1Data, 32, 4 },
+        { 0x70, Trace, 12, 8 },
+        { 0x71, Trace, 16, 8 },
+        { 0x72, Trace, 32, 8 },
+        { 0x79, L2, 128, 8 },
+        { 0x7A, L2, 256, 8 },
+        { 0x7B, L2, 512, 8 },
+        { 0x7C, L2, 1024, 8 },
+        { 0x81, L2, 128, 8 },
+        { 0x82, L2, 256, 8 },
+        { 0x83, L2, 512, 8 },
+        { 0x84, L2, 1024, 8 },
+        { 0x85, L2, 2048, 8 },
+        { 0x00, None, 0, 0 },
+        { 0x07, None, 0, 0 },
+        { 0x09, None, 0, 0 },
+        { 0x0D, None, 0, 0 },
+        { 0x21, None, 0, 0 },
+        { 0x24, None, 0, 0 },
+        { 0x2C, None, 0, 0 },
+        { 0x40, None, 0, 0 },
+        { 0x46, None, 0, 0 },
+        { 0x49, None, 0, 0 },
+        { 0x60, None, 0, 0 },
+        { 0x69, None, 0, 0 },
+        { 0x73, None, 0, 0 },
+        { 0x78, None, 0, 0 },
+        { 0x7D, None, 0, 0 },
+        { 0x80, None, 0, 0 },
+        { 0x86, None, 0, 0 },
+        { 0xFF, None, 0, 0 },
+    };
+    for (const Row& row : rows) {
+        CacheFields expected {};
+        switch (row.cache) {
+        case L1Code:
+            expected.l1iKB = row.size, expected.l1iWays = row.ways;
+            break;
+        case L1Data:
+            expected.l1dKB = row.size, expected.l1dWays = row.ways;
+            break;
+        case Trace:
+            expected.traceK = row.size, expected.traceWays = row.ways;
+            break;
+        case L2:
+            expected.l2KB = row.size, expected.l2Ways = row.ways;
+            break;
+        case L3:
+            expected.l3KB = row.size, expected.l3Ways = row.ways;
+            break;
+        case None:
+            break;
+        }
+        // The byte first after the count, and late in the last word (its top byte would set bit 31).
+        for (int word : { 0, 3 }) {
+            CSystemInfo info;
+            info.m_dwMaxLeaf = 2;
+            info.m_dwCacheDesc[0] = 0x00000001;
+            info.m_dwCacheDesc[word]
+                |= word == 0 ? std::uint32_t { row.descriptor } << 8 : std::uint32_t { row.descriptor } << 16;
+            info.DecodeCacheInfo();
+            EXPECT_EQ(FieldsOf(info), expected) << std::hex << int(row.descriptor) << " in word " << word;
+        }
+    }
+}
+
 TEST(DecodeCacheInfo, ClearsOnlyTheWordsWithBit31Set)
 {
     CSystemInfo info;

@@ -139,7 +139,10 @@ TEST(FillFromCacheLeaves, AmdL3FromLeaf80000006WithoutTheDeterministicLeaf)
     const Case cases[] = {
         { false, 0x8000001F, 0x00808140, 16384, 16 },
         { true, 0x8000001C, 0x0030A000, 6144, 32 }, // highest leaf below 0x8000001D
-        { false, 0x8000001B, 0x0018C000, 3072, 64 },
+        { false, 0x8000001B, 0x0018C000, 3072, 64 }, // code 12: 64 to 95 ways
+        { false, 0x80000008, 0x00085000, 1024, 6 }, // code 5: 6 to 7 ways
+        { false, 0x80000008, 0x00083000, 1024, 3 }, // code 3: 3 ways
+        { false, 0x80000008, 0x00087000, 1024, 0 }, // code 7 is reserved
         { false, 0x80000008, 0x00049000, 512, 0 }, // code 9: see leaf 0x8000001D
         { false, 0x80000008, 0x0004F000, 512, 0 }, // fully associative: no way count
         { false, 0x80000005, 0x00806000, 0, 0 }, // leaf 0x80000006 not read
