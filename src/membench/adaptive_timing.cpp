@@ -23,8 +23,9 @@ std::uint64_t CAdaptiveTiming::NextRepetitions(std::uint64_t reps, double t) con
     if (t <= m_dResolution)
         return reps * 2;
     const double grown = (m_dTarget / t) * static_cast<double>(reps) * 1.1;
-    // Checked before the conversion: a very short pass would overflow the integer.
-    if (grown > static_cast<double>(kRepetitionLimit))
+    // Checked before the conversion: a very short pass would overflow the integer. A count
+    // that truncates to the limit itself is still allowed.
+    if (grown >= static_cast<double>(kRepetitionLimit + 1))
         return kRepetitionLimit + 1;
     const std::uint64_t next = static_cast<std::uint64_t>(grown);
     return next == reps ? reps + 1 : next;

@@ -146,5 +146,31 @@ TEST_F(AdaptiveTimingTest, NextRepetitionsNeverOverflowsOnAVeryShortPass)
     EXPECT_EQ(timing.NextRepetitions(1000, timing.Resolution()), 2000u);
 }
 
+TEST_F(AdaptiveTimingTest, AGrownCountThatTruncatesToTheLimitGoesOn)
+{
+    CIntervalTimer timer(m_clock);
+    const CAdaptiveTiming timing(timer);
+    const std::uint64_t reps = 500000000ull;
+    // The pass time for which (target / t) x reps x 1.1 comes out at the given count.
+    const auto passFor = [&](double grown) { return timing.Target() * static_cast<double>(reps) * 1.1 / grown; };
+    struct Case {
+        double grown;
+        bool bGivesUp;
+    };
+    const Case cases[] = {
+        { 999999999.5, false },
+        { 1000000000.5, false }, // truncates to exactly 1,000,000,000, which does not exceed it
+        { 1000000001.5, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grown);
+        const std::uint64_t next = timing.NextRepetitions(reps, passFor(c.grown));
+        if (c.bGivesUp)
+            EXPECT_GT(next, CAdaptiveTiming::kRepetitionLimit);
+        else
+            EXPECT_EQ(next, static_cast<std::uint64_t>(c.grown));
+    }
+}
+
 } // namespace
 } // namespace ravelin
