@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cpu/cpuid_leaves.h"
+#include "cpu/processor_identification.h"
 #include "cpu/system_info.h"
 #include "platform/recorded_cpuid_source.h"
 
@@ -264,6 +265,21 @@ TEST(ClassifyWithoutCpuid, FlagsTestsTellThe386The486AndCyrixApart)
         EXPECT_EQ(info.m_nL1DataWays, 0);
         ExpectNoCpuidFields(info);
     }
+}
+
+// Without CPUID the whole identification is the classification: no leaf is read, so a recorded
+// Pentium III behind a missing instruction shows nothing of itself.
+TEST(IdentifyProcessorOf, WithoutCpuidOnlyClassifies)
+{
+    CRecordedCpuidSource source = FullSource(2, 0x80000008);
+    source.m_bCpuidExecutes = false;
+    const CSystemInfo info = IdentifyProcessorOf(source);
+    EXPECT_EQ(info.m_strName, "486?");
+    EXPECT_EQ(info.m_nL1DataKB, 8);
+    EXPECT_EQ(info.m_strMaker, "");
+    ExpectNoCpuidFields(info);
+    EXPECT_EQ(source.QueryCount(0), 0);
+    EXPECT_EQ(source.QueryCount(4, 0), 0);
 }
 
 } // namespace
