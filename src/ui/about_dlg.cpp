@@ -15,7 +15,7 @@ CAboutDlg::CAboutDlg(QWidget* owner)
     PinThreadLocale();
     m_built.Build(*this, AboutDlgTemplate(ProcessLanguage()));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/ravelin/ravelin.svg")));
+    setWindowIcon(ProgramIcon());
     if (auto* ok = m_built.ControlAs<QPushButton>(1))
         connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -139,7 +139,7 @@ QPushButton* CBenchDlg::Button(int id) const
 void CBenchDlg::InitDialog()
 {
     WriteMembersToControls();
-    const QIcon icon(QStringLiteral(":/ravelin/ravelin.svg"));
+    const QIcon icon = ProgramIcon();
     setWindowIcon(icon);
     SetUiState(kIdle);
 }

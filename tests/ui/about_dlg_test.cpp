@@ -36,7 +36,7 @@ TEST(AboutDlg, ShowsNameVersionAndAuthorLineInBothLanguages)
         EXPECT_EQ(about.size(), QSize(built.Units().X(c.width), built.Units().Y(c.height)));
         EXPECT_EQ(built.ControlAs<QLabel>(IDC_ABOUT_VERSION)->text(), QStringLiteral("Ravelin Version 1.28"));
         EXPECT_EQ(built.ControlAs<QLabel>(IDC_ABOUT_AUTHOR)->text(), QString::fromUtf8(c.author));
-        EXPECT_FALSE(about.windowIcon().isNull());
+        EXPECT_FALSE(about.windowIcon().pixmap(32, 32).isNull());
         EXPECT_EQ(testing::LayoutFaults(about, built).join(QStringLiteral("; ")).toStdString(), "");
 
         about.show();

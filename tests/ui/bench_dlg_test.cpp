@@ -294,7 +294,7 @@ TEST_F(BenchDlgTest, TestRunGoesThroughRunningStopPendingAndFinished)
 {
     Bind();
     auto dialog = Open();
-    EXPECT_FALSE(dialog->windowIcon().isNull());
+    EXPECT_FALSE(dialog->windowIcon().pixmap(32, 32).isNull());
     EXPECT_EQ(dialog->Progress().maximum(), 1000);
 
     Click(*dialog, IDC_TEST);

@@ -46,6 +46,11 @@ QFont TemplateFont(const DialogTemplate& dialogTemplate)
     return font;
 }
 
+QIcon ProgramIcon()
+{
+    return QIcon(QStringLiteral(":/ravelin/ravelin.png"));
+}
+
 DialogUnits UnitsForFont(const QFont& font)
 {
     // The dialog manager's average width: the 52 Latin letters, halved and rounded.
@@ -72,7 +77,7 @@ QWidget* MakeDefault(const ControlTemplate& control, QWidget* parent)
     }
     case ControlKind::Icon: {
         auto* label = new QLabel(parent);
-        label->setPixmap(QIcon(QStringLiteral(":/ravelin/ravelin.svg")).pixmap(32, 32));
+        label->setPixmap(ProgramIcon().pixmap(32, 32));
         return label;
     }
     case ControlKind::ReadOnlyEdit: {

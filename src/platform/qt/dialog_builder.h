@@ -1,6 +1,7 @@
 #pragma once
 #include <QFont>
 #include <QHash>
+#include <QIcon>
 #include <QPoint>
 #include <QRect>
 #include <functional>
@@ -25,6 +26,9 @@ struct DialogUnits {
 // The installed font that stands for a template font ("Arial" -> Liberation Sans, the Japanese
 // "ＭＳ Ｐゴシック" -> IPAPGothic).
 QFont TemplateFont(const DialogTemplate& dialogTemplate);
+// The program's icon (icon 128), from the resources linked into the program. It is a PNG drawn
+// from resources/ravelin.svg: Qt reads SVG only with a plugin the program does not need.
+QIcon ProgramIcon();
 DialogUnits UnitsForFont(const QFont& font);
 
 // Creates the template's controls as children of a dialog and finds them by id.
