@@ -41,8 +41,10 @@ std::int32_t ApplyConfigure(CEncoderSettings& settings, std::int32_t code, std::
         return 0;
     }
     case MPGE_CONFIG_OUTPUT:
+        if (!pointer)
+            return 1;
         settings.pfnOutput = reinterpret_cast<MPGE_OutputCallback>(pointer);
-        return settings.pfnOutput ? 0 : 1;
+        return 0;
     case MPGE_CONFIG_3:
         if (value != kChannelModeStereo && value != kChannelModeJoint && value != kChannelModeMono)
             return 1;

@@ -29,6 +29,9 @@ std::int32_t CLumoSession::DetectConfigure()
         return 1;
     if (ValidateSettings(m_settings) != 0)
         return 1;
+    // A failed earlier attempt (no threads, no memory) may have left parts of its start behind.
+    m_pPool.reset();
+    m_vOpen.clear();
     m_plan.emplace(FrameSamples(m_settings));
     m_vBlock.assign(static_cast<std::size_t>(m_plan->FrameSamples() * m_settings.nChannels), 0);
     m_nNextSegment = 0;

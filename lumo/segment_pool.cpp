@@ -7,11 +7,22 @@ CSegmentPool::CSegmentPool(const CEncoderSettings& settings, const CSegmentPlan&
     , m_plan(plan)
 {
     m_vThreads.reserve(static_cast<std::size_t>(workers));
-    for (int i = 0; i < workers; ++i)
-        m_vThreads.emplace_back([this] { Run(); });
+    try {
+        for (int i = 0; i < workers; ++i)
+            m_vThreads.emplace_back([this] { Run(); });
+    } catch (...) {
+        // No destructor runs for a half-built pool, and a joinable thread must not be destroyed.
+        Stop();
+        throw;
+    }
 }
 
 CSegmentPool::~CSegmentPool()
+{
+    Stop();
+}
+
+void CSegmentPool::Stop()
 {
     {
         std::lock_guard lock(m_mutex);

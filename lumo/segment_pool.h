@@ -45,6 +45,7 @@ private:
         bool bDone = false;
     };
     void Run();
+    void Stop();
 
     CEncoderSettings m_settings;
     CSegmentPlan m_plan;

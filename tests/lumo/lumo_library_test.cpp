@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cpuid.h>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <thread>
@@ -299,6 +301,70 @@ TEST_F(LumoLibrary, EndCoderWhileWorkersAreBusyStopsCleanly)
     EXPECT_EQ(s_nOutputCalls, calls) << "nothing is delivered after endCoder";
     EXPECT_NE(m_lib.m_pfnProcessFrame(), 0);
     s_pSource = nullptr;
+}
+
+bool LibraryIsMapped()
+{
+    std::ifstream maps("/proc/self/maps");
+    const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    return text.find(std::filesystem::canonical(LUMO_LIBRARY_PATH).string()) != std::string::npos;
+}
+
+// The program rebinds the library on "Change": unloading must really unload, also with workers
+// still busy in a pass nobody ended, and a pass after loading it again starts afresh.
+TEST_F(LumoLibrary, UnloadsWithWorkersBusyAndLoadsAgain)
+{
+    const auto noise = Noise(20 * kRate / kFrame * kFrame);
+    const auto reference = Encode(noise, { 4, false, true, true });
+
+    CSource source;
+    source.vSamples = noise;
+    source.threadId = std::this_thread::get_id();
+    std::vector<unsigned char> output;
+    s_pSource = &source;
+    s_pOutput = &output;
+    MPGE_InputDescription input { &ReadSource, -1, 16, kRate, 2 };
+    ASSERT_EQ(m_lib.m_pfnInitializeWork(), 0);
+    Configure(input, 4, true);
+    ASSERT_EQ(m_lib.m_pfnDetectConfigure(), 0);
+    EXPECT_EQ(m_lib.m_pfnProcessFrame(), 0);
+    EXPECT_EQ(m_lib.m_pfnProcessFrame(), 0);
+    ASSERT_TRUE(LibraryIsMapped());
+    m_lib.Free();
+    EXPECT_FALSE(LibraryIsMapped());
+
+    ASSERT_EQ(m_lib.Load(LUMO_LIBRARY_PATH), 0);
+    EXPECT_EQ(Encode(noise, { 4, false, true, true }), reference);
+}
+
+// The runner starts and ends about ten passes per condition, ending some before the input does.
+TEST_F(LumoLibrary, PassesEndedAtAnyPointLeaveNothingBehind)
+{
+    const auto noise = Noise(12 * kRate / kFrame * kFrame);
+    const auto reference = Encode(noise, { 3, false, true, true });
+    for (int cycle = 0; cycle < 12; ++cycle) {
+        SCOPED_TRACE(cycle);
+        CSource source;
+        source.vSamples = noise;
+        source.threadId = std::this_thread::get_id();
+        std::vector<unsigned char> output;
+        s_pSource = &source;
+        s_pOutput = &output;
+        MPGE_InputDescription input { &ReadSource, -1, 16, kRate, 2 };
+        ASSERT_EQ(m_lib.m_pfnInitializeWork(), 0);
+        Configure(input, cycle % 2 ? 3 : 1, true);
+        if (cycle % 3 != 0) {
+            ASSERT_EQ(m_lib.m_pfnDetectConfigure(), 0);
+            for (int call = 0; call < cycle; ++call)
+                m_lib.m_pfnProcessFrame();
+        }
+        if (cycle % 3 == 2) {
+            EXPECT_EQ(m_lib.m_pfnCloseCoder(), 0);
+        }
+        EXPECT_EQ(m_lib.m_pfnEndCoder(), 0);
+        EXPECT_FALSE(source.bWrongThread);
+        EXPECT_EQ(Encode(noise, { cycle % 2 ? 1 : 3, false, cycle % 4 < 2, true }), reference);
+    }
 }
 
 TEST_F(LumoLibrary, UnitMaskOffersOnlyWhatTheProcessorHas)

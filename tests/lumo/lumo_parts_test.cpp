@@ -1,15 +1,39 @@
 // The library's parts: frame cutting, the Info frame, the unit mask and the install record.
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <random>
+#include <system_error>
 
 #include "cpu_units.h"
+#include "lumo_session.h"
 #include "mp3_frame.h"
 #include "platform/settings_store.h"
 #include "run_process.h"
 #include "segment_encoder.h"
+
+// Thread creation that fails on demand. This definition takes the C library's place for the whole
+// test process; -1 never fails, n > 0 lets n more threads start and then refuses.
+namespace {
+int s_nThreadsBeforeFailure = -1;
+}
+
+extern "C" int pthread_create(pthread_t* __restrict thread, const pthread_attr_t* __restrict attr,
+    void* (*start)(void*), void* __restrict argument) noexcept
+{
+    using CreateFn = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto real = reinterpret_cast<CreateFn>(dlsym(RTLD_NEXT, "pthread_create"));
+    if (s_nThreadsBeforeFailure == 0)
+        return EAGAIN;
+    if (s_nThreadsBeforeFailure > 0)
+        --s_nThreadsBeforeFailure;
+    return real(thread, attr, start, argument);
+}
 
 namespace {
 
@@ -57,6 +81,69 @@ TEST(LumoSegments, FirstSegmentMatchesOneEncoderOverTheWholeInput)
         at += lumo::FrameLength(std::span(kept).subspan(at));
     EXPECT_EQ(frames, std::size_t(lumo::CSegmentPlan::kSegmentFrames));
     EXPECT_EQ(kept, all);
+}
+
+std::int32_t ReadSilence(void* buffer, std::uint32_t length)
+{
+    std::memset(buffer, 0, length);
+    return 0;
+}
+
+std::size_t s_nOutputBytes = 0;
+std::int32_t CountOutput(void*, std::uint32_t length)
+{
+    s_nOutputBytes += length;
+    return 0;
+}
+
+// The host may see its thread limit mid-way through starting the workers: the pass refuses
+// instead of taking the process down, and starts once threads are available again.
+TEST(LumoSession, WorkersThatCannotAllStartFailThePassCleanly)
+{
+    lumo::CLumoSession session;
+    MPGE_InputDescription input { &ReadSilence, -1, 16, 44100, 2 };
+    ASSERT_EQ(session.InitializeWork(), 0);
+    session.SetConfigure(MPGE_CONFIG_INPUT, 2, &input);
+    session.SetConfigure(MPGE_CONFIG_OUTPUT, 2, reinterpret_cast<void*>(&CountOutput));
+    session.SetConfigure(MPGE_CONFIG_CPU_COUNT, 4, nullptr);
+    s_nThreadsBeforeFailure = 2;
+    EXPECT_THROW(session.DetectConfigure(), std::system_error);
+    s_nThreadsBeforeFailure = -1;
+    EXPECT_NE(session.ProcessFrame(), 0);
+
+    s_nOutputBytes = 0;
+    ASSERT_EQ(session.DetectConfigure(), 0);
+    EXPECT_EQ(session.ProcessFrame(), 0);
+    EXPECT_EQ(session.CloseCoder(), 0);
+    EXPECT_EQ(session.EndCoder(), 0);
+    // One call read one segment's input: its frames, the one that ends the stream and the Info
+    // frame, with nothing left over from the failed start.
+    const std::size_t frames = lumo::CSegmentPlan::kSegmentFrames + 2;
+    EXPECT_GE(s_nOutputBytes, frames * 417);
+    EXPECT_LE(s_nOutputBytes, frames * 418);
+}
+
+TEST(LumoSettings, RefusedValuesChangeNothing)
+{
+    auto settings = StereoSettings();
+    settings.pfnOutput = &CountOutput;
+    settings.nWorkers = 3;
+    settings.nHeader = lumo::kHeaderInfoTag;
+    settings.nChannelMode = lumo::kChannelModeStereo;
+    struct CCase {
+        std::int32_t code, value;
+    };
+    for (const CCase c : { CCase { MPGE_CONFIG_OUTPUT, 2 }, CCase { MPGE_CONFIG_INPUT, 2 },
+             CCase { MPGE_CONFIG_CPU_COUNT, 0 }, CCase { MPGE_CONFIG_CPU_COUNT, lumo::kMaxWorkers + 1 },
+             CCase { MPGE_CONFIG_24, 1 }, CCase { MPGE_CONFIG_3, 4 }, CCase { 99, 1 } }) {
+        SCOPED_TRACE(c.code);
+        EXPECT_NE(lumo::ApplyConfigure(settings, c.code, c.value, nullptr), 0);
+        EXPECT_EQ(settings.pfnOutput, &CountOutput);
+        EXPECT_EQ(settings.nSampleRate, 44100);
+        EXPECT_EQ(settings.nWorkers, 3);
+        EXPECT_EQ(settings.nHeader, lumo::kHeaderInfoTag);
+        EXPECT_EQ(settings.nChannelMode, lumo::kChannelModeStereo);
+    }
 }
 
 TEST(LumoFrames, LengthsFollowTheHeader)
@@ -133,6 +220,8 @@ TEST(LumoInstall, RecordsInstpathAndKeepsOtherSettings)
             "/usr/local/lib/ravelin/lumo.so", "LANG" },
         { "adds to an existing section", "[General]\nLANG=ja\n", "/srv/a,b;c=d/lumo.so", "LANG" },
         { "quoting and escapes", "[Other]\nx=1\n", "/srv/with \"quote\" and \\ back/lumo.so", "" },
+        { "replaces with escapes", "[General]\nINSTPATH=/old/lumo.so\nLANG=ja\n",
+            "/srv/with \"quote\" and \\back\\n/lumo.so", "LANG" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
