@@ -71,14 +71,6 @@ std::size_t FrameLength(std::span<const std::uint8_t> data)
     return fields ? LengthOf(*fields, fields->nPadding) : 0;
 }
 
-int FrameSamplesOfHeader(std::span<const std::uint8_t> data)
-{
-    const auto fields = ReadHeader(data);
-    if (!fields)
-        return 0;
-    return fields->nVersionBits == 3 ? 1152 : 576;
-}
-
 std::uint16_t TagCrc(std::span<const std::uint8_t> data)
 {
     std::uint16_t crc = 0;

@@ -12,9 +12,6 @@ namespace lumo {
 // the data does not start with a valid layer III header.
 std::size_t FrameLength(std::span<const std::uint8_t> data);
 
-// Samples per channel of the frame whose header starts the data (0 when not a valid header).
-int FrameSamplesOfHeader(std::span<const std::uint8_t> data);
-
 // An Info frame (LAME's header frame for constant bitrate) shaped after the stream's first frame
 // header. It carries LAME's encoder delay so that decoders drop it; the frame count and the end
 // padding are only written when the stream's length is known before it starts.

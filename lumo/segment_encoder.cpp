@@ -16,7 +16,6 @@ constexpr std::size_t kOutputRoom = kFeedChunk * 5 / 4 + 7200;
 CSegmentEncoder::CSegmentEncoder(const CEncoderSettings& settings, const CSegmentPlan& plan, std::int64_t segment)
     : m_pLame(CreateLameEncoder(settings))
     , m_nChannels(settings.nChannels)
-    , m_nSegment(segment)
     , m_nNextFrame(plan.FirstEncodedFrame(segment))
     , m_nFirstKept(plan.FirstKeptFrame(segment))
     , m_nEndKept(plan.EndKeptFrame(segment))

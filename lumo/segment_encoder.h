@@ -23,7 +23,6 @@ public:
     CSegmentEncoder& operator=(const CSegmentEncoder&) = delete;
 
     bool IsValid() const { return !m_bFailed; }
-    std::int64_t Segment() const { return m_nSegment; }
     // Interleaved 16-bit samples; count per channel.
     void Feed(const std::int16_t* samples, std::int64_t count);
     // Ends the encoder; frames from endFrame on (whole-stream numbering) are dropped.
@@ -36,7 +35,6 @@ private:
 
     lame_t m_pLame = nullptr;
     int m_nChannels = 0;
-    std::int64_t m_nSegment = 0;
     std::int64_t m_nNextFrame = 0; // whole-stream number of the next frame LAME hands out
     std::int64_t m_nFirstKept = 0;
     std::int64_t m_nEndKept = 0;
