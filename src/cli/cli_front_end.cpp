@@ -1,13 +1,14 @@
 #include "cli/cli_front_end.h"
 
 #include <cstdio>
+#include <iostream>
 #include <thread>
 
 #include "bench/benchmark_runner.h"
 #include "bench/test_conditions.h"
-#include "cli/cli_system_check.h"
 #include "cli/console_notify.h"
 #include "cli/console_progress.h"
+#include "cli/system_check_console.h"
 #include "encoder/mpge_interface.h"
 #include "platform/console.h"
 #include "platform/current_directory.h"
@@ -33,18 +34,6 @@ void Fail(const std::string& message)
     std::fprintf(stderr, "ravelin-cli: %s\n", message.c_str());
 }
 
-constexpr std::uint32_t kUnitsInOrder[]
-    = { MPGE_UNIT_MMX, MPGE_UNIT_SSE, MPGE_UNIT_SSE2, MPGE_UNIT_3DNOW, MPGE_UNIT_E3DNOW };
-
-std::string UnitList(std::uint32_t mask)
-{
-    std::string list;
-    for (std::uint32_t bit : kUnitsInOrder)
-        if (mask & bit)
-            list += (list.empty() ? "" : ", ") + UnitOptionName(bit);
-    return list.empty() ? std::string("none") : list;
-}
-
 } // namespace
 
 CCliFrontEnd::CCliFrontEnd(const CliOptions& options, CConsoleUserInteraction& user)
@@ -62,7 +51,7 @@ std::optional<int> CCliFrontEnd::AskTimerMethod(int calibratedMethod)
 void CCliFrontEnd::RunSystemCheck(CBenchApp& app)
 {
     if (!m_options.bNoSystemCheck)
-        RunConsoleSystemCheck(app);
+        RunSystemCheckOnConsole(app, std::cerr, IsTerminal(ConsoleStream::Error));
 }
 
 bool CCliFrontEnd::BindRequestedLibrary(CBenchApp& app)
@@ -91,8 +80,8 @@ bool CCliFrontEnd::ApplySettings(CBenchDlgFields& dialog)
             units |= MPGE_UNIT_SSE;
         const std::uint32_t missing = units & ~dialog.m_dwUnitStates;
         if (missing != 0) {
-            Fail("--units: the library does not offer " + UnitList(missing) + "; it offers "
-                + UnitList(dialog.m_dwUnitStates));
+            Fail("--units: the library does not offer " + UnitOptionNames(missing) + "; it offers "
+                + UnitOptionNames(dialog.m_dwUnitStates));
             return false;
         }
         dialog.m_bMMX = (units & MPGE_UNIT_MMX) ? 1 : 0;

@@ -65,12 +65,13 @@ CliParseResult Error(std::string message)
 
 } // namespace
 
-std::string UnitOptionName(std::uint32_t bit)
+std::string UnitOptionNames(std::uint32_t mask)
 {
+    std::string list;
     for (const UnitName& unit : kUnitNames)
-        if (unit.dwBit == bit)
-            return unit.szName;
-    return std::string();
+        if (mask & unit.dwBit)
+            list += (list.empty() ? "" : ", ") + std::string(unit.szName);
+    return list.empty() ? std::string("none") : list;
 }
 
 CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
@@ -90,8 +91,7 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
                 return arguments[++i];
             return std::nullopt;
         };
-        const bool needsValue
-            = name == "--units" || name == "--cpus" || name == "--library" || name == "--timer-method"
+        const bool needsValue = name == "--units" || name == "--cpus" || name == "--library" || name == "--timer-method"
             || name == "--cpuid-dump";
         if (!needsValue && value)
             return Error(name + " takes no value");

@@ -14,12 +14,12 @@ struct CliOptions {
     bool bReport = false;
     bool bHelp = false;
     bool bVersion = false;
-    bool bNoSystemCheck = false;  // skip identifying and measuring the machine
+    bool bNoSystemCheck = false; // skip identifying and measuring the machine
     std::optional<std::uint32_t> units; // unit-state bits; 0 for "none"
     std::optional<int> cpus;
     std::optional<std::string> library;
     std::optional<int> timerMethod;
-    std::optional<std::string> cpuidDump;  // identify a recorded dump instead of measuring
+    std::optional<std::string> cpuidDump; // identify a recorded dump instead of measuring
 };
 
 struct CliParseResult {
@@ -32,7 +32,7 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments);
 // The text of --help.
 std::string CliUsage();
 
-// "mmx", "sse", ... for one unit bit; the names --units takes.
-std::string UnitOptionName(std::uint32_t bit);
+// The units of a mask under the names --units takes, e.g. "mmx, sse2"; "none" for no unit.
+std::string UnitOptionNames(std::uint32_t mask);
 
 } // namespace ravelin

@@ -4,7 +4,6 @@
 #include <ostream>
 
 #include "app/system_check.h"
-#include "app/system_check_probes.h"
 #include "app/text/strings.h"
 #include "platform/console.h"
 
@@ -108,11 +107,6 @@ void RunSystemCheckOnConsole(CBenchApp& app, ISystemCheckProbes& probes, std::os
             progress.ShowStopRequested();
         return stop;
     });
-}
-
-void RunSystemCheckOnConsole(CBenchApp& app, std::ostream& out, bool bInPlace)
-{
-    RunSystemCheckOnConsole(app, out, bInPlace, SystemCheckProbes());
 }
 
 void RunSystemCheckOnConsole(CBenchApp& app, std::ostream& out, bool bInPlace, ISystemCheckProbes& probes)

@@ -3,12 +3,12 @@
 #include <iosfwd>
 #include <string>
 
+#include "app/system_check_probes.h"
 #include "platform/bench_notify.h"
 
 namespace ravelin {
 
 class CBenchApp;
-class ISystemCheckProbes;
 
 // Shows the system-check notices as progress on a text stream: on a terminal one line that is
 // rewritten in place, otherwise one line per step.
@@ -45,7 +45,7 @@ void RunSystemCheckOnConsole(CBenchApp& app, ISystemCheckProbes& probes, std::os
 // The console front end's system check: progress on out, and Ctrl-C during the check acting as
 // the Stop button (a second one ends the program at once, as during a run). When it returns no
 // interrupt is counted any more.
-void RunSystemCheckOnConsole(CBenchApp& app, std::ostream& out, bool bInPlace);
-void RunSystemCheckOnConsole(CBenchApp& app, std::ostream& out, bool bInPlace, ISystemCheckProbes& probes);
+void RunSystemCheckOnConsole(
+    CBenchApp& app, std::ostream& out, bool bInPlace, ISystemCheckProbes& probes = SystemCheckProbes());
 
 } // namespace ravelin
