@@ -11,16 +11,10 @@
 #include "app/bench_app.h"
 #include "app/system_check.h"
 #include "app/text/strings.h"
+#include "support/fake_user_interaction.h"
 
 namespace ravelin {
 namespace {
-
-class NoUser final : public IUserInteraction {
-public:
-    void ShowWarning(const std::string&, const std::string&) override { }
-    std::optional<std::string> AskOpenFile(const OpenFileRequest&) override { return std::nullopt; }
-    bool IsShiftDown() override { return false; }
-};
 
 // One line per notice and per probe call, in the order they happened.
 using Log = std::vector<std::string>;
@@ -122,7 +116,7 @@ protected:
             "send 1034 " + std::to_string(200 * step) };
     }
 
-    NoUser m_user;
+    testing::FakeUserInteraction m_user;
     CBenchApp m_app { BenchAppServices { m_user } };
     Log m_log;
 };
@@ -152,7 +146,7 @@ TEST(SystemCheckProbeSizes, FollowTheLevelRules)
         info.m_nL2KB = c.l2;
         info.m_nL3KB = c.l3;
         const SystemCheckProbeSizes sizes = ProbeSizesKB(info);
-        SCOPED_TRACE(testing::Message() << c.l1 << "/" << c.l2 << "/" << c.l3);
+        SCOPED_TRACE(::testing::Message() << c.l1 << "/" << c.l2 << "/" << c.l3);
         EXPECT_EQ(sizes.nL1KB, c.expected.nL1KB);
         EXPECT_EQ(sizes.nL2KB, c.expected.nL2KB);
         EXPECT_EQ(sizes.nL3KB, c.expected.nL3KB);

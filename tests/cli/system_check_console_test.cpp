@@ -11,16 +11,10 @@
 #include "app/text/strings.h"
 #include "cli/system_check_console.h"
 #include "platform/console.h"
+#include "support/fake_user_interaction.h"
 
 namespace ravelin {
 namespace {
-
-class NoUser final : public IUserInteraction {
-public:
-    void ShowWarning(const std::string&, const std::string&) override { }
-    std::optional<std::string> AskOpenFile(const OpenFileRequest&) override { return std::nullopt; }
-    bool IsShiftDown() override { return false; }
-};
 
 class QuickProbes final : public ISystemCheckProbes {
 public:
@@ -49,7 +43,7 @@ public:
 class SystemCheckConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override { SetProcessLanguageForTesting(Language::English); }
-    NoUser m_user;
+    testing::FakeUserInteraction m_user;
     CBenchApp m_app { BenchAppServices { m_user } };
     QuickProbes m_probes;
     std::ostringstream m_out;

@@ -15,6 +15,7 @@
 #include "app/text/strings.h"
 #include "platform/qt/qt_bench_notify.h"
 #include "platform/semaphore.h"
+#include "support/fake_user_interaction.h"
 #include "ui/caption_progress_ctrl.h"
 #include "ui/sys_bench_dlg.h"
 #include "ui/sys_bench_run.h"
@@ -125,13 +126,6 @@ TEST_F(SysBenchDlgTest, JapaneseTitleButtonAndWait)
     EXPECT_EQ(m_pDialog->StopButton()->text(), QStringLiteral("処理中"));
 }
 
-class NoUser final : public IUserInteraction {
-public:
-    void ShowWarning(const std::string&, const std::string&) override { }
-    std::optional<std::string> AskOpenFile(const OpenFileRequest&) override { return std::nullopt; }
-    bool IsShiftDown() override { return false; }
-};
-
 // Probes whose L2 latency waits until the test has pressed Stop in the window.
 class BlockingProbes final : public ISystemCheckProbes {
 public:
@@ -163,7 +157,7 @@ public:
 TEST(SysBenchRun, StopDuringStepThreeWaitsForTheStepThenCloses)
 {
     SetProcessLanguageForTesting(Language::English);
-    NoUser user;
+    testing::FakeUserInteraction user;
     CBenchApp app { BenchAppServices { user } };
     BlockingProbes probes;
     QString stepShownAtStop;
