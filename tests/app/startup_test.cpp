@@ -6,6 +6,7 @@
 #include "app/bench_app.h"
 #include "app/text/strings.h"
 #include "support/fake_user_interaction.h"
+#include "support/saved_timer_globals.h"
 #include "timing/interval_timer.h"
 
 namespace ravelin {
@@ -51,20 +52,15 @@ protected:
         setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
         m_directory.m_strDirectory = m_folder.string();
         m_user.m_pEvents = &m_events;
-        m_nSavedMethod = g_nTimerMethod;
     }
-    void TearDown() override
-    {
-        g_nTimerMethod = m_nSavedMethod;
-        fs::remove_all(m_folder);
-    }
+    void TearDown() override { fs::remove_all(m_folder); }
 
+    testing::SavedTimerGlobals m_savedTimer;
     fs::path m_folder;
     std::vector<std::string> m_events;
     FakeUserInteraction m_user;
     FakeCurrentDirectory m_directory;
     RecordingFrontEnd m_frontEnd { m_events };
-    int m_nSavedMethod = 0;
 };
 
 TEST_F(StartupTest, WithoutALibraryTheMessageComesFirstAndTheProgramGoesOn)
@@ -94,12 +90,12 @@ TEST_F(StartupTest, ShiftOffersTheFreshlyCalibratedMethodAndOkSetsTheChoice)
     m_user.m_bShiftDown = true;
     m_user.m_fileAnswer.reset();
     m_frontEnd.m_answer = TickCount;
-    g_nTimerMethod = ProcessClock;  // calibration starts again from method 0
+    g_nTimerMethod = ProcessClock; // calibration starts again from method 0
     CBenchApp app(BenchAppServices { m_user, SystemModuleLoader(), SystemSettingsStore(), m_directory });
     app.InitInstance(m_frontEnd);
     EXPECT_EQ(m_events[2], "timer dialog");
     EXPECT_GE(m_frontEnd.m_nPreset, PerformanceCounter);
-    EXPECT_LT(m_frontEnd.m_nPreset, ProcessClock);  // this machine's clocks pass one of the first three
+    EXPECT_LT(m_frontEnd.m_nPreset, ProcessClock); // this machine's clocks pass one of the first three
     EXPECT_EQ(g_nTimerMethod, TickCount);
 }
 
@@ -121,5 +117,5 @@ TEST_F(StartupTest, WithoutShiftNoTimerDialogAndTheMethodStays)
     EXPECT_EQ(g_nTimerMethod, TickCount);
 }
 
-}  // namespace
-}  // namespace ravelin
+} // namespace
+} // namespace ravelin

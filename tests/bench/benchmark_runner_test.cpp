@@ -10,6 +10,7 @@
 #include "bench/test_conditions.h"
 #include "platform/module_loader.h"
 #include "support/fake_clock_source.h"
+#include "support/saved_timer_globals.h"
 #include "timing/interval_timer.h"
 
 namespace ravelin {
@@ -47,18 +48,11 @@ class BenchmarkRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_savedMethod = g_nTimerMethod;
-        m_savedFrequency = g_qpcFrequency;
         g_nTimerMethod = PerformanceCounter;
         g_qpcFrequency = m_clock.m_qwFrequency;
         m_clock.m_dStepSeconds = kStep;
     }
-    void TearDown() override
-    {
-        m_lib.Free();
-        g_nTimerMethod = m_savedMethod;
-        g_qpcFrequency = m_savedFrequency;
-    }
+    void TearDown() override { m_lib.Free(); }
 
     void Bind(const char* name)
     {
@@ -90,6 +84,7 @@ protected:
         return lines;
     }
 
+    testing::SavedTimerGlobals m_savedTimer;
     testing::FakeClockSource m_clock;
     CIntervalTimer m_inputClock { m_clock };
     CInputClockOverride m_inputClockOverride { m_inputClock };
@@ -97,8 +92,6 @@ protected:
     std::vector<TestCondition> m_conditions;
     CSemaphore m_stop { 0, 1 };
     RecordingNotify m_notify;
-    int m_savedMethod = 0;
-    std::uint64_t m_savedFrequency = 0;
 };
 
 TEST_F(BenchmarkRunnerTest, InitialisationFailingGivesOneLineForTestAll)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/fake_clock_source.h"
+#include "support/saved_timer_globals.h"
 
 namespace ravelin {
 namespace {
@@ -73,10 +74,9 @@ TEST(SoundSourceTest, InputWritesOneBlockAtMostButCountsTheRequest)
 
 TEST(SoundSourceTest, TimedInputEndsOnTheFirstCallAfterTheLimit)
 {
+    testing::SavedTimerGlobals savedTimer;
     testing::FakeClockSource clock;
     clock.m_dStepSeconds = 0.25;
-    const int savedMethod = g_nTimerMethod;
-    const std::uint64_t savedFrequency = g_qpcFrequency;
     g_nTimerMethod = PerformanceCounter;
     g_qpcFrequency = clock.m_qwFrequency;
     {
@@ -99,8 +99,6 @@ TEST(SoundSourceTest, TimedInputEndsOnTheFirstCallAfterTheLimit)
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ(ReadNoiseTimed(buffer, 4), 0) << "no limit never ends";
     }
-    g_nTimerMethod = savedMethod;
-    g_qpcFrequency = savedFrequency;
 }
 
 TEST(SoundSourceTest, VerificationCapturesThenComparesOnlyTheFirstBlock)

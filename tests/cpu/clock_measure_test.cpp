@@ -8,6 +8,7 @@
 
 #include "cpu/fake_cycle_source.h"
 #include "support/fake_clock_source.h"
+#include "support/saved_timer_globals.h"
 #include "timing/interval_timer.h"
 
 namespace ravelin {
@@ -23,17 +24,8 @@ class MeasureClockTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_nSavedMethod = g_nTimerMethod;
-        m_nSavedCalibrated = g_bTimerCalibrated;
-        m_qwSavedFrequency = g_qpcFrequency;
         g_bTimerCalibrated = 1;
         UseTimer(PerformanceCounter, 1e-3);
-    }
-    void TearDown() override
-    {
-        g_nTimerMethod = m_nSavedMethod;
-        g_bTimerCalibrated = m_nSavedCalibrated;
-        g_qpcFrequency = m_qwSavedFrequency;
     }
     void UseTimer(int method, double stepSeconds)
     {
@@ -44,13 +36,9 @@ protected:
     // Seconds one timed pass of the XOR loop takes on the fake.
     double PassSeconds() const { return kXorInnerIterations * double(kXorsPerIteration) / m_cycles.m_dCoreHz; }
 
+    testing::SavedTimerGlobals m_savedTimer;
     FakeClockSource m_clock;
     FakeCycleSource m_cycles { m_clock };
-
-private:
-    int m_nSavedMethod = 0;
-    int m_nSavedCalibrated = 0;
-    std::uint64_t m_qwSavedFrequency = 0;
 };
 
 TEST_F(MeasureClockTest, CounterMethodTimesTheClampedIntervalAndDividesTheCount)

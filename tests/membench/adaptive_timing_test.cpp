@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "membench/adaptive_timing.h"
+#include "support/saved_timer_globals.h"
 
 namespace ravelin {
 namespace {
@@ -40,22 +41,14 @@ class AdaptiveTimingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_nSavedMethod = g_nTimerMethod;
-        m_qwSavedFrequency = g_qpcFrequency;
         g_bTimerCalibrated = 1;
         g_qpcFrequency = 1000000000ull;
         UseMethod(PerformanceCounter);
     }
-    void TearDown() override
-    {
-        g_nTimerMethod = m_nSavedMethod;
-        g_qpcFrequency = m_qwSavedFrequency;
-    }
     void UseMethod(int method) { g_nTimerMethod = method; }
 
+    testing::SavedTimerGlobals m_savedTimer;
     ScriptedClock m_clock;
-    int m_nSavedMethod = 0;
-    std::uint64_t m_qwSavedFrequency = 0;
 };
 
 TEST_F(AdaptiveTimingTest, TargetIsHundredResolutionsBetweenAHundredAndThreeHundredMilliseconds)

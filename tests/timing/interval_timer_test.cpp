@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/fake_clock_source.h"
+#include "support/saved_timer_globals.h"
 
 namespace ravelin {
 namespace {
@@ -11,19 +12,8 @@ using testing::FakeClockSource;
 
 class IntervalTimerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_nSavedMethod = g_nTimerMethod;
-        m_qwSavedFrequency = g_qpcFrequency;
-        g_nTimerMethod = PerformanceCounter;
-    }
-    void TearDown() override
-    {
-        g_nTimerMethod = m_nSavedMethod;
-        g_qpcFrequency = m_qwSavedFrequency;
-    }
-    int m_nSavedMethod = 0;
-    std::uint64_t m_qwSavedFrequency = 0;
+    void SetUp() override { g_nTimerMethod = PerformanceCounter; }
+    testing::SavedTimerGlobals m_savedTimer;
 };
 
 TEST_F(IntervalTimerTest, CalibrationKeepsAnAccurateCounterAndRejectsOneTenPercentFast)
@@ -76,9 +66,9 @@ TEST_F(IntervalTimerTest, CalibrationStartsFromTheCurrentMethod)
 TEST_F(IntervalTimerTest, ATimerConstructedAfterCalibrationLeavesTheMethod)
 {
     FakeClockSource clocks;
-    clocks.m_qwFrequency = 0;  // would fail method 0 if it calibrated again
+    clocks.m_qwFrequency = 0; // would fail method 0 if it calibrated again
     g_nTimerMethod = PerformanceCounter;
-    ASSERT_EQ(g_bTimerCalibrated, 1);  // the shared timer calibrated during static initialisation
+    ASSERT_EQ(g_bTimerCalibrated, 1); // the shared timer calibrated during static initialisation
     CIntervalTimer timer(clocks);
     EXPECT_EQ(g_nTimerMethod, PerformanceCounter);
 }
@@ -106,11 +96,11 @@ TEST_F(IntervalTimerTest, MillisecondClockWrapGivesASmallPositiveInterval)
     FakeClockSource clocks;
     clocks.m_dSeconds = 0.0;
     clocks.m_dStepSeconds = 0.25e-3;
-    clocks.m_dwMillisecondOffset = 0xFFFFFFF0u;  // 16 ms before the wrap
+    clocks.m_dwMillisecondOffset = 0xFFFFFFF0u; // 16 ms before the wrap
     g_nTimerMethod = MultimediaTimer;
     CIntervalTimer timer(clocks);
     timer.Start();
-    clocks.m_dSeconds += 0.040;  // across the wrap
+    clocks.m_dSeconds += 0.040; // across the wrap
     EXPECT_NEAR(timer.Elapsed(), 0.040, 0.002);
 }
 
@@ -141,5 +131,5 @@ TEST_F(IntervalTimerTest, RealClocksMeasureASleep)
     }
 }
 
-}  // namespace
-}  // namespace ravelin
+} // namespace
+} // namespace ravelin
