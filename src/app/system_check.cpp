@@ -1,10 +1,10 @@
 #include "app/system_check.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "app/bench_app.h"
 #include "app/text/strings.h"
+#include "bench/format_text.h"
 
 namespace ravelin {
 namespace {
@@ -16,9 +16,7 @@ constexpr std::uint32_t kFeatureMmx = 1u << 23;
 void AnnounceStep(IBenchNotify& window, int step, int stringId)
 {
     window.SendText(kSysCheckStepName, LoadString(stringId));
-    char counter[32];
-    std::snprintf(counter, sizeof counter, "%d / %d", step, kStepCount);
-    window.SendText(kSysCheckCaption, std::string(counter));
+    window.SendText(kSysCheckCaption, FormatText("%d / %d", step, kStepCount));
     window.SendValue(kSysCheckPosition, 200 * step);
 }
 

@@ -14,7 +14,6 @@ std::string g_strResult;
 
 namespace {
 
-constexpr double kRealTimeBytesPerSecond = 176400.0;
 constexpr double kRealTimePerByte = 5.668934240362812e-06;
 constexpr double kFrameBytes = 4608.0;
 constexpr double kWarmUpSeconds = 1.0;
@@ -48,7 +47,7 @@ void AppendResult(const TestCondition& condition, double speed)
     g_strResult += " / ";
     g_strResult += FormatText("%s%s", LoadString(111).c_str(), LoadString(condition.bUsePsy ? 114 : 115).c_str());
     g_strResult += " / ";
-    g_strResult += FormatText("%s", LoadString(110).c_str());
+    g_strResult += LoadString(110);
     if (condition.bMMX)
         g_strResult += " MMX";
     if (condition.bSSE)
@@ -88,7 +87,7 @@ void AppendVerification(const CEncoderLib& lib, const TestCondition& condition, 
     if (GetVerifyState() < kVerifyCompared)
         return;
     g_strResult += " / ";
-    g_strResult += FormatText("%s", LoadString(120).c_str());
+    g_strResult += LoadString(120);
     g_strResult += FormatDuration(total, kFractionalSeconds, kWithoutSpaces);
     g_strResult += " / ";
     g_strResult += FormatText("%s %s", LoadString(128).c_str(), LoadString(GetVerifyResult() == 1 ? 129 : 138).c_str());

@@ -17,6 +17,7 @@
 #include "app/bench_app.h"
 #include "app/text/strings.h"
 #include "bench/test_conditions.h"
+#include "encoder/mpge_interface.h"
 #include "platform/clock_source.h"
 #include "platform/qt/up_down_control.h"
 #include "ui/about_dlg.h"
@@ -228,11 +229,11 @@ void CBenchDlg::SetUiState(int state)
             int id;
             std::uint32_t mask;
         } units[] = {
-            { IDC_MMX, 1u << 1 },
-            { IDC_SSE, 1u << 3 },
-            { IDC_SSE2, 1u << 7 },
-            { IDC_3DNOW, 1u << 2 },
-            { IDC_E3DNOW, 1u << 5 },
+            { IDC_MMX, MPGE_UNIT_MMX },
+            { IDC_SSE, MPGE_UNIT_SSE },
+            { IDC_SSE2, MPGE_UNIT_SSE2 },
+            { IDC_3DNOW, MPGE_UNIT_3DNOW },
+            { IDC_E3DNOW, MPGE_UNIT_E3DNOW },
         };
         for (const auto& unit : units) {
             if (QWidget* box = m_built.Control(unit.id))
