@@ -3,6 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/system_facts.h"
+
 namespace ravelin {
 
 // Handles of the service manager, its services and the driver device. Service handles are null
@@ -11,10 +13,9 @@ using HwHandle = std::intptr_t;
 inline constexpr HwHandle kNullHandle = 0;
 inline constexpr HwHandle kInvalidDeviceHandle = -1;
 
-// Platform identifiers of the version record.
-inline constexpr int kPlatformWin32Windows = 1;
-inline constexpr int kPlatformWin32Nt = 2;
-inline constexpr int kPlatformLinux = 3;
+// The version record's platform identifiers (kPlatformLinux among them) under their Win32 names.
+inline constexpr int kPlatformWin32Windows = kPlatformWindows9x;
+inline constexpr int kPlatformWin32Nt = kPlatformWindowsNT;
 
 // Error codes the service calls leave behind, with their Win32 values.
 inline constexpr std::uint32_t kErrorServiceDoesNotExist = 1060;
