@@ -19,7 +19,6 @@ public:
     // count went past the limit (the probe gives up).
     template <typename Work> bool Run(Work&& work);
 
-    double Overhead() const { return m_dOverhead; }
     double Resolution() const { return m_dResolution; }
     double Target() const { return m_dTarget; }
     double Seconds() const { return m_dSeconds; }

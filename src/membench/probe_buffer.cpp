@@ -22,7 +22,6 @@ IProbeAllocator& HeapProbeAllocator()
 CProbeBuffer::CProbeBuffer(IProbeAllocator& allocator, std::size_t size)
     : m_allocator(allocator)
     , m_pBlock(allocator.Allocate(size + kProbeAlignment))
-    , m_nSize(size)
 {
     if (!m_pBlock)
         return;

@@ -29,13 +29,11 @@ public:
 
     // nullptr when the allocation failed.
     unsigned char* Data() const { return m_pData; }
-    std::size_t Size() const { return m_nSize; }
 
 private:
     IProbeAllocator& m_allocator;
     void* m_pBlock;
     unsigned char* m_pData = nullptr;
-    std::size_t m_nSize;
 };
 
 } // namespace ravelin
