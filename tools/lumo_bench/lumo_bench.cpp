@@ -10,7 +10,6 @@
 #include <random>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "encoder/encoder_lib.h"
@@ -64,10 +63,10 @@ double RunLumo(
     s_end = s_noise.size() * static_cast<std::size_t>(workers);
     MPGE_InputDescription input { &ReadNoise, -1, 16, 44100, 2 };
     lib.m_pfnInitializeWork();
-    lib.m_pfnSetConfigure(24, 2, nullptr);
+    lib.m_pfnSetConfigure(MPGE_CONFIG_24, 2, nullptr);
     lib.m_pfnSetConfigure(MPGE_CONFIG_INPUT, 2, &input);
     lib.m_pfnSetConfigure(MPGE_CONFIG_OUTPUT, 2, reinterpret_cast<void*>(keep ? output : &Discard));
-    lib.m_pfnSetConfigure(3, 2, nullptr);
+    lib.m_pfnSetConfigure(MPGE_CONFIG_3, 2, nullptr);
     lib.m_pfnSetConfigure(MPGE_CONFIG_BITRATE, 128, nullptr);
     lib.m_pfnSetConfigure(MPGE_CONFIG_MMX, units.bMMX, nullptr);
     lib.m_pfnSetConfigure(MPGE_CONFIG_SSE, units.bSSE, nullptr);
@@ -98,7 +97,7 @@ double RunLame(const std::string& raw, int count, bool psycho)
             const std::string out = raw + "." + std::to_string(i) + ".mp3";
             lumo_test::RunProcess({ "lame", "--quiet", "--noreplaygain", "-r", "-s", "44.1", "--bitwidth", "16",
                 "--signed", "--little-endian", "-b", "128", "-q", psycho ? "3" : "7", raw, out });
-            unlink(out.c_str());
+            std::remove(out.c_str());
         });
     }
     for (auto& thread : threads)
@@ -167,6 +166,6 @@ int main(int argc, char** argv)
     RunLumo(lib, 1, true, { false, false, false }, &withoutUnits);
     std::printf("units MMX SSE SSE2 on: %.1fx, off: %.1fx, output %s\n", Median(on), Median(off),
         withUnits == withoutUnits ? "byte-identical" : "differs");
-    unlink(raw.c_str());
+    std::remove(raw.c_str());
     return 0;
 }

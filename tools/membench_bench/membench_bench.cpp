@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/bench_app.h"
@@ -57,14 +58,10 @@ std::string SizeText(std::uint64_t kb)
 int main(int argc, char** argv)
 {
     const std::uint64_t maxKB = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1048576;
-#ifdef NDEBUG
-    const char* build = "Release";
-#else
-    const char* build = "Debug (figures are not representative)";
-#endif
     const float clockMHz = MeasureClock(1);
-    std::printf("build: %s; timer method %d; time-stamp counter %.1f MHz; pointer-wide chain nodes\n", build,
-        g_nTimerMethod, clockMHz);
+    const std::string build = RAVELIN_BUILD_TYPE;
+    std::printf("build: %s%s; timer method %d; time-stamp counter %.1f MHz; pointer-wide chain nodes\n", build.c_str(),
+        build == "Debug" ? " (figures are not representative)" : "", g_nTimerMethod, clockMHz);
     std::printf("%8s %10s %10s %12s %12s %12s %12s\n", "size", "lat clk", "lat ns", "bw32 MiB/s", "bw64 MiB/s",
         "bw128 MiB/s", "chain s");
 
