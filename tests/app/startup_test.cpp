@@ -5,6 +5,7 @@
 
 #include "app/bench_app.h"
 #include "app/text/strings.h"
+#include "support/fake_encoders.h"
 #include "support/fake_user_interaction.h"
 #include "support/saved_timer_globals.h"
 #include "timing/interval_timer.h"
@@ -76,7 +77,7 @@ TEST_F(StartupTest, WithoutALibraryTheMessageComesFirstAndTheProgramGoesOn)
 
 TEST_F(StartupTest, ABoundLibraryIsReleasedWhenTheMainWindowHasEnded)
 {
-    fs::copy_file(fs::path(std::getenv("FAKE_ENCODER_DIR")) / "fake_complete.so", m_folder / "lumo.so");
+    fs::copy_file(testing::FakeEncoderPath("fake_complete.so"), m_folder / "lumo.so");
     CBenchApp app(BenchAppServices { m_user, SystemModuleLoader(), SystemSettingsStore(), m_directory });
     EXPECT_FALSE(app.InitInstance(m_frontEnd));
     const std::vector<std::string> expected = { "system check (bound)", "main window (bound)" };

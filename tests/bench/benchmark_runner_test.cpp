@@ -10,6 +10,7 @@
 #include "bench/test_conditions.h"
 #include "platform/module_loader.h"
 #include "support/fake_clock_source.h"
+#include "support/fake_encoders.h"
 #include "support/saved_timer_globals.h"
 #include "timing/interval_timer.h"
 
@@ -56,10 +57,9 @@ protected:
 
     void Bind(const char* name)
     {
-        const char* dir = std::getenv("FAKE_ENCODER_DIR");
-        ASSERT_NE(dir, nullptr);
+        ASSERT_NE(std::getenv("FAKE_ENCODER_DIR"), nullptr);
         // A library that does not bind would leave null entry points behind.
-        if (m_lib.Load(std::string(dir) + "/" + name + ".so") != 0)
+        if (m_lib.Load(testing::FakeEncoderPath(std::string(name) + ".so")) != 0)
             FAIL() << name << " does not bind";
     }
 

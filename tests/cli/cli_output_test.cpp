@@ -4,11 +4,13 @@
 #include <regex>
 
 #include "cli/cli_runner.h"
+#include "support/fake_encoders.h"
 
 namespace ravelin {
 namespace {
 
 using testing::CliRunner;
+using testing::FakeEncoderPath;
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -109,7 +111,7 @@ TEST(CliOutputTest, WithoutLibraryTheReportEndsNotFoundAndATestFails)
 TEST(CliOutputTest, LibraryInTheWorkingDirectoryMeasuresTheDialogsInitialSettings)
 {
     CliRunner cli;
-    std::filesystem::copy_file(CliRunner::FakeLibrary("fake_ends_at_once"), cli.WorkDir() / "lumo.so");
+    std::filesystem::copy_file(FakeEncoderPath("fake_ends_at_once.so"), cli.WorkDir() / "lumo.so");
     const CliRunner::Result result = cli.Run({});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const int processors = ReportedProcessors(result.out);
@@ -122,7 +124,7 @@ TEST(CliOutputTest, LibraryInTheWorkingDirectoryMeasuresTheDialogsInitialSetting
 TEST(CliOutputTest, TestAllPrintsOneLinePerConditionInOrder)
 {
     CliRunner cli;
-    const CliRunner::Result result = cli.Run({ "--all", "--library", CliRunner::FakeLibrary("fake_ends_at_once") });
+    const CliRunner::Result result = cli.Run({ "--all", "--library", FakeEncoderPath("fake_ends_at_once.so") });
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const int processors = ReportedProcessors(result.out);
     std::vector<std::string> expected;
@@ -146,7 +148,7 @@ TEST(CliOutputTest, TestAllPrintsOneLinePerConditionInOrder)
 TEST(CliOutputTest, SettingsForOneCondition)
 {
     CliRunner cli;
-    const std::string library = CliRunner::FakeLibrary("fake_ends_at_once");
+    const std::string library = FakeEncoderPath("fake_ends_at_once.so");
     const CliRunner::Result chosen = cli.Run({ "--library", library, "--units", "sse2", "--psy", "--cpus", "1" });
     EXPECT_EQ(chosen.exitCode, 0) << chosen.err;
     EXPECT_EQ(ResultLines(chosen.out), std::vector<std::string> { "[RESULT]  0x  / PSY Yes / UNIT SSE SSE2" });
@@ -172,7 +174,7 @@ TEST(CliOutputTest, SettingsForOneCondition)
 TEST(CliOutputTest, LibraryOptionBindsOrFails)
 {
     CliRunner cli;
-    std::filesystem::copy_file(CliRunner::FakeLibrary("fake_init_fails_after_bind"), cli.WorkDir() / "mine.so");
+    std::filesystem::copy_file(FakeEncoderPath("fake_init_fails_after_bind.so"), cli.WorkDir() / "mine.so");
     // A bare name is the file in the working directory; its refusal gives the one failure line.
     const CliRunner::Result failing = cli.Run({ "--all", "--library", "mine.so" });
     EXPECT_EQ(failing.exitCode, 0) << failing.err;
@@ -190,7 +192,7 @@ TEST(CliOutputTest, CtrlCInLoopModeStopsThenVerifies)
     CliRunner cli;
     // The loop caption shows the measured time once the first chunk is done.
     const CliRunner::Result result = cli.RunAndInterrupt(
-        { "--loop", "--cpus", "1", "--library", CliRunner::FakeLibrary("fake_complete") }, { " sec [" });
+        { "--loop", "--cpus", "1", "--library", FakeEncoderPath("fake_complete.so") }, { " sec [" });
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const std::vector<std::string> lines = ResultLines(result.out);
     ASSERT_EQ(lines.size(), 1u) << result.out;
@@ -204,7 +206,7 @@ TEST(CliOutputTest, SecondCtrlCEndsAtOnce)
     CliRunner cli;
     // The bar shows once the run has started; the second Ctrl-C follows the first one's notice.
     const CliRunner::Result twice = cli.RunAndInterrupt(
-        { "--loop", "--cpus", "1", "--library", CliRunner::FakeLibrary("fake_complete") }, { "[", "stopping" });
+        { "--loop", "--cpus", "1", "--library", FakeEncoderPath("fake_complete.so") }, { "[", "stopping" });
     EXPECT_EQ(twice.exitCode, 130);
     EXPECT_TRUE(ResultLines(twice.out).empty());
 }

@@ -30,10 +30,6 @@ public:
     }
     ~CliRunner() { std::filesystem::remove_all(m_dir); }
 
-    static std::string FakeLibrary(const std::string& name)
-    {
-        return std::string(std::getenv("FAKE_ENCODER_DIR")) + "/" + name + ".so";
-    }
     std::filesystem::path WorkDir() const { return m_dir / "work"; }
     CliRunner& WithSystemCheck()
     {

@@ -5,17 +5,17 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/fake_encoders.h"
+
 namespace ravelin {
 namespace {
 
-std::string FakeEncoder(const std::string& name)
-{
-    return std::string(std::getenv("FAKE_ENCODER_DIR")) + "/" + name;
-}
+using testing::FakeEncoderPath;
 
 int CallCount(CEncoderLib& lib, const char* function)
 {
-    auto calls = reinterpret_cast<int (*)(const char*)>(SystemModuleLoader().Resolve(lib.m_hModule, "FakeEncoder_Calls"));
+    auto calls
+        = reinterpret_cast<int (*)(const char*)>(SystemModuleLoader().Resolve(lib.m_hModule, "FakeEncoder_Calls"));
     return calls ? calls(function) : -1;
 }
 
@@ -38,10 +38,10 @@ TEST(EncoderLib, LoadAcceptsOnlyCompleteLibrariesThatInitialise)
     };
     for (const Case& c : cases) {
         CEncoderLib lib;
-        EXPECT_EQ(lib.Load(FakeEncoder(c.file)), c.result) << c.file;
+        EXPECT_EQ(lib.Load(FakeEncoderPath(c.file)), c.result) << c.file;
         EXPECT_EQ(lib.IsBound(), c.result == 0) << c.file;
         if (c.result == 0) {
-            EXPECT_EQ(lib.m_strPath, FakeEncoder(c.file));
+            EXPECT_EQ(lib.m_strPath, FakeEncoderPath(c.file));
             EXPECT_EQ(lib.m_pfnProcessTrack != nullptr, c.processTrack) << c.file;
             EXPECT_NE(lib.m_pfnGetUnitStates, nullptr);
         } else {
@@ -54,7 +54,7 @@ TEST(EncoderLib, LoadAcceptsOnlyCompleteLibrariesThatInitialise)
 TEST(EncoderLib, BindingInitialisesReadsTheVersionAndEndsThePass)
 {
     CEncoderLib lib;
-    ASSERT_EQ(lib.Load(FakeEncoder("fake_complete.so")), 0);
+    ASSERT_EQ(lib.Load(FakeEncoderPath("fake_complete.so")), 0);
     EXPECT_EQ(CallCount(lib, "MPGE_initializeWork"), 1);
     EXPECT_EQ(CallCount(lib, "MPGE_getVersion"), 1);
     EXPECT_EQ(CallCount(lib, "MPGE_endCoder"), 1);
@@ -65,10 +65,10 @@ TEST(EncoderLib, BindingInitialisesReadsTheVersionAndEndsThePass)
 TEST(EncoderLib, AFailedLoadReleasesThePreviousLibraryAndKeepsItsPath)
 {
     CEncoderLib lib;
-    ASSERT_EQ(lib.Load(FakeEncoder("fake_complete.so")), 0);
-    EXPECT_EQ(lib.Load(FakeEncoder("fake_init_fails.so")), 1);
+    ASSERT_EQ(lib.Load(FakeEncoderPath("fake_complete.so")), 0);
+    EXPECT_EQ(lib.Load(FakeEncoderPath("fake_init_fails.so")), 1);
     EXPECT_FALSE(lib.IsBound());
-    EXPECT_EQ(lib.m_strPath, FakeEncoder("fake_complete.so"));
+    EXPECT_EQ(lib.m_strPath, FakeEncoderPath("fake_complete.so"));
     EXPECT_EQ(lib.Free(), 0);
     EXPECT_EQ(lib.Free(), 0);
 }
@@ -76,7 +76,7 @@ TEST(EncoderLib, AFailedLoadReleasesThePreviousLibraryAndKeepsItsPath)
 TEST(EncoderLib, VersionTextWithoutTerminatorStaysInsideItsBuffer)
 {
     CEncoderLib lib;
-    ASSERT_EQ(lib.Load(FakeEncoder("fake_long_version.so")), 0);
+    ASSERT_EQ(lib.Load(FakeEncoderPath("fake_long_version.so")), 0);
     std::uint32_t version = 0;
     const std::string text = ReadVersionText(lib.m_pfnGetVersion, &version);
     EXPECT_EQ(text, std::string(MPGE_VERSION_TEXT_SIZE, 'v'));
@@ -84,5 +84,5 @@ TEST(EncoderLib, VersionTextWithoutTerminatorStaysInsideItsBuffer)
     lib.Free();
 }
 
-}  // namespace
-}  // namespace ravelin
+} // namespace
+} // namespace ravelin

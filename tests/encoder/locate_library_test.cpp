@@ -6,6 +6,7 @@
 
 #include "app/bench_app.h"
 #include "app/text/strings.h"
+#include "support/fake_encoders.h"
 #include "support/fake_user_interaction.h"
 
 namespace ravelin {
@@ -13,12 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::FakeCurrentDirectory;
+using testing::FakeEncoderPath;
 using testing::FakeUserInteraction;
-
-fs::path FakeEncoder(const std::string& name)
-{
-    return fs::path(std::getenv("FAKE_ENCODER_DIR")) / name;
-}
 
 // A working directory and a settings home of their own for each test.
 class LocateLibraryTest : public ::testing::Test {
@@ -26,7 +23,9 @@ protected:
     void SetUp() override
     {
         SetProcessLanguageForTesting(Language::English);
-        m_root = fs::temp_directory_path() / ("ravelin-locate-" + std::to_string(getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        m_root = fs::temp_directory_path()
+            / ("ravelin-locate-" + std::to_string(getpid()) + "-"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_root);
         fs::create_directories(m_root / "work" / "dll");
         fs::create_directories(m_root / "config" / "Tidewolf");
@@ -37,7 +36,7 @@ protected:
 
     void Place(const std::string& variant, const std::string& relativePath)
     {
-        fs::copy_file(FakeEncoder(variant), m_root / "work" / relativePath, fs::copy_options::overwrite_existing);
+        fs::copy_file(FakeEncoderPath(variant), m_root / "work" / relativePath, fs::copy_options::overwrite_existing);
     }
     void WriteSettings(const std::string& line)
     {
@@ -65,7 +64,7 @@ TEST_F(LocateLibraryTest, CandidatesAreTriedInOrderBeforeTheInstallPath)
         { { "Bench.so", "lumo.so" }, "Bench.so" },
         { { "lumo.so" }, "lumo.so" },
     };
-    WriteSettings("INSTPATH=" + FakeEncoder("fake_complete.so").string());
+    WriteSettings("INSTPATH=" + FakeEncoderPath("fake_complete.so"));
     for (const Case& c : cases) {
         for (const auto& entry : fs::recursive_directory_iterator(m_root / "work"))
             if (entry.is_regular_file())
@@ -83,7 +82,7 @@ TEST_F(LocateLibraryTest, ARejectedCandidateGivesWayToTheNext)
 {
     Place("fake_init_fails.so", "Lumo2Bench.so");
     Place("fake_missing_export.so", "Lumo3Bench.so");
-    fs::copy_file(FakeEncoder("not_a_library.so"), Work("LumoBench.so"));
+    fs::copy_file(FakeEncoderPath("not_a_library.so"), Work("LumoBench.so"));
     Place("fake_no_track.so", "lumo.so");
     EXPECT_NE(m_app.LocateEncoderLibrary(), 0);
     EXPECT_EQ(m_app.m_encoderLib.m_strPath, Work("lumo.so"));
@@ -92,9 +91,9 @@ TEST_F(LocateLibraryTest, ARejectedCandidateGivesWayToTheNext)
 
 TEST_F(LocateLibraryTest, TheInstallPathIsUsedWhenNoCandidateBinds)
 {
-    WriteSettings("INSTPATH=" + FakeEncoder("fake_v300.so").string());
+    WriteSettings("INSTPATH=" + FakeEncoderPath("fake_v300.so"));
     EXPECT_NE(m_app.LocateEncoderLibrary(), 0);
-    EXPECT_EQ(m_app.m_encoderLib.m_strPath, FakeEncoder("fake_v300.so").string());
+    EXPECT_EQ(m_app.m_encoderLib.m_strPath, FakeEncoderPath("fake_v300.so"));
     EXPECT_TRUE(m_user.m_fileRequests.empty());
 }
 
@@ -135,9 +134,9 @@ TEST_F(LocateLibraryTest, WithNothingToBindTheFileDialogOpensAndCancelTriesTheDe
 
 TEST_F(LocateLibraryTest, WithNothingToBindTheUsersChoiceIsBound)
 {
-    m_user.m_fileAnswer = FakeEncoder("fake_complete.so").string();
+    m_user.m_fileAnswer = FakeEncoderPath("fake_complete.so");
     EXPECT_NE(m_app.LocateEncoderLibrary(), 0);
-    EXPECT_EQ(m_app.m_encoderLib.m_strPath, FakeEncoder("fake_complete.so").string());
+    EXPECT_EQ(m_app.m_encoderLib.m_strPath, FakeEncoderPath("fake_complete.so"));
 }
 
 TEST_F(LocateLibraryTest, ChangeCancelledRebindsThePreviousLibraryAndRestoresTheDirectory)
@@ -161,15 +160,15 @@ TEST_F(LocateLibraryTest, ChangeToAFileThatIsNoLibraryRebindsThePreviousOne)
     Place("fake_complete.so", "lumo.so");
     ASSERT_NE(m_app.LocateEncoderLibrary(), 0);
     for (const char* bad : { "not_a_library.so", "fake_missing_export.so", "fake_init_fails.so" }) {
-        m_user.m_fileAnswer = FakeEncoder(bad).string();
+        m_user.m_fileAnswer = FakeEncoderPath(bad);
         EXPECT_NE(m_app.ChangeEncoderLibrary(), 0) << bad;
         EXPECT_EQ(m_app.m_encoderLib.m_strPath, Work("lumo.so")) << bad;
         EXPECT_TRUE(m_app.m_encoderLib.IsBound()) << bad;
     }
-    m_user.m_fileAnswer = FakeEncoder("fake_v2ff.so").string();
+    m_user.m_fileAnswer = FakeEncoderPath("fake_v2ff.so");
     EXPECT_NE(m_app.ChangeEncoderLibrary(), 0);
-    EXPECT_EQ(m_app.m_encoderLib.m_strPath, FakeEncoder("fake_v2ff.so").string());
+    EXPECT_EQ(m_app.m_encoderLib.m_strPath, FakeEncoderPath("fake_v2ff.so"));
 }
 
-}  // namespace
-}  // namespace ravelin
+} // namespace
+} // namespace ravelin

@@ -6,6 +6,7 @@
 
 #include "app/text/strings.h"
 #include "report/fake_system_facts.h"
+#include "support/fake_encoders.h"
 
 namespace ravelin {
 namespace {
@@ -103,9 +104,8 @@ TEST_F(SystemReportTest, JapaneseTextsAndTheSseWarning)
 
 TEST_F(SystemReportTest, BoundLibraryGivesUnitsAndVersion)
 {
-    const char* dir = std::getenv("FAKE_ENCODER_DIR");
-    ASSERT_NE(dir, nullptr);
-    ASSERT_EQ(m_lib.Load(std::string(dir) + "/fake_all_units.so"), 0);
+    ASSERT_NE(std::getenv("FAKE_ENCODER_DIR"), nullptr);
+    ASSERT_EQ(m_lib.Load(testing::FakeEncoderPath("fake_all_units.so")), 0);
     Build();
     EXPECT_EQ(m_dialog.m_dwUnitStates, 0xAEu);
     EXPECT_EQ(m_dialog.m_strUnits, "MMX SSE SSE2 3DNow! E3DNow! ");
@@ -115,7 +115,7 @@ TEST_F(SystemReportTest, BoundLibraryGivesUnitsAndVersion)
     ASSERT_GE(m_dialog.m_strReport.size(), tail.size());
     EXPECT_EQ(m_dialog.m_strReport.substr(m_dialog.m_strReport.size() - tail.size()), tail);
 
-    ASSERT_EQ(m_lib.Load(std::string(dir) + "/fake_complete.so"), 0);
+    ASSERT_EQ(m_lib.Load(testing::FakeEncoderPath("fake_complete.so")), 0);
     Build();
     EXPECT_EQ(m_dialog.m_strUnits, "MMX SSE SSE2 ");
     EXPECT_EQ(m_dialog.m_b3DNow, 0);

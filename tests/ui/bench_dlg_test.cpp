@@ -26,6 +26,7 @@
 #include "bench/sound_source.h"
 #include "platform/qt/up_down_control.h"
 #include "support/fake_clock_source.h"
+#include "support/fake_encoders.h"
 #include "support/fake_user_interaction.h"
 #include "ui/about_dlg.h"
 #include "ui/about_dlg_template.h"
@@ -36,14 +37,9 @@
 namespace ravelin {
 namespace {
 
+using testing::FakeEncoderPath;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-std::string FakeLibrary(const char* name)
-{
-    const char* folder = std::getenv("FAKE_ENCODER_DIR");
-    return std::string(folder ? folder : ".") + "/" + name;
-}
 
 // Delivers events until the condition holds; the deadline only keeps a broken dialog from
 // hanging the test.
@@ -146,7 +142,7 @@ class DialogFixture : public ::testing::Test {
 protected:
     void Bind(const char* name = "fake_complete.so")
     {
-        ASSERT_EQ(app.m_encoderLib.Load(FakeLibrary(name)), 0) << FakeLibrary(name);
+        ASSERT_EQ(app.m_encoderLib.Load(FakeEncoderPath(name)), 0) << FakeEncoderPath(name);
     }
 
     // Start-up's order: construct, fill from the system report, settle the two flags, show.
@@ -590,15 +586,15 @@ TEST_F(BenchDlgTest, ChangeAppendsAFreshReportAndRebindsThePreviousLibraryOnFail
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        ASSERT_EQ(app.m_encoderLib.Load(FakeLibrary("fake_complete.so")), 0);
-        user.m_fileAnswer = FakeLibrary(c.answer);
+        ASSERT_EQ(app.m_encoderLib.Load(FakeEncoderPath("fake_complete.so")), 0);
+        user.m_fileAnswer = FakeEncoderPath(c.answer);
         user.m_fileRequests.clear();
         auto dialog = Open();
         const std::string before = dialog->m_strLog;
         Click(*dialog, IDC_CHANGE);
         ASSERT_EQ(user.m_fileRequests.size(), 1u);
         EXPECT_EQ(user.m_fileRequests[0].title, "Select DLL");
-        EXPECT_EQ(app.m_encoderLib.m_strPath, FakeLibrary(c.boundAfter));
+        EXPECT_EQ(app.m_encoderLib.m_strPath, FakeEncoderPath(c.boundAfter));
         EXPECT_TRUE(app.m_encoderLib.IsBound());
         EXPECT_EQ(dialog->m_strLog, before + "\r\n\r\n" + dialog->m_strReport);
         EXPECT_EQ(Buttons(*dialog), kIdle);
