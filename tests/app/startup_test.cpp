@@ -8,6 +8,7 @@
 #include "support/fake_encoders.h"
 #include "support/fake_user_interaction.h"
 #include "support/saved_timer_globals.h"
+#include "support/scratch_folder.h"
 #include "timing/interval_timer.h"
 
 namespace ravelin {
@@ -48,16 +49,15 @@ protected:
     void SetUp() override
     {
         SetProcessLanguageForTesting(Language::English);
-        m_folder = fs::temp_directory_path() / ("ravelin-startup-" + std::to_string(getpid()));
         fs::create_directories(m_folder / "config");
         setenv("XDG_CONFIG_HOME", (m_folder / "config").c_str(), 1);
         m_directory.m_strDirectory = m_folder.string();
         m_user.m_pEvents = &m_events;
     }
-    void TearDown() override { fs::remove_all(m_folder); }
 
     testing::SavedTimerGlobals m_savedTimer;
-    fs::path m_folder;
+    const testing::ScratchFolder m_scratch { "ravelin-startup-" };
+    const fs::path& m_folder = m_scratch.Path();
     std::vector<std::string> m_events;
     FakeUserInteraction m_user;
     FakeCurrentDirectory m_directory;

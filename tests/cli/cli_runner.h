@@ -2,10 +2,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/scratch_folder.h"
 
 namespace ravelin::testing {
 
@@ -21,14 +22,9 @@ public:
 
     CliRunner()
     {
-        static int counter = 0;
-        m_dir = std::filesystem::temp_directory_path()
-            / ("ravelin_cli_test_" + std::to_string(std::random_device {}()) + "_" + std::to_string(counter++));
-        std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir / "work");
         std::filesystem::create_directories(m_dir / "config");
     }
-    ~CliRunner() { std::filesystem::remove_all(m_dir); }
 
     std::filesystem::path WorkDir() const { return m_dir / "work"; }
     CliRunner& WithSystemCheck()
@@ -96,7 +92,8 @@ private:
         return result;
     }
 
-    std::filesystem::path m_dir;
+    const ScratchFolder m_scratch { "ravelin_cli_test_" };
+    const std::filesystem::path& m_dir = m_scratch.Path();
     bool m_bSystemCheck = false;
 };
 

@@ -5,7 +5,6 @@
 // machine's own devices or modules.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "cpu/driver_control.h"
 #include "cpu/system_info.h"
 #include "platform/hw_access.h"
+#include "support/scratch_folder.h"
 
 namespace ravelin {
 namespace {
@@ -25,9 +25,6 @@ class LinuxDriverTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        m_dir = fs::temp_directory_path() / ("ravelin_driver_" + std::to_string(stamp));
-        fs::create_directories(m_dir);
         m_paths.strMsrDevice = (m_dir / "msr").string();
         m_paths.strPortDevice = (m_dir / "port").string();
         m_paths.strModuleDirectory = (m_dir / "module_msr").string();
@@ -39,7 +36,6 @@ protected:
         std::ofstream(m_paths.strPortDevice, std::ios::binary) << std::string(0x100, '\0');
         m_port = m_paths.strPortDevice;
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     static void WriteAt(const fs::path& file, std::uint64_t offset, std::uint64_t value)
     {
@@ -74,7 +70,8 @@ protected:
     }
     bool ModuleLoaded() const { return fs::exists(m_paths.strModuleDirectory); }
 
-    fs::path m_dir;
+    const testing::ScratchFolder m_scratch { "ravelin_driver_" };
+    const fs::path& m_dir = m_scratch.Path();
     fs::path m_prepared;
     fs::path m_port;
     LinuxHardwarePaths m_paths;

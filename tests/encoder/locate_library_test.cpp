@@ -8,6 +8,7 @@
 #include "app/text/strings.h"
 #include "support/fake_encoders.h"
 #include "support/fake_user_interaction.h"
+#include "support/scratch_folder.h"
 
 namespace ravelin {
 namespace {
@@ -23,16 +24,11 @@ protected:
     void SetUp() override
     {
         SetProcessLanguageForTesting(Language::English);
-        m_root = fs::temp_directory_path()
-            / ("ravelin-locate-" + std::to_string(getpid()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_root);
         fs::create_directories(m_root / "work" / "dll");
         fs::create_directories(m_root / "config" / "Tidewolf");
         setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
         m_directory.m_strDirectory = (m_root / "work").string();
     }
-    void TearDown() override { fs::remove_all(m_root); }
 
     void Place(const std::string& variant, const std::string& relativePath)
     {
@@ -44,7 +40,8 @@ protected:
     }
     std::string Work(const std::string& relativePath) const { return (m_root / "work" / relativePath).string(); }
 
-    fs::path m_root;
+    const testing::ScratchFolder m_scratch { "ravelin-locate-" };
+    const fs::path& m_root = m_scratch.Path();
     FakeUserInteraction m_user;
     FakeCurrentDirectory m_directory;
     CBenchApp m_app { BenchAppServices { m_user, SystemModuleLoader(), SystemSettingsStore(), m_directory } };

@@ -16,6 +16,7 @@
 #include "platform/settings_store.h"
 #include "run_process.h"
 #include "segment_encoder.h"
+#include "support/scratch_folder.h"
 
 // Thread creation that fails on demand. This definition takes the C library's place for the whole
 // test process; -1 never fails, n > 0 lets n more threads start and then refuses.
@@ -205,7 +206,8 @@ TEST(LumoUnits, MaskFollowsTheCpuidBits)
 // The install step's record, read back the way Ravelin reads it.
 TEST(LumoInstall, RecordsInstpathAndKeepsOtherSettings)
 {
-    const auto home = std::filesystem::temp_directory_path() / ("lumo_install_" + std::to_string(getpid()));
+    const ravelin::testing::ScratchFolder scratch("lumo_install_");
+    const std::filesystem::path& home = scratch.Path();
     std::filesystem::create_directories(home / "Tidewolf");
     const auto file = home / "Tidewolf" / "LUMO_DLL.conf";
     struct CCase {
@@ -251,7 +253,6 @@ TEST(LumoInstall, RecordsInstpathAndKeepsOtherSettings)
         }
         unsetenv("XDG_CONFIG_HOME");
     }
-    std::filesystem::remove_all(home);
 }
 
 } // namespace

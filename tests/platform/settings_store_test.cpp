@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/scratch_folder.h"
+
 namespace ravelin {
 namespace {
 
@@ -37,20 +39,21 @@ TEST(IniValue, PlainStringsAreStringsAndOtherTypesAreNot)
 
 TEST(SettingsStore, ReadsTheGeneralSectionOfTheFileUnderXdgConfigHome)
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("ravelin-settings-" + std::to_string(getpid()));
+    const testing::ScratchFolder scratch("ravelin-settings-");
+    const std::filesystem::path& folder = scratch.Path();
     std::filesystem::create_directories(folder / "Tidewolf");
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     EXPECT_EQ(SettingsFilePath("Tidewolf", "LUMO_DLL"), (folder / "Tidewolf" / "LUMO_DLL.conf").string());
     EXPECT_FALSE(SystemSettingsStore().Exists("Tidewolf", "LUMO_DLL"));
 
-    std::ofstream(folder / "Tidewolf" / "LUMO_DLL.conf") << "[Other]\nINSTPATH=/wrong.so\n\n[General]\nINSTPATH=/opt/lumo.so\nX=1\n";
+    std::ofstream(folder / "Tidewolf" / "LUMO_DLL.conf")
+        << "[Other]\nINSTPATH=/wrong.so\n\n[General]\nINSTPATH=/opt/lumo.so\nX=1\n";
     EXPECT_TRUE(SystemSettingsStore().Exists("Tidewolf", "LUMO_DLL"));
     const auto value = SystemSettingsStore().Read("Tidewolf", "LUMO_DLL", "INSTPATH");
     ASSERT_TRUE(value.has_value());
     EXPECT_EQ(value->text, "/opt/lumo.so");
     EXPECT_FALSE(SystemSettingsStore().Read("Tidewolf", "LUMO_DLL", "MISSING").has_value());
-    std::filesystem::remove_all(folder);
 }
 
-}  // namespace
-}  // namespace ravelin
+} // namespace
+} // namespace ravelin
