@@ -22,6 +22,21 @@ function(ravelin_add_module name dir)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PUBLIC Qt6::Widgets)
   endif()
+  ravelin_record_folder(${name} ${dir} ${ARG_DEPS})
+endfunction()
+
+# ravelin_record_folder(NAME DIR [DEPS ...]): notes which folder a target's sources live in and
+# what it depends on, for the include check (cmake/check_includes.cmake).
+function(ravelin_record_folder name dir)
+  string(REPLACE ";" "|" deps "${ARGN}")
+  set_property(GLOBAL APPEND PROPERTY RAVELIN_FOLDERS "${name}|${dir}|${deps}")
+endfunction()
+
+# ravelin_write_include_manifest(FILE): the recorded folders, one line each.
+function(ravelin_write_include_manifest file)
+  get_property(folders GLOBAL PROPERTY RAVELIN_FOLDERS)
+  string(REPLACE ";" "\n" text "${folders}")
+  file(WRITE ${file} "${text}\n")
 endfunction()
 
 # add_ravelin_test(NAME SOURCES ... [LIBS ...] [QT] [ENV ...])
