@@ -8,6 +8,8 @@
 #include "cli/cli_options.h"
 #include "cli/console_user_interaction.h"
 #include "cli/cpuid_dump_report.h"
+#include "cli/memory_sweep_console.h"
+#include "timing/interval_timer.h"
 
 namespace ravelin {
 
@@ -31,6 +33,12 @@ int CliMain(int argc, char** argv)
 
     if (options.cpuidDump)
         return PrintCpuidDumpReport(*options.cpuidDump);
+    if (options.bSweep) {
+        PinThreadLocale();
+        if (options.timerMethod)
+            CIntervalTimer().SetMethod(*options.timerMethod);
+        return RunMemorySweepOnConsole({ MemorySweepCapBytes(), options.csv, RAVELIN_BUILD_TYPE });
+    }
 
     CConsoleUserInteraction user(options.timerMethod.has_value());
     // The library named on the command line decides; its failure is reported on its own.

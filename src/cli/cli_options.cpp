@@ -92,7 +92,7 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
             return std::nullopt;
         };
         const bool needsValue = name == "--units" || name == "--cpus" || name == "--library" || name == "--timer-method"
-            || name == "--cpuid-dump";
+            || name == "--cpuid-dump" || name == "--csv";
         if (!needsValue && value)
             return Error(name + " takes no value");
 
@@ -106,6 +106,8 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
             options.bReport = true;
         } else if (name == "--no-system-check") {
             options.bNoSystemCheck = true;
+        } else if (name == "--sweep") {
+            options.bSweep = true;
         } else if (name == "--help" || name == "-h") {
             options.bHelp = true;
         } else if (name == "--version") {
@@ -128,6 +130,10 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
                 if (text->empty())
                     return Error("--cpuid-dump needs a file path");
                 options.cpuidDump = *text;
+            } else if (name == "--csv") {
+                if (text->empty())
+                    return Error("--csv needs a file path");
+                options.csv = *text;
             } else if (name == "--library") {
                 if (text->empty())
                     return Error("--library needs a file path");
@@ -148,6 +154,18 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
         && (options.bAll || options.bReport || options.bLoop || options.bPsy || options.units || options.cpus
             || options.library || options.timerMethod))
         return Error("--cpuid-dump identifies a recorded processor and measures nothing; it takes no other option");
+    if (options.csv && !options.bSweep)
+        return Error("--csv writes the points of --sweep; give --sweep too");
+    if (options.bSweep) {
+        const std::pair<bool, const char*> others[] = { { options.bAll, "--all" },
+            { options.units.has_value(), "--units" }, { options.bPsy, "--psy" }, { options.cpus.has_value(), "--cpus" },
+            { options.bLoop, "--loop" }, { options.library.has_value(), "--library" }, { options.bReport, "--report" },
+            { options.cpuidDump.has_value(), "--cpuid-dump" }, { options.bNoSystemCheck, "--no-system-check" } };
+        for (const auto& [given, name] : others)
+            if (given)
+                return Error(
+                    std::string("--sweep measures the memory hierarchy only; it cannot be combined with ") + name);
+    }
     const char* const conflictsWithAll[] = { "--loop", "--units", "--psy", "--cpus" };
     const bool given[] = { options.bLoop, options.units.has_value(), options.bPsy, options.cpus.has_value() };
     for (std::size_t k = 0; k < 4; ++k) {
@@ -181,6 +199,10 @@ std::string CliUsage()
            "                       shows no processor and no cache or memory figures)\n"
            "  --cpuid-dump FILE    identify the processor of a recorded 'cpuid -1 -r' dump and print\n"
            "                       its lines of the report, measuring nothing\n"
+           "  --sweep              measure latency and read bandwidth from 4 KB to beyond the largest\n"
+           "                       cache, four sizes per octave, and print them as a table (no\n"
+           "                       encoder library needed); --timer-method may go with it\n"
+           "  --csv FILE           with --sweep: also write the points to FILE\n"
            "  --help               show this text\n"
            "  --version            show the version\n"
            "\n"

@@ -20,6 +20,8 @@ struct CliOptions {
     std::optional<std::string> library;
     std::optional<int> timerMethod;
     std::optional<std::string> cpuidDump; // identify a recorded dump instead of measuring
+    bool bSweep = false; // the memory sweep instead of the benchmark
+    std::optional<std::string> csv; // where --sweep also writes its points
 };
 
 struct CliParseResult {
