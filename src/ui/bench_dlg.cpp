@@ -15,6 +15,7 @@
 #include <QTextCursor>
 
 #include "app/bench_app.h"
+#include "app/system_check_probes.h"
 #include "text/format_text.h"
 #include "text/strings.h"
 #include "bench/test_conditions.h"
@@ -25,6 +26,7 @@
 #include "ui/bench_dlg_layout.h"
 #include "ui/bench_dlg_template.h"
 #include "ui/caption_progress_ctrl.h"
+#include "ui/memory_chart_wnd.h"
 
 namespace ravelin {
 
@@ -98,6 +100,7 @@ CBenchDlg::CBenchDlg(CBenchApp& app, QWidget* owner, BenchStarter starter)
     , m_notify(this)
     , m_runContext { app.m_encoderLib, m_conditions, *m_pStopSignal, m_notify }
     , m_starter(std::move(starter))
+    , m_pSweepProbes(&SystemCheckProbes())
 {
     PinThreadLocale();
     m_built.Build(*this, BenchDlgTemplate(ProcessLanguage()), MakeBenchDlgControl);
@@ -458,6 +461,10 @@ std::unique_ptr<QMenu> CBenchDlg::CreateContextMenu()
         QAction* about = menu->addAction(QString::fromStdString(aboutText));
         connect(about, &QAction::triggered, this, [this] { OnSysCommand(kSysCommandAbout); });
     }
+    // A sweep during a run would measure the encoder's traffic as well.
+    QAction* chart = menu->addAction(QString::fromStdString(LoadString(kStrMemoryChartMenu)));
+    chart->setEnabled(!m_bRunActive);
+    connect(chart, &QAction::triggered, this, [this] { RunMemoryChart(m_app, *m_pSweepProbes, this); });
     return menu;
 }
 

@@ -20,6 +20,7 @@ namespace ravelin {
 
 class CBenchApp;
 class CCaptionProgressCtrl;
+class ISystemCheckProbes;
 
 // The main window: system information, the test settings, the log, and the runs of "Test" and
 // "Test ALL" on a worker thread. The fields record is the one the system report fills.
@@ -60,8 +61,11 @@ public:
     // Close, Enter and Escape: queue a close request (WM_CLOSE).
     void PostClose();
     void OnSysCommand(int command);
-    // The context menu that stands in for the system menu's about entry.
+    // The context menu that stands in for the system menu's about entry; the memory chart
+    // beside it.
     std::unique_ptr<QMenu> CreateContextMenu();
+    // The probes the memory chart measures with; the machine's own by default.
+    void SetSweepProbes(ISystemCheckProbes& probes) { m_pSweepProbes = &probes; }
 
     const CBuiltDialog& Built() const { return m_built; }
     CCaptionProgressCtrl& Progress() const { return *m_pProgress; }
@@ -101,6 +105,7 @@ private:
     BenchStarter m_starter;
     std::thread m_worker;
     bool m_bRunActive = false;
+    ISystemCheckProbes* m_pSweepProbes;
 };
 
 } // namespace ravelin

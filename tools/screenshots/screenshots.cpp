@@ -1,5 +1,6 @@
 // Draws the real main dialog after a short run with the fast test library, once per language,
-// and writes the pictures for the README: ravelin-screenshots DIR
+// and writes the pictures for the README: ravelin-screenshots DIR [SWEEP.csv]
+// With a recorded sweep (ravelin-cli --sweep --csv FILE) it also draws the memory chart of it.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -7,15 +8,19 @@
 #include <QPixmap>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/bench_app.h"
+#include "app/memory_sweep_text.h"
 #include "text/strings.h"
 #include "cpu/clock_measure.h"
 #include "cpu/processor_identification.h"
 #include "platform/qt/qt_user_interaction.h"
 #include "ui/bench_dlg.h"
 #include "ui/bench_dlg_template.h"
+#include "ui/memory_chart_wnd.h"
 
 namespace {
 
@@ -79,15 +84,42 @@ bool DrawAfterRun(Language language, float clockMHz, const CSystemInfo& sysInfo,
     return bDrawn;
 }
 
+bool DrawMemoryChart(Language language, const RecordedSweep& sweep, const QString& path)
+{
+    SetProcessLanguageForTesting(language);
+    CMemoryChartWnd window(sweep.caches, sweep.fClockMHz, nullptr);
+    window.ShowRecorded(sweep.points);
+    window.show();
+    QCoreApplication::processEvents();
+    if (window.SaveChartPng(path))
+        return true;
+    std::fprintf(stderr, "ravelin-screenshots: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+std::optional<RecordedSweep> ReadSweep(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::optional<RecordedSweep> sweep = ParseMemorySweepCsv(text.str());
+    if (!file || !sweep)
+        std::fprintf(stderr, "ravelin-screenshots: %s is no recorded sweep\n", path);
+    return sweep;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: ravelin-screenshots DIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: ravelin-screenshots DIR [SWEEP.csv]\n");
         return 2;
     }
+    std::optional<RecordedSweep> sweep;
+    if (argc == 3 && !(sweep = ReadSweep(argv[2])))
+        return 2;
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     if (!QDir().mkpath(folder.path())) {
         std::fprintf(stderr, "ravelin-screenshots: cannot create %s\n", argv[1]);
@@ -98,5 +130,10 @@ int main(int argc, char** argv)
     const float clockMHz = MeasureClock(1);
     const bool bEnglish = DrawAfterRun(Language::English, clockMHz, sysInfo, folder.filePath("main_dialog_en.png"));
     const bool bJapanese = DrawAfterRun(Language::Japanese, clockMHz, sysInfo, folder.filePath("main_dialog_ja.png"));
-    return bEnglish && bJapanese ? 0 : 1;
+    bool bCharts = true;
+    if (sweep) {
+        bCharts = DrawMemoryChart(Language::English, *sweep, folder.filePath("memory_chart_en.png"));
+        bCharts = DrawMemoryChart(Language::Japanese, *sweep, folder.filePath("memory_chart_ja.png")) && bCharts;
+    }
+    return bEnglish && bJapanese && bCharts ? 0 : 1;
 }
