@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/text/strings.h"
 #include "bench/format_text.h"
 
 namespace ravelin {
@@ -16,6 +17,11 @@ std::string ProgressLine(const std::string& caption, std::intptr_t position)
         + std::string(static_cast<std::size_t>(kBarWidth - filled), '.') + "]";
     line += FormatText(" %3d%%", shown / 10);
     return line;
+}
+
+std::string StopRequestNotice(bool bInPlace)
+{
+    return bInPlace ? " " + LoadString(109) : LoadString(109) + "\n";
 }
 
 } // namespace ravelin
