@@ -26,9 +26,10 @@ std::string CacheText(const char* name, int kb)
 // The progress line on standard error; on a terminal one line redrawn in place.
 class CSweepProgress {
 public:
-    CSweepProgress(std::ostream& err, bool bInPlace)
+    CSweepProgress(std::ostream& err, bool bInPlace, StopLine stopLine)
         : m_err(err)
         , m_bInPlace(bInPlace)
+        , m_stopLine(stopLine)
     {
     }
     void Show(const std::string& caption, std::intptr_t position)
@@ -36,6 +37,15 @@ public:
         m_strCaption = caption;
         m_nPosition = position;
         Draw();
+    }
+    // From now on the line ends in "Wait"; off a terminal "Wait" is a line of its own.
+    void ShowStopRequested()
+    {
+        m_bStopPending = true;
+        if (m_bInPlace)
+            Draw();
+        else if (m_stopLine == StopLine::WrittenWhenSeen)
+            m_err << StopRequestNotice(false) << std::flush;
     }
     // Clears the line before out writes to a terminal that err may share.
     void Clear()
@@ -58,17 +68,22 @@ public:
 private:
     void Draw()
     {
-        const std::string line = ProgressLine(m_strCaption, m_nPosition);
-        if (m_bInPlace)
+        std::string line = ProgressLine(m_strCaption, m_nPosition);
+        if (m_bInPlace) {
+            if (m_bStopPending)
+                line += StopRequestNotice(true);
             m_err << "\r\x1b[K" << line << std::flush;
-        else
+        } else {
             m_err << line << '\n' << std::flush;
+        }
         m_bShown = true;
     }
 
     std::ostream& m_err;
     bool m_bInPlace;
+    StopLine m_stopLine;
     bool m_bShown = false;
+    bool m_bStopPending = false;
     std::string m_strCaption;
     std::intptr_t m_nPosition = 0;
 };
@@ -107,7 +122,7 @@ std::string SweepTableRow(const MemorySweepPoint& point)
 }
 
 int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleRequest& request, std::ostream& out,
-    std::ostream& err, bool bInPlace, const std::function<int()>& isStopRequested)
+    std::ostream& err, bool bInPlace, const std::function<int()>& isStopRequested, StopLine stopLine)
 {
     std::ofstream csv;
     if (request.csvPath) {
@@ -118,7 +133,7 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
         }
     }
 
-    CSweepProgress progress(err, bInPlace);
+    CSweepProgress progress(err, bInPlace, stopLine);
     progress.Show(LoadString(kStrCpuClock), 0);
     MemorySweepSetup setup;
     probes.IdentifyProcessor(setup.sysInfo);
@@ -141,16 +156,15 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
         if (!bStopShown && isStopRequested()) {
             bStopShown = true;
             sweep.RequestStop();
-            progress.Show(LoadString(kStrWait), 0);
+            progress.ShowStopRequested();
         }
         if (!notice)
             continue;
         const std::size_t index = static_cast<std::size_t>(notice->value);
         switch (notice->code) {
         case kSweepSizeStarted:
-            if (!bStopShown)
-                progress.Show(SweepMeasuringText(index, sizes.size(), sizes[index]),
-                    static_cast<std::intptr_t>(1000 * index / sizes.size()));
+            progress.Show(SweepMeasuringText(index, sizes.size(), sizes[index]),
+                static_cast<std::intptr_t>(1000 * index / sizes.size()));
             break;
         case kSweepPointMeasured:
             progress.Clear();
@@ -182,10 +196,12 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
 
 int RunMemorySweepOnConsole(const SweepConsoleRequest& request)
 {
-    InstallInterruptHandler();
+    const bool bInPlace = IsTerminal(ConsoleStream::Error);
+    InstallInterruptHandler(StopRequestNotice(bInPlace));
     ClearInterrupts();
-    return RunMemorySweepOnConsole(SystemCheckProbes(), request, std::cout, std::cerr, IsTerminal(ConsoleStream::Error),
-        [] { return InterruptCount() > 0 ? 1 : 0; });
+    return RunMemorySweepOnConsole(
+        SystemCheckProbes(), request, std::cout, std::cerr, bInPlace, [] { return InterruptCount() > 0 ? 1 : 0; },
+        StopLine::WrittenAtRequest);
 }
 
 } // namespace ravelin

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/memory_sweep.h"
+#include "cli/system_check_console.h"
 
 namespace ravelin {
 
@@ -27,10 +28,11 @@ struct SweepConsoleRequest {
 // request ends it between sizes; the points measured so far are kept in the table and the file.
 // 0 after a sweep, 1 when the file cannot be written (checked before anything is measured).
 int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleRequest& request, std::ostream& out,
-    std::ostream& err, bool bInPlace, const std::function<int()>& isStopRequested);
+    std::ostream& err, bool bInPlace, const std::function<int()>& isStopRequested,
+    StopLine stopLine = StopLine::WrittenWhenSeen);
 
-// The same with the machine's probes, Ctrl-C as the stop request (a second one ends at once),
-// standard output and standard error.
+// The same with the machine's probes, Ctrl-C as the stop request with its "Wait" at once (a
+// second one ends the program at once), standard output and standard error.
 int RunMemorySweepOnConsole(const SweepConsoleRequest& request);
 
 } // namespace ravelin
