@@ -153,7 +153,9 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
     bool bStopShown = false;
     for (bool finished = false; !finished;) {
         const std::optional<CConsoleNotify::Notice> notice = notify.WaitNext(std::chrono::milliseconds(100));
-        if (!bStopShown && isStopRequested()) {
+        // Asked every time round, so that the request's source sees each turn after it.
+        const bool bStop = isStopRequested() != 0;
+        if (bStop && !bStopShown) {
             bStopShown = true;
             sweep.RequestStop();
             progress.ShowStopRequested();
