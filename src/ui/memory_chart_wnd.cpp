@@ -33,7 +33,7 @@ constexpr int kInitialHeight = 600;
 // The size axis runs a little past the first and last size, so that no point sits on the frame.
 constexpr double kSizeMargin = 0.125;
 // More octave labels than this would run into each other; every second one is left out then.
-constexpr int kMaxSizeLabels = 12;
+constexpr int kMaxSizeLabels = 14;
 const QColor kMarkerColour(200, 40, 40);
 
 QString Text(int id)
@@ -59,7 +59,8 @@ std::vector<std::pair<std::uint64_t, QString>> MarkersOf(const MemorySweepCaches
         auto same
             = std::find_if(markers.begin(), markers.end(), [&](const auto& marker) { return marker.first == bytes; });
         if (same != markers.end())
-            same->second.replace(QStringLiteral(" "), QStringLiteral("/") + name + QStringLiteral(" "));
+            same->second.insert(
+                same->second.indexOf(QLatin1Char(' ')), QStringLiteral("/") + QString::fromLatin1(name));
         else
             markers.emplace_back(bytes, QString::fromLatin1(name) + " " + QString::fromStdString(SweepSizeText(bytes)));
     }

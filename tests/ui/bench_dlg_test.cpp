@@ -605,7 +605,7 @@ TEST_F(BenchDlgTest, ContextMenuOpensTheAboutBox)
 {
     auto dialog = Open();
     const std::unique_ptr<QMenu> menu = dialog->CreateContextMenu();
-    ASSERT_EQ(menu->actions().size(), 1);
+    ASSERT_EQ(menu->actions().size(), 2) << "About, and the memory chart beside it";
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("About Ravelin (&A)..."));
 
     QString shownVersion;
@@ -617,6 +617,18 @@ TEST_F(BenchDlgTest, ContextMenuOpensTheAboutBox)
     });
     menu->actions()[0]->trigger();
     EXPECT_EQ(shownVersion, QStringLiteral("Ravelin Version 1.28"));
+}
+
+TEST_F(BenchDlgTest, TheMemoryChartIsNotOfferedWhileARunMeasures)
+{
+    Bind();
+    auto dialog = Open();
+    EXPECT_TRUE(dialog->CreateContextMenu()->actions()[1]->isEnabled());
+    Click(*dialog, IDC_TEST);
+    EXPECT_FALSE(dialog->CreateContextMenu()->actions()[1]->isEnabled());
+    worker.OpenGate();
+    ASSERT_TRUE(WaitForRunEnd(*dialog));
+    EXPECT_TRUE(dialog->CreateContextMenu()->actions()[1]->isEnabled());
 }
 
 TEST_F(BenchDlgTest, TestAllThroughTheRealRunnerLandsEveryLineInOrder)
