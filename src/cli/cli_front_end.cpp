@@ -4,14 +4,17 @@
 #include <iostream>
 #include <thread>
 
+#include "app/system_check_probes.h"
 #include "bench/benchmark_runner.h"
 #include "bench/test_conditions.h"
 #include "cli/console_notify.h"
 #include "cli/console_progress.h"
+#include "cli/library_search_text.h"
 #include "cli/system_check_console.h"
 #include "encoder/mpge_interface.h"
 #include "platform/console.h"
 #include "platform/current_directory.h"
+#include "platform/settings_store.h"
 
 namespace ravelin {
 
@@ -40,6 +43,9 @@ CCliFrontEnd::CCliFrontEnd(const CliOptions& options, CConsoleUserInteraction& u
     : m_options(options)
     , m_user(user)
     , m_bTerminal(IsTerminal(ConsoleStream::Error))
+    , m_bShowProgress(options.progress == ProgressDisplay::Always
+          || (options.progress == ProgressDisplay::OnTerminal && m_bTerminal))
+    , m_bLogOnTerminal(IsTerminal(ConsoleStream::Output))
 {
 }
 
@@ -50,8 +56,24 @@ std::optional<int> CCliFrontEnd::AskTimerMethod(int calibratedMethod)
 
 void CCliFrontEnd::RunSystemCheck(CBenchApp& app)
 {
-    if (!m_options.bNoSystemCheck)
-        RunSystemCheckOnConsole(app, std::cerr, IsTerminal(ConsoleStream::Error));
+    // CPUID costs nothing; what the option skips is the measuring.
+    if (m_options.bNoSystemCheck) {
+        SystemCheckProbes().IdentifyProcessor(app.m_sysInfo);
+        return;
+    }
+    std::ostream discard(nullptr);
+    RunSystemCheckOnConsole(app, m_bShowProgress ? std::cerr : discard, m_bTerminal);
+}
+
+void CCliFrontEnd::ShowLibrarySearch(const CBenchApp& app)
+{
+    // A library named on the command line makes the start-up search's outcome irrelevant.
+    if (m_options.library)
+        return;
+    const std::string text
+        = LibrarySearchText(app.m_librarySearch, SettingsFilePath(kRegistryOrganisation, kRegistryApplication));
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
 }
 
 bool CCliFrontEnd::BindRequestedLibrary(CBenchApp& app)
@@ -65,7 +87,11 @@ bool CCliFrontEnd::BindRequestedLibrary(CBenchApp& app)
     app.ChangeEncoderLibrary();
     if (app.m_encoderLib.IsBound() && app.m_encoderLib.m_strPath == path)
         return true;
-    Fail("cannot bind the encoder library " + *m_options.library);
+    std::string reason;
+    for (const EncoderSearchStep& step : app.m_librarySearch)
+        if (step.place == EncoderSearchStep::Place::UserChoice)
+            reason = ": " + BindFailureText(step.strPath, step.failure);
+    Fail("cannot bind the encoder library " + *m_options.library + reason);
     return false;
 }
 
@@ -177,11 +203,22 @@ void CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>&
         notify.Handled(*notice);
     }
     worker.join();
+    // The bar goes with the run, so that nothing follows the log on the terminal.
     ClearProgress();
+    m_bProgressShown = false;
 }
 
 void CCliFrontEnd::ShowProgress()
 {
+    if (!m_bShowProgress)
+        return;
+    if (m_bTerminal && m_bLogOnTerminal && m_bLogLineOpen) {
+        // Drawn over the log's open line, the bar would erase it from the screen.
+        std::fputs("\n", stdout);
+        std::fflush(stdout);
+        m_bLogLineOpen = false;
+        m_bLogBreakOwed = true;
+    }
     const std::string line = ProgressLine(m_strCaption, m_nPosition);
     if (m_bTerminal)
         std::fprintf(stderr, "\r\033[K%s", line.c_str());
@@ -203,7 +240,14 @@ void CCliFrontEnd::WriteLog(const std::string& text)
 {
     // On a shared terminal the progress line gives way to the log and comes back after it.
     ClearProgress();
-    const std::string plain = PlainLineBreaks(text);
+    std::string plain = PlainLineBreaks(text);
+    if (m_bLogBreakOwed && !plain.empty()) {
+        m_bLogBreakOwed = false;
+        if (plain.front() == '\n')
+            plain.erase(0, 1);
+    }
+    if (!plain.empty())
+        m_bLogLineOpen = plain.back() != '\n';
     std::fwrite(plain.data(), 1, plain.size(), stdout);
     std::fflush(stdout);
     if (m_bTerminal && m_bProgressShown)

@@ -124,7 +124,8 @@ TEST(CliOutputTest, LibraryInTheWorkingDirectoryMeasuresTheDialogsInitialSetting
 TEST(CliOutputTest, TestAllPrintsOneLinePerConditionInOrder)
 {
     CliRunner cli;
-    const CliRunner::Result result = cli.Run({ "--all", "--library", FakeEncoderPath("fake_ends_at_once.so") });
+    const CliRunner::Result result
+        = cli.Run({ "--all", "--progress", "--library", FakeEncoderPath("fake_ends_at_once.so") });
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const int processors = ReportedProcessors(result.out);
     std::vector<std::string> expected;
@@ -192,7 +193,7 @@ TEST(CliOutputTest, CtrlCInLoopModeStopsThenVerifies)
     CliRunner cli;
     // The loop caption shows the measured time once the first chunk is done.
     const CliRunner::Result result = cli.RunAndInterrupt(
-        { "--loop", "--cpus", "1", "--library", FakeEncoderPath("fake_complete.so") }, { " sec [" });
+        { "--loop", "--progress", "--cpus", "1", "--library", FakeEncoderPath("fake_complete.so") }, { " sec [" });
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const std::vector<std::string> lines = ResultLines(result.out);
     ASSERT_EQ(lines.size(), 1u) << result.out;
@@ -206,7 +207,8 @@ TEST(CliOutputTest, SecondCtrlCEndsAtOnce)
     CliRunner cli;
     // The bar shows once the run has started; the second Ctrl-C follows the first one's notice.
     const CliRunner::Result twice = cli.RunAndInterrupt(
-        { "--loop", "--cpus", "1", "--library", FakeEncoderPath("fake_complete.so") }, { "[", "stopping" });
+        { "--loop", "--progress", "--cpus", "1", "--library", FakeEncoderPath("fake_complete.so") },
+        { "[", "stopping" });
     EXPECT_EQ(twice.exitCode, 130);
     EXPECT_TRUE(ResultLines(twice.out).empty());
 }
