@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "timing/interval_timer.h"
 
 namespace ravelin {
@@ -80,7 +80,7 @@ int CBenchApp::ChooseEncoderLibrary()
         request.initialFolder = previousPath.substr(0, slash);
         request.initialName = previousPath.substr(slash + 1);
     }
-    request.title = LoadString(103);
+    request.title = LoadString(kStrSelectLibrary);
     request.filterText = "Library Files (*.so)";
     request.defaultSuffix = "so";
 
@@ -99,7 +99,7 @@ int CBenchApp::ChooseEncoderLibrary()
 bool CBenchApp::InitInstance(IStartupFrontEnd& frontEnd)
 {
     if (LocateEncoderLibrary() == 0) {
-        m_services.user.ShowWarning(LoadString(121), LoadString(102));
+        m_services.user.ShowWarning(LoadString(kStrAppName), LoadString(kStrNoLibrary));
         frontEnd.ShowLibrarySearch(*this);
     }
 

@@ -49,6 +49,7 @@ private:
     bool m_bProgressShown = false;
     bool m_bLogLineOpen = false; // the log's last line on standard output has no line break yet
     bool m_bLogBreakOwed = false; // a break was written early to give the bar a line of its own
+    bool m_bStopPending = false;
 };
 
 } // namespace ravelin

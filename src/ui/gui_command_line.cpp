@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "app/text/strings.h"
+#include "text/strings.h"
 
 namespace ravelin {
 
@@ -28,7 +28,7 @@ std::optional<int> AnswerGuiCommandLine(int argc, char** argv)
         }
         if (argument == "--version" || argument == "-V") {
             PinThreadLocale();
-            std::printf("%s ver. %s\n", LoadString(121).c_str(), LoadString(122).c_str());
+            std::printf("%s ver. %s\n", LoadString(kStrAppName).c_str(), LoadString(kStrAppVersion).c_str());
             return 0;
         }
     }
