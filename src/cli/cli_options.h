@@ -29,6 +29,8 @@ struct CliOptions {
     std::optional<int> timerMethod;
     std::optional<std::string> cpuidDump; // identify a recorded dump instead of measuring
     ProgressDisplay progress = ProgressDisplay::OnTerminal;
+
+    bool operator==(const CliOptions&) const = default;
 };
 
 // One command-line option. The table of them is the only place an option is spelled: the
