@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/dialog_fields.h"
 #include "cpu/system_info.h"
 #include "encoder/encoder_lib.h"
 #include "platform/current_directory.h"
 #include "platform/program_file.h"
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
-#include "bench/dialog_fields.h"
 
 namespace ravelin {
 

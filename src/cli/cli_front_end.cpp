@@ -6,8 +6,6 @@
 
 #include "app/system_check_probes.h"
 #include "bench/benchmark_runner.h"
-#include "text/format_text.h"
-#include "text/strings.h"
 #include "bench/test_conditions.h"
 #include "cli/console_notify.h"
 #include "cli/console_progress.h"
@@ -17,6 +15,8 @@
 #include "platform/console.h"
 #include "platform/current_directory.h"
 #include "platform/settings_store.h"
+#include "text/format_text.h"
+#include "text/strings.h"
 
 namespace ravelin {
 

@@ -348,9 +348,9 @@ TEST(CliOutputTest, CtrlCShowsWaitAtOnceWhileTheRunningStepGoesOn)
         CliRunner cli;
         // The library holds the first condition's warm-up until "Wait" has shown; the step counter
         // shows before it starts.
-        const CliRunner::Result result = cli.RunInterruptWhileHeld(
-            { "--all", "--progress", "--library", FakeEncoderPath("fake_held.so") }, "1 / ", c.strWait,
-            c.pszEnvironment);
+        const CliRunner::Result result
+            = cli.RunInterruptWhileHeld({ "--all", "--progress", "--library", FakeEncoderPath("fake_held.so") }, "1 / ",
+                c.strWait, c.pszEnvironment);
         EXPECT_NE(result.errWhileHeld.find("\n" + c.strWait + "\n"), std::string::npos) << result.errWhileHeld;
         EXPECT_EQ(result.outWhileHeld.find(c.strResultHead), std::string::npos) << result.outWhileHeld;
 
