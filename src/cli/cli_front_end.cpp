@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "bench/benchmark_runner.h"
+#include "text/format_text.h"
+#include "text/strings.h"
 #include "bench/test_conditions.h"
 #include "cli/console_notify.h"
 #include "cli/console_progress.h"
@@ -92,7 +94,7 @@ bool CCliFrontEnd::ApplySettings(CBenchDlgFields& dialog)
     }
     if (m_options.cpus) {
         if (*m_options.cpus > dialog.m_nCpuCount) {
-            Fail("--cpus: Please enter an integer between 1 and " + std::to_string(dialog.m_nCpuCount) + ".");
+            Fail("--cpus: " + FormatText(LoadString(kStrIntegerRange).c_str(), 1, dialog.m_nCpuCount));
             return false;
         }
         dialog.m_nUseCpu = *m_options.cpus;

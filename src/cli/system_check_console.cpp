@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "app/system_check.h"
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "platform/console.h"
 
 namespace ravelin {
@@ -48,7 +48,7 @@ void CConsoleCheckProgress::ShowStopRequested()
     if (m_bInPlace)
         Render();
     else
-        m_out << LoadString(109) << '\n' << std::flush;
+        m_out << LoadString(kStrWait) << '\n' << std::flush;
 }
 
 void CConsoleCheckProgress::Apply(int code, std::intptr_t value, std::optional<std::string> text)
@@ -88,7 +88,7 @@ void CConsoleCheckProgress::Render()
         line.append(" [").append(static_cast<std::size_t>(filled), '#');
         line.append(static_cast<std::size_t>(kBarWidth - filled), '-').append("]");
         if (m_bStopShown)
-            line.append(" ").append(LoadString(109));
+            line.append(" ").append(LoadString(kStrWait));
         // Back to the line's start and clear what was there.
         m_out << '\r' << line << "\x1b[K" << std::flush;
         m_bLineOpen = true;

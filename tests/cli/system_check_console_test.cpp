@@ -8,7 +8,7 @@
 
 #include "app/bench_app.h"
 #include "app/system_check.h"
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "cli/system_check_console.h"
 #include "platform/console.h"
 #include "support/fake_user_interaction.h"
