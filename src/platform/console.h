@@ -6,6 +6,8 @@ enum class ConsoleStream { Output, Error };
 
 // Whether the stream is a terminal (progress is then redrawn in place).
 bool IsTerminal(ConsoleStream stream);
+// Whether the stream's file descriptor is open (a program started with ">&-" has it closed).
+bool IsOpen(ConsoleStream stream);
 
 // Ctrl-C for the console front end: from now on the first interrupt is only counted, so that the
 // program can stop its work cleanly; a further one ends the process at once with status 130.

@@ -11,6 +11,8 @@
 //   FAKE_PASSES_DIFFER       each configured pass produces different output from the same input
 //   FAKE_ENDS_AT_ONCE        every frame reports the end of the input, so measuring takes no time
 //   FAKE_FAILS_AFTER_FRAMES=n encodes n frames, then fails every MPGE_processFrame
+//   FAKE_FAILS_AFTER_SECONDS=s fails every MPGE_processFrame from s seconds (real time) after the
+//                            first pass was configured
 //   FAKE_FAILING_PASS=n      every frame of the n-th configured pass fails (1 is the first)
 //   FAKE_IGNORES_END_OF_INPUT=n goes on encoding (silence) for n frames after the input callback
 //                            reported the end (enough for a caller without a guard to be seen
@@ -21,6 +23,7 @@
 // It "encodes" by pulling 4608-byte blocks through the input callback and handing a 417-byte
 // block derived from them to the output callback. FakeEncoder_Calls counts calls by name;
 // FakeEncoder_ConfigureLog lists the MPGE_setConfigure calls since the last MPGE_initializeWork.
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -78,6 +81,10 @@ int s_frames = 0;
 #ifdef FAKE_IGNORES_END_OF_INPUT
 int s_framesPastEnd = 0;
 #endif
+#ifdef FAKE_FAILS_AFTER_SECONDS
+bool s_bClockStarted = false;
+std::chrono::steady_clock::time_point s_firstPass;
+#endif
 
 #if defined(FAKE_CRASH_IN_INIT) || defined(FAKE_CRASH_IN_FRAME)
 void Crash()
@@ -104,6 +111,10 @@ std::int32_t EncodeOneFrame()
 #endif
 #ifdef FAKE_FAILING_PASS
     if (s_pass == FAKE_FAILING_PASS)
+        return 1;
+#endif
+#ifdef FAKE_FAILS_AFTER_SECONDS
+    if (std::chrono::steady_clock::now() - s_firstPass >= std::chrono::duration<double>(FAKE_FAILS_AFTER_SECONDS))
         return 1;
 #endif
     std::memset(s_block, 0, sizeof s_block);
@@ -210,6 +221,11 @@ FAKE_EXPORT std::int32_t MPGE_getConfigure(std::int32_t, void*)
 FAKE_EXPORT std::int32_t MPGE_detectConfigure()
 {
     ++Calls("MPGE_detectConfigure");
+#ifdef FAKE_FAILS_AFTER_SECONDS
+    if (!s_bClockStarted)
+        s_firstPass = std::chrono::steady_clock::now();
+    s_bClockStarted = true;
+#endif
     s_configured = true;
     ++s_pass;
     return 0;
