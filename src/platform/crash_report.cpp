@@ -101,7 +101,8 @@ void SetCrashReportLibrary(const std::string& path)
     for (PreparedSignal& prepared : s_signals) {
         std::snprintf(prepared.boxText, sizeof prepared.boxText, "%s while using the encoder library %s",
             prepared.szName, path.c_str());
-        const int length = std::snprintf(prepared.line, sizeof prepared.line, "%s: %s\n", s_programName, prepared.boxText);
+        const int length
+            = std::snprintf(prepared.line, sizeof prepared.line, "%s: %s\n", s_programName, prepared.boxText);
         if (length <= 0)
             return;
         prepared.nLineBytes = std::min(static_cast<std::size_t>(length), sizeof prepared.line - 1);

@@ -114,8 +114,8 @@ TEST(CliOutputTest, ALogThatCannotBeWrittenIsOneLineAndExitCode3)
         const CliRunner::Result result = cli.RunWithOutput(c.args, c.output);
         SCOPED_TRACE(c.args.front() + " " + c.output);
         EXPECT_EQ(result.exitCode, 3);
-        EXPECT_EQ(
-            Occurrences(result.err, std::string("ravelin-cli: cannot write the log to standard output: ") + c.reason + "\n"),
+        EXPECT_EQ(Occurrences(result.err,
+                      std::string("ravelin-cli: cannot write the log to standard output: ") + c.reason + "\n"),
             1u)
             << result.err;
         // Nothing is measured for a log that nobody gets.

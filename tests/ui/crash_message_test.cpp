@@ -32,17 +32,28 @@ TEST(CrashMessage, TheDialogProgramShowsTheLineThenABoxAndEndsBySignal)
     const std::filesystem::path library = dir / "lumo.so";
     std::filesystem::copy_file(testing::FakeEncoderPath("fake_crash_in_init.so"), library);
 
-    const std::string d = dir.string();
-    const std::string script = "cd '" + d + "' || exit 1; env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 LANG=C"
-        + " XDG_CONFIG_HOME='" + d + "/config' '" + std::getenv("RAVELIN_GUI") + "' >out 2>err & pid=$!;"
-        + " for i in $(seq 1 600); do grep -qs 'encoder library' err && break; sleep 0.05; done;"
-        + " for i in $(seq 1 600); do box=$(cat /proc/$pid/task/*/children 2>/dev/null | tr -d ' ');"
-        + " [ -n \"$box\" ] && grep -qsa -e --crash-message /proc/$box/cmdline && break; sleep 0.05; done;"
-        + " if [ -n \"$box\" ]; then tr '\\0' '\\n' </proc/$box/cmdline >box; kill -0 $pid && echo waiting >parent;"
-        + " kill $box; fi;"
-        + " wait $pid; echo $? >code";
-    std::ofstream(dir / "run.sh") << script << "\n";
-    ASSERT_EQ(std::system(("sh '" + d + "/run.sh'").c_str()), 0);
+    // $1 the folder, $2 the program.
+    const char* const script = R"(cd "$1" || exit 1
+env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 LANG=C XDG_CONFIG_HOME="$1/config" "$2" >out 2>err &
+pid=$!
+for i in $(seq 1 600); do grep -qs 'encoder library' err && break; sleep 0.05; done
+for i in $(seq 1 600); do
+    box=$(cat /proc/$pid/task/*/children 2>/dev/null | tr -d ' ')
+    [ -n "$box" ] && grep -qsa -e --crash-message /proc/$box/cmdline && break
+    sleep 0.05
+done
+if [ -n "$box" ]; then
+    tr '\0' '\n' </proc/$box/cmdline >box
+    kill -0 $pid && echo waiting >parent
+    kill $box
+fi
+wait $pid
+echo $? >code
+)";
+    std::ofstream(dir / "run.sh") << script;
+    const std::string command
+        = "sh '" + dir.string() + "/run.sh' '" + dir.string() + "' '" + std::getenv("RAVELIN_GUI") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
 
     const std::string text = "SIGSEGV (segmentation fault) while using the encoder library " + library.string();
     EXPECT_NE(Read(dir / "err").find("ravelin: " + text + "\n"), std::string::npos) << Read(dir / "err");

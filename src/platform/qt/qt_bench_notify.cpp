@@ -76,8 +76,7 @@ void CQtBenchNotify::Send(int code, std::intptr_t value, std::optional<std::stri
     const auto handled = std::make_shared<CSemaphore>(0, 1);
     QCoreApplication::postEvent(receiver, new CBenchNotifyEvent(code, value, std::move(text), handled));
     // Wait for the receiver's thread to deliver the event; posted events stay ordered.
-    while (!handled->Wait(1000)) {
-    }
+    while (!handled->Wait(1000)) { }
 }
 
 }  // namespace ravelin
