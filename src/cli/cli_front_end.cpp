@@ -164,7 +164,7 @@ void CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>&
 {
     CSemaphore stopSignal(0, 1);
     CConsoleNotify notify;
-    InstallInterruptHandler();
+    InstallInterruptHandler(StopRequestNotice(m_bTerminal));
     int interruptsSeen = InterruptCount();
 
     std::thread worker = StartBenchThread({ lib, conditions, stopSignal, notify });
@@ -175,6 +175,7 @@ void CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>&
             interruptsSeen = InterruptCount();
             // Like the dialog's Stop: a second request while one is pending signals nothing more.
             stopSignal.Release();
+            m_bStopPending = true;
             m_strCaption = "stopping after this condition (Ctrl-C again ends at once)";
             ShowProgress();
         }
@@ -213,7 +214,10 @@ void CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>&
 void CCliFrontEnd::ShowProgress()
 {
     // A line only when what it shows has changed, however often the worker reports.
-    const std::string line = ProgressLine(m_strCaption, m_nPosition);
+    std::string line = ProgressLine(m_strCaption, m_nPosition);
+    // On a terminal the redrawn line keeps the "Wait" that the interrupt put after it.
+    if (m_bTerminal && m_bStopPending)
+        line += StopRequestNotice(true);
     if (m_bProgressShown && line == m_strShownLine)
         return;
     m_strShownLine = line;

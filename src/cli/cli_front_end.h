@@ -53,6 +53,7 @@ private:
     bool m_bProgressShown = false;
     std::string m_strShownLine; // the progress line now on view
     bool m_bLogLost = false; // standard output refused the log
+    bool m_bStopPending = false;
 };
 
 } // namespace ravelin

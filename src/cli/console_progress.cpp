@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text/format_text.h"
+#include "text/strings.h"
 
 namespace ravelin {
 
@@ -19,6 +20,11 @@ std::string ProgressLine(const std::string& caption, std::intptr_t position)
         .append("]");
     line += FormatText(" %3d%%", shown / 10);
     return line;
+}
+
+std::string StopRequestNotice(bool bInPlace)
+{
+    return bInPlace ? " " + LoadString(kStrWait) : LoadString(kStrWait) + "\n";
 }
 
 } // namespace ravelin

@@ -10,6 +10,8 @@
 //   FAKE_NO_OUTPUT           never calls the output callback
 //   FAKE_PASSES_DIFFER       each configured pass produces different output from the same input
 //   FAKE_ENDS_AT_ONCE        every frame reports the end of the input, so measuring takes no time
+//   FAKE_HELD_UNTIL_RELEASED the first frame waits until a file "release" exists in the working
+//                            directory, so that a test can act while a step is running
 //   FAKE_FAILS_AFTER_FRAMES=n encodes n frames, then fails every MPGE_processFrame
 //   FAKE_FAILS_AFTER_SECONDS=s fails every MPGE_processFrame from s seconds (real time) after the
 //                            first pass was configured
@@ -25,7 +27,9 @@
 // FakeEncoder_ConfigureLog lists the MPGE_setConfigure calls since the last MPGE_initializeWork.
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "encoder/mpge_interface.h"
 
@@ -96,10 +100,29 @@ void Crash()
 }
 #endif
 
+#ifdef FAKE_HELD_UNTIL_RELEASED
+bool s_released = false;
+
+void WaitForRelease()
+{
+    while (!s_released) {
+        if (std::FILE* file = std::fopen("release", "r")) {
+            std::fclose(file);
+            s_released = true;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+}
+#endif
+
 std::int32_t EncodeOneFrame()
 {
     if (!s_configured || s_ended)
         return 1;
+#ifdef FAKE_HELD_UNTIL_RELEASED
+    WaitForRelease();
+#endif
 #ifdef FAKE_ENDS_AT_ONCE
     s_ended = true;
     return 1;
