@@ -14,6 +14,13 @@ class CConsoleNotify;
 // The log keeps plain line breaks on a terminal or in a file: every CR LF becomes LF.
 std::string PlainLineBreaks(const std::string& text);
 
+// The exit status when the log could not be written to standard output.
+inline constexpr int kExitLogNotWritten = 3;
+// Flushes standard output; false after a write error there, now or earlier.
+bool FlushLogOutput();
+// The one line on standard error that says the log is lost (printed once, however often called).
+void ReportLogNotWritten(int error);
+
 // The console's side of the start-up sequence: the report and the run on standard output,
 // progress on standard error.
 class CCliFrontEnd final : public IStartupFrontEnd {
@@ -26,7 +33,7 @@ public:
     void ShowLibrarySearch(const CBenchApp& app) override;
 
     // 0 after a run or a report, 1 when no library could be bound for a test, 2 for a setting
-    // the library or the machine does not allow.
+    // the library or the machine does not allow, kExitLogNotWritten when the log was lost.
     int ExitCode() const { return m_nExitCode; }
 
 private:
@@ -49,6 +56,8 @@ private:
     bool m_bProgressShown = false;
     bool m_bLogLineOpen = false; // the log's last line on standard output has no line break yet
     bool m_bLogBreakOwed = false; // a break was written early to give the bar a line of its own
+    std::string m_strShownLine; // the progress line now on view
+    bool m_bLogLost = false; // standard output refused the log
     bool m_bStopPending = false;
 };
 

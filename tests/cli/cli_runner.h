@@ -55,6 +55,14 @@ public:
             + Quote(Path("out")) + " 2>" + Quote(Path("err")) + "; echo $? >" + Quote(Path("code")));
     }
 
+    // As Run, with standard output sent where the shell redirection says (">/dev/full", ">&-");
+    // out stays empty.
+    Result RunWithOutput(const std::vector<std::string>& args, const std::string& outputRedirection) const
+    {
+        return RunScript(": >" + Quote(Path("out")) + "; " + Command(args, "LANG=C") + " " + outputRedirection + " 2>"
+            + Quote(Path("err")) + "; echo $? >" + Quote(Path("code")));
+    }
+
     // Starts the program in the background and, for each marker in turn, waits until its
     // standard error shows that text and then sends it one Ctrl-C.
     Result RunAndInterrupt(const std::vector<std::string>& args, const std::vector<std::string>& markers) const
