@@ -96,18 +96,22 @@ int CBenchApp::ChooseEncoderLibrary()
     return bound ? 1 : 0;
 }
 
-bool CBenchApp::InitInstance(IStartupFrontEnd& frontEnd)
+bool CBenchApp::InitInstance(IStartupFrontEnd& frontEnd, const BenchStartupOptions& options)
 {
-    if (LocateEncoderLibrary() == 0) {
+    if (options.libraryPath) {
+        m_librarySearch.clear();
+        TryLoad(EncoderSearchStep::Place::GivenAtStart, *options.libraryPath);
+    } else if (LocateEncoderLibrary() == 0) {
         m_services.user.ShowWarning(LoadString(kStrAppName), LoadString(kStrNoLibrary));
         frontEnd.ShowLibrarySearch(*this);
     }
 
-    if (m_services.user.IsShiftDown()) {
+    if (options.timerMethod || m_services.user.IsShiftDown()) {
         CIntervalTimer timer;
         timer.SetMethod(PerformanceCounter);
         timer.Calibrate();
-        if (const std::optional<int> chosen = frontEnd.AskTimerMethod(timer.GetMethod()))
+        const std::optional<int> chosen = options.timerMethod ? options.timerMethod : frontEnd.AskTimerMethod(timer.GetMethod());
+        if (chosen)
             timer.SetMethod(*chosen);
     }
 

@@ -62,9 +62,8 @@ bool FlushLogOutput()
     return false;
 }
 
-CCliFrontEnd::CCliFrontEnd(const CliOptions& options, CConsoleUserInteraction& user)
+CCliFrontEnd::CCliFrontEnd(const CliOptions& options)
     : m_options(options)
-    , m_user(user)
     , m_bTerminal(IsTerminal(ConsoleStream::Error))
     , m_bShowProgress(options.progress == ProgressDisplay::Always
           || (options.progress == ProgressDisplay::OnTerminal && m_bTerminal))
@@ -72,9 +71,25 @@ CCliFrontEnd::CCliFrontEnd(const CliOptions& options, CConsoleUserInteraction& u
 {
 }
 
-std::optional<int> CCliFrontEnd::AskTimerMethod(int calibratedMethod)
+BenchStartupOptions CCliFrontEnd::StartupOptions() const
 {
-    return m_options.timerMethod.value_or(calibratedMethod);
+    BenchStartupOptions startup;
+    if (m_options.library) {
+        // A bare name on the command line means the file in the working directory, not one
+        // found through the loader's search path.
+        std::string path = *m_options.library;
+        if (path.front() != '/')
+            path = CurrentDirectoryWithSlash(SystemCurrentDirectory()) + path;
+        startup.libraryPath = path;
+    }
+    startup.timerMethod = m_options.timerMethod;
+    return startup;
+}
+
+std::optional<int> CCliFrontEnd::AskTimerMethod(int)
+{
+    // Never asked: the console has no Shift key, and --timer-method is a start-up option.
+    return std::nullopt;
 }
 
 void CCliFrontEnd::RunSystemCheck(CBenchApp& app)
@@ -101,18 +116,11 @@ void CCliFrontEnd::ShowLibrarySearch(const CBenchApp& app)
 
 bool CCliFrontEnd::BindRequestedLibrary(CBenchApp& app)
 {
-    // The file dialog answers with a full path; a bare name on the command line means the file
-    // in the working directory, not one found through the loader's search path.
-    std::string path = *m_options.library;
-    if (path.front() != '/')
-        path = CurrentDirectoryWithSlash(SystemCurrentDirectory()) + path;
-    m_user.ChooseFileOnce(path);
-    app.ChangeEncoderLibrary();
-    if (app.m_encoderLib.IsBound() && app.m_encoderLib.m_strPath == path)
+    if (app.m_encoderLib.IsBound())
         return true;
     std::string reason;
     for (const EncoderSearchStep& step : app.m_librarySearch)
-        if (step.place == EncoderSearchStep::Place::UserChoice)
+        if (step.place == EncoderSearchStep::Place::GivenAtStart)
             reason = ": " + BindFailureText(step.strPath, step.failure);
     Fail("cannot bind the encoder library " + *m_options.library + reason);
     return false;

@@ -5,7 +5,6 @@
 #include "app/bench_app.h"
 #include "bench/test_condition.h"
 #include "cli/cli_options.h"
-#include "cli/console_user_interaction.h"
 
 namespace ravelin {
 
@@ -25,7 +24,10 @@ void ReportLogNotWritten(int error);
 // progress on standard error.
 class CCliFrontEnd final : public IStartupFrontEnd {
 public:
-    CCliFrontEnd(const CliOptions& options, CConsoleUserInteraction& user);
+    explicit CCliFrontEnd(const CliOptions& options);
+
+    // --library and --timer-method as the start-up takes them.
+    BenchStartupOptions StartupOptions() const;
 
     std::optional<int> AskTimerMethod(int calibratedMethod) override;
     void RunSystemCheck(CBenchApp& app) override;
@@ -37,6 +39,7 @@ public:
     int ExitCode() const { return m_nExitCode; }
 
 private:
+    // After a --library start-up: true when that file is bound, else the reason on standard error.
     bool BindRequestedLibrary(CBenchApp& app);
     // Applies --units, --psy, --cpus, --loop to the dialog's settings; false after an error.
     bool ApplySettings(CBenchDlgFields& dialog);
@@ -46,7 +49,6 @@ private:
     void WriteLog(const std::string& text);
 
     CliOptions m_options;
-    CConsoleUserInteraction& m_user;
     int m_nExitCode = 0;
     bool m_bTerminal = false; // standard error is a terminal: progress is redrawn in place
     bool m_bShowProgress = false;
