@@ -1,19 +1,24 @@
 #include "cli/cli_front_end.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <thread>
 
+#include "app/system_check_probes.h"
 #include "bench/benchmark_runner.h"
-#include "text/format_text.h"
-#include "text/strings.h"
 #include "bench/test_conditions.h"
 #include "cli/console_notify.h"
 #include "cli/console_progress.h"
+#include "cli/library_search_text.h"
 #include "cli/system_check_console.h"
 #include "encoder/mpge_interface.h"
 #include "platform/console.h"
 #include "platform/current_directory.h"
+#include "platform/settings_store.h"
+#include "text/format_text.h"
+#include "text/strings.h"
 
 namespace ravelin {
 
@@ -36,38 +41,88 @@ void Fail(const std::string& message)
     std::fprintf(stderr, "ravelin-cli: %s\n", message.c_str());
 }
 
+bool s_bLogLossReported = false;
+
 } // namespace
 
-CCliFrontEnd::CCliFrontEnd(const CliOptions& options, CConsoleUserInteraction& user)
+void ReportLogNotWritten(int error)
+{
+    if (s_bLogLossReported)
+        return;
+    s_bLogLossReported = true;
+    Fail(std::string("cannot write the log to standard output: ") + std::strerror(error));
+}
+
+bool FlushLogOutput()
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    ReportLogNotWritten(errno != 0 ? errno : EIO);
+    return false;
+}
+
+CCliFrontEnd::CCliFrontEnd(const CliOptions& options)
     : m_options(options)
-    , m_user(user)
     , m_bTerminal(IsTerminal(ConsoleStream::Error))
+    , m_bShowProgress(options.progress == ProgressDisplay::Always
+          || (options.progress == ProgressDisplay::OnTerminal && m_bTerminal))
+    , m_bLogOnTerminal(IsTerminal(ConsoleStream::Output))
 {
 }
 
-std::optional<int> CCliFrontEnd::AskTimerMethod(int calibratedMethod)
+BenchStartupOptions CCliFrontEnd::StartupOptions() const
 {
-    return m_options.timerMethod.value_or(calibratedMethod);
+    BenchStartupOptions startup;
+    if (m_options.library) {
+        // A bare name on the command line means the file in the working directory, not one
+        // found through the loader's search path.
+        std::string path = *m_options.library;
+        if (path.front() != '/')
+            path = CurrentDirectoryWithSlash(SystemCurrentDirectory()) + path;
+        startup.libraryPath = path;
+    }
+    startup.timerMethod = m_options.timerMethod;
+    return startup;
+}
+
+std::optional<int> CCliFrontEnd::AskTimerMethod(int)
+{
+    // Never asked: the console has no Shift key, and --timer-method is a start-up option.
+    return std::nullopt;
 }
 
 void CCliFrontEnd::RunSystemCheck(CBenchApp& app)
 {
-    if (!m_options.bNoSystemCheck)
-        RunSystemCheckOnConsole(app, std::cerr, IsTerminal(ConsoleStream::Error));
+    // CPUID costs nothing; what the option skips is the measuring.
+    if (m_options.bNoSystemCheck) {
+        SystemCheckProbes().IdentifyProcessor(app.m_sysInfo);
+        return;
+    }
+    std::ostream discard(nullptr);
+    RunSystemCheckOnConsole(app, m_bShowProgress ? std::cerr : discard, m_bTerminal);
+}
+
+void CCliFrontEnd::ShowLibrarySearch(const CBenchApp& app)
+{
+    // A library named on the command line makes the start-up search's outcome irrelevant.
+    if (m_options.library)
+        return;
+    const std::string text
+        = LibrarySearchText(app.m_librarySearch, SettingsFilePath(kRegistryOrganisation, kRegistryApplication));
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
 }
 
 bool CCliFrontEnd::BindRequestedLibrary(CBenchApp& app)
 {
-    // The file dialog answers with a full path; a bare name on the command line means the file
-    // in the working directory, not one found through the loader's search path.
-    std::string path = *m_options.library;
-    if (path.front() != '/')
-        path = CurrentDirectoryWithSlash(SystemCurrentDirectory()) + path;
-    m_user.ChooseFileOnce(path);
-    app.ChangeEncoderLibrary();
-    if (app.m_encoderLib.IsBound() && app.m_encoderLib.m_strPath == path)
+    if (app.m_encoderLib.IsBound())
         return true;
-    Fail("cannot bind the encoder library " + *m_options.library);
+    std::string reason;
+    for (const EncoderSearchStep& step : app.m_librarySearch)
+        if (step.place == EncoderSearchStep::Place::GivenAtStart)
+            reason = ": " + BindFailureText(step.strPath, step.failure);
+    Fail("cannot bind the encoder library " + *m_options.library + reason);
     return false;
 }
 
@@ -118,7 +173,7 @@ void CCliFrontEnd::RunMainWindow(CBenchApp& app)
 
     if (m_options.bReport || !app.m_encoderLib.IsBound()) {
         WriteLog(dialog.m_strLog + "\n");
-        m_nExitCode = m_options.bReport ? 0 : 1;
+        m_nExitCode = m_bLogLost ? kExitLogNotWritten : m_options.bReport ? 0 : 1;
         return;
     }
     if (!m_options.bAll && !ApplySettings(dialog)) {
@@ -127,12 +182,16 @@ void CCliFrontEnd::RunMainWindow(CBenchApp& app)
     }
 
     WriteLog(dialog.m_strLog);
+    if (m_bLogLost) {
+        m_nExitCode = kExitLogNotWritten;
+        return;
+    }
     const std::vector<TestCondition> conditions = m_options.bAll
         ? AllConditions(dialog.m_dwUnitStates, dialog.m_nCpuCount)
         : std::vector<TestCondition> { CurrentSettingsCondition(dialog) };
     Run(app.m_encoderLib, conditions);
     WriteLog("\n");
-    m_nExitCode = 0;
+    m_nExitCode = m_bLogLost ? kExitLogNotWritten : 0;
 }
 
 void CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>& conditions)
@@ -170,6 +229,9 @@ void CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>&
         case kNotifyResultLine:
             if (notice->text)
                 WriteLog(*notice->text);
+            // Measuring on would only produce more lines that nobody gets.
+            if (m_bLogLost)
+                stopSignal.Release();
             break;
         case kNotifyRunFinished:
             finished = true;
@@ -180,15 +242,30 @@ void CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>&
         notify.Handled(*notice);
     }
     worker.join();
+    // The bar goes with the run, so that nothing follows the log on the terminal.
     ClearProgress();
+    m_bProgressShown = false;
 }
 
 void CCliFrontEnd::ShowProgress()
 {
+    if (!m_bShowProgress)
+        return;
+    // A line only when what it shows has changed, however often the worker reports.
     std::string line = ProgressLine(m_strCaption, m_nPosition);
     // On a terminal the redrawn line keeps the "Wait" that the interrupt put after it.
     if (m_bTerminal && m_bStopPending)
         line += StopRequestNotice(true);
+    if (m_bProgressShown && line == m_strShownLine)
+        return;
+    m_strShownLine = line;
+    if (m_bTerminal && m_bLogOnTerminal && m_bLogLineOpen) {
+        // Drawn over the log's open line, the bar would erase it from the screen.
+        std::fputs("\n", stdout);
+        std::fflush(stdout);
+        m_bLogLineOpen = false;
+        m_bLogBreakOwed = true;
+    }
     if (m_bTerminal)
         std::fprintf(stderr, "\r\033[K%s", line.c_str());
     else
@@ -202,6 +279,7 @@ void CCliFrontEnd::ClearProgress()
     if (m_bTerminal && m_bProgressShown) {
         std::fputs("\r\033[K", stderr);
         std::fflush(stderr);
+        m_strShownLine.clear();
     }
 }
 
@@ -209,9 +287,17 @@ void CCliFrontEnd::WriteLog(const std::string& text)
 {
     // On a shared terminal the progress line gives way to the log and comes back after it.
     ClearProgress();
-    const std::string plain = PlainLineBreaks(text);
+    std::string plain = PlainLineBreaks(text);
+    if (m_bLogBreakOwed && !plain.empty()) {
+        m_bLogBreakOwed = false;
+        if (plain.front() == '\n')
+            plain.erase(0, 1);
+    }
+    if (!plain.empty())
+        m_bLogLineOpen = plain.back() != '\n';
     std::fwrite(plain.data(), 1, plain.size(), stdout);
-    std::fflush(stdout);
+    if (!FlushLogOutput())
+        m_bLogLost = true;
     if (m_bTerminal && m_bProgressShown)
         ShowProgress();
 }

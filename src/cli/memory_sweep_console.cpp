@@ -122,7 +122,8 @@ std::string SweepTableRow(const MemorySweepPoint& point)
 }
 
 int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleRequest& request, std::ostream& out,
-    std::ostream& err, bool bInPlace, const std::function<int()>& isStopRequested, StopLine stopLine)
+    std::ostream& err, std::ostream& progressOut, bool bInPlace, const std::function<int()>& isStopRequested,
+    StopLine stopLine)
 {
     std::ofstream csv;
     if (request.csvPath) {
@@ -133,7 +134,7 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
         }
     }
 
-    CSweepProgress progress(err, bInPlace, stopLine);
+    CSweepProgress progress(progressOut, bInPlace, stopLine);
     progress.Show(LoadString(kStrCpuClock), 0);
     MemorySweepSetup setup;
     probes.IdentifyProcessor(setup.sysInfo);
@@ -196,14 +197,16 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
     return 0;
 }
 
-int RunMemorySweepOnConsole(const SweepConsoleRequest& request)
+int RunMemorySweepOnConsole(const SweepConsoleRequest& request, ProgressDisplay display)
 {
-    const bool bInPlace = IsTerminal(ConsoleStream::Error);
-    InstallInterruptHandler(StopRequestNotice(bInPlace));
+    const bool bTerminal = IsTerminal(ConsoleStream::Error);
+    const bool bShow = display == ProgressDisplay::Always || (display == ProgressDisplay::OnTerminal && bTerminal);
+    std::ostream discard(nullptr);
+    InstallInterruptHandler(StopRequestNotice(bTerminal));
     ClearInterrupts();
     return RunMemorySweepOnConsole(
-        SystemCheckProbes(), request, std::cout, std::cerr, bInPlace, [] { return InterruptCount() > 0 ? 1 : 0; },
-        StopLine::WrittenAtRequest);
+        SystemCheckProbes(), request, std::cout, std::cerr, bShow ? std::cerr : discard, bTerminal,
+        [] { return InterruptCount() > 0 ? 1 : 0; }, StopLine::WrittenAtRequest);
 }
 
 } // namespace ravelin

@@ -44,7 +44,7 @@ protected:
     int Run(
         std::function<int()> isStopRequested = [] { return 0; }, bool bInPlace = false)
     {
-        return RunMemorySweepOnConsole(m_probes, m_request, m_out, m_err, bInPlace, isStopRequested);
+        return RunMemorySweepOnConsole(m_probes, m_request, m_out, m_err, m_err, bInPlace, isStopRequested);
     }
 
     FakeSweepProbes m_probes;
