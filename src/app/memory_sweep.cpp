@@ -50,11 +50,11 @@ MemorySweepPoint MeasureSweepPoint(ISystemCheckProbes& probes, const MemorySweep
     point.fLatencyClocks = probes.MeasureLatency(size, (features & kFeatureTsc) ? 1 : 0, setup.fClockMHz);
     if (setup.fClockMHz > 0.0f)
         point.fLatencyNs = point.fLatencyClocks * 1000.0f / setup.fClockMHz;
-    point.fBandwidth = probes.MeasureBandwidth(size, 32);
-    if (features & kFeatureMmx)
-        point.fBandwidth = std::max(point.fBandwidth, probes.MeasureBandwidth(size, 64));
-    if (probes.IsSseEnabled(setup.sysInfo))
-        point.fBandwidth = std::max(point.fBandwidth, probes.MeasureBandwidth(size, 128));
+    const bool widths[] = { probes.IsSseEnabled(setup.sysInfo) != 0, (features & kFeatureMmx) != 0, true };
+    const int bits[] = { 128, 64, 32 };
+    for (int i = 0; i < 3 && point.fBandwidth <= 0.0f; ++i)
+        if (widths[i])
+            point.fBandwidth = probes.MeasureBandwidth(size, bits[i]);
     return point;
 }
 

@@ -16,7 +16,7 @@ struct MemorySweepPoint {
     std::uint32_t dwSize = 0; // bytes
     float fLatencyClocks = 0.0f;
     float fLatencyNs = 0.0f;
-    float fBandwidth = 0.0f; // MiB/s, the best of the bandwidth probes
+    float fBandwidth = 0.0f; // MiB/s, with the widest loads the processor supports
 
     bool operator==(const MemorySweepPoint&) const = default;
 };
@@ -50,8 +50,11 @@ struct MemorySweepSetup {
     std::uint64_t qwCapBytes = 0; // the largest probe size allowed
 };
 
-// One size as the system check measures a level: the latency probe (with the time-stamp counter
-// when the processor has one), and the best of the bandwidth probes the processor supports.
+// One size: the latency probe (with the time-stamp counter when the processor has one) and the
+// bandwidth probe with the widest loads the processor supports (128-bit with SSE, else 64-bit
+// with MMX, else 32-bit), the next narrower one where that fails. The system check keeps the
+// best of all widths; a sweep measures dozens of sizes, and the widest loads, which move the
+// most bytes per load, give that best within the noise in a third of the time.
 MemorySweepPoint MeasureSweepPoint(ISystemCheckProbes& probes, const MemorySweepSetup& setup, std::uint32_t size);
 
 // The notices a sweep posts to its receiver (it never sends, so the receiver's thread may wait

@@ -79,7 +79,7 @@ TEST(MemorySweepSizes, ACapBelow4KBLeavesNoSize)
     EXPECT_TRUE(MemorySweepSizes({ 0, 0, 0 }, 0).empty());
 }
 
-TEST(MemorySweepPoint, LatencyInClocksAndNsAndTheBestBandwidthOfTheSupportedWidths)
+TEST(MemorySweepPoint, LatencyInClocksAndNsAndBandwidthWithTheWidestSupportedLoads)
 {
     struct Case {
         std::uint32_t features;
@@ -88,11 +88,9 @@ TEST(MemorySweepPoint, LatencyInClocksAndNsAndTheBestBandwidthOfTheSupportedWidt
         float bandwidth;
     };
     const Case cases[] = {
-        { kFeatureTsc | kFeatureMmx, 1,
-            { "latency 16 1 2000", "bandwidth 16 32", "bandwidth 16 64", "bandwidth 16 128" },
+        { kFeatureTsc | kFeatureMmx, 1, { "latency 16 1 2000", "bandwidth 16 128" },
             FakeSweepProbes::Bandwidth(16 * KB, 128) },
-        { kFeatureMmx, 0, { "latency 16 0 2000", "bandwidth 16 32", "bandwidth 16 64" },
-            FakeSweepProbes::Bandwidth(16 * KB, 64) },
+        { kFeatureMmx, 0, { "latency 16 0 2000", "bandwidth 16 64" }, FakeSweepProbes::Bandwidth(16 * KB, 64) },
         { 0, 0, { "latency 16 0 2000", "bandwidth 16 32" }, FakeSweepProbes::Bandwidth(16 * KB, 32) },
     };
     for (const Case& c : cases) {
@@ -110,20 +108,26 @@ TEST(MemorySweepPoint, LatencyInClocksAndNsAndTheBestBandwidthOfTheSupportedWidt
     }
 }
 
-TEST(MemorySweepPoint, AWiderProbeThatFailsKeepsTheNarrowerResultAndNoClockGivesNoNs)
+TEST(MemorySweepPoint, AWideProbeThatFailsGivesWayToTheNextNarrowerAndNoClockGivesNoNs)
 {
     class FailingWideProbes final : public ISystemCheckProbes {
     public:
+        std::vector<int> m_widths;
         void IdentifyProcessor(CSystemInfo&) override { }
         float MeasureClock(int) override { return 0.0f; }
         void DetectMultiplier(CSystemInfo&) override { }
         int IsSseEnabled(const CSystemInfo&) override { return 1; }
         float MeasureLatency(std::uint32_t, int, float) override { return 7.0f; }
-        float MeasureBandwidth(std::uint32_t, int widthBits) override { return widthBits == 32 ? 500.0f : 0.0f; }
+        float MeasureBandwidth(std::uint32_t, int widthBits) override
+        {
+            m_widths.push_back(widthBits);
+            return widthBits == 32 ? 500.0f : 0.0f;
+        }
     } probes;
     MemorySweepSetup setup;
     setup.sysInfo.m_dwFeatures = kFeatureTsc | kFeatureMmx;
     const MemorySweepPoint point = MeasureSweepPoint(probes, setup, 4 * KB);
+    EXPECT_EQ(probes.m_widths, (std::vector<int> { 128, 64, 32 }));
     EXPECT_FLOAT_EQ(point.fBandwidth, 500.0f);
     EXPECT_FLOAT_EQ(point.fLatencyClocks, 7.0f);
     EXPECT_EQ(point.fLatencyNs, 0.0f);
