@@ -4,6 +4,31 @@
 #include "timing/interval_timer.h"
 
 namespace ravelin {
+namespace {
+
+std::string RefusalText(const std::string& path, const EncoderBindFailure& failure, bool bPreviousBound)
+{
+    std::string reason;
+    switch (failure.reason) {
+    case EncoderBindFailure::Reason::NoSuchFile:
+        reason = LoadString(IDS_REFUSED_NO_SUCH_FILE);
+        break;
+    case EncoderBindFailure::Reason::NotALibrary:
+        reason = LoadString(IDS_REFUSED_NOT_A_LIBRARY) + "\n" + failure.detail;
+        break;
+    case EncoderBindFailure::Reason::MissingFunction:
+        reason = LoadString(IDS_REFUSED_MISSING_FUNCTION) + "\n" + failure.detail;
+        break;
+    case EncoderBindFailure::Reason::InitialisationRefused:
+    case EncoderBindFailure::Reason::None:
+        reason = LoadString(IDS_REFUSED_INITIALISATION);
+        break;
+    }
+    return LoadString(IDS_LIBRARY_REFUSED) + "\n" + path + "\n\n" + reason + "\n\n"
+        + LoadString(bPreviousBound ? IDS_PREVIOUS_LIBRARY_KEPT : IDS_NO_LIBRARY_BOUND);
+}
+
+} // namespace
 
 CBenchApp::CBenchApp(const BenchAppServices& services)
     : m_encoderLib(services.loader)
@@ -39,7 +64,7 @@ int CBenchApp::LocateEncoderLibrary()
     return ChangeEncoderLibrary();
 }
 
-int CBenchApp::ChangeEncoderLibrary()
+int CBenchApp::ChangeEncoderLibrary(RefusalNotice notice)
 {
     const std::string restoreFolder = CurrentDirectoryWithSlash(m_services.directory);
     const std::string previousPath = m_encoderLib.m_strPath.empty() ? std::string("lumo.so") : m_encoderLib.m_strPath;
@@ -58,14 +83,21 @@ int CBenchApp::ChangeEncoderLibrary()
     request.defaultSuffix = "so";
 
     bool bound = false;
-    if (const std::optional<std::string> chosen = m_services.user.AskOpenFile(request))
+    const std::optional<std::string> chosen = m_services.user.AskOpenFile(request);
+    std::optional<EncoderBindFailure> refusal;
+    if (chosen) {
         bound = m_encoderLib.Load(*chosen) == 0;
+        if (!bound)
+            refusal = m_encoderLib.LastFailure();
+    }
     if (!bound)
         bound = m_encoderLib.Load(previousPath) == 0;
 
     // The file dialog may have moved the working directory; the candidates are relative to it.
     if (!restoreFolder.empty())
         m_services.directory.Set(restoreFolder);
+    if (refusal && notice == RefusalNotice::Show)
+        m_services.user.ShowWarning(LoadString(121), RefusalText(*chosen, *refusal, bound));
     return bound ? 1 : 0;
 }
 

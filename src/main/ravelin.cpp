@@ -1,16 +1,14 @@
 // The dialog program.
 #include <QApplication>
-#include <QIcon>
 
 #include "app/bench_app.h"
-#include "platform/qt/dialog_builder.h"
 #include "platform/qt/qt_user_interaction.h"
 #include "ui/gui_front_end.h"
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    QApplication::setWindowIcon(ravelin::ProgramIcon());
+    ravelin::PrepareGuiApplication();
     ravelin::CQtUserInteraction user;
     ravelin::CBenchApp app(ravelin::BenchAppServices { user });
     ravelin::CGuiFrontEnd frontEnd(user);

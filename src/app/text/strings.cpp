@@ -49,6 +49,17 @@ constexpr StringEntry kStringTable[] = {
     { 136, "L3 Cache", "L3キャッシュ" },
     { 137, "Memory", "メモリ" },
     { 138, "Error", "エンコード結果が一致しませんでした" },
+    { IDS_LIBRARY_REFUSED, "The chosen file cannot be used as the encoder library:",
+        "選択したファイルはエンコーダーライブラリとして使用できません:" },
+    { IDS_REFUSED_NO_SUCH_FILE, "The file does not exist.", "ファイルが存在しません。" },
+    { IDS_REFUSED_NOT_A_LIBRARY, "It is not a shared library:", "共有ライブラリではありません:" },
+    { IDS_REFUSED_MISSING_FUNCTION, "It lacks a required function:", "必要な関数がありません:" },
+    { IDS_REFUSED_INITIALISATION, "Its initialisation (MPGE_initializeWork) failed.",
+        "初期化(MPGE_initializeWork)に失敗しました。" },
+    { IDS_PREVIOUS_LIBRARY_KEPT, "The previous library stays bound.", "以前のライブラリを引き続き使用します。" },
+    { IDS_NO_LIBRARY_BOUND, "No library is bound now.", "現在読み込まれているライブラリはありません。" },
+    { IDS_BACKGROUND_HINT, "Right-click here or press F1 for the about box.",
+        "右クリックまたは F1 キーでバージョン情報を表示します。" },
 };
 
 std::atomic<bool> s_bLanguageKept { false };

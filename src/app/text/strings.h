@@ -5,6 +5,18 @@ namespace ravelin {
 
 enum class Language { English, Japanese };
 
+// Numbers of the texts this program adds to the table, in both languages.
+enum : int {
+    IDS_LIBRARY_REFUSED = 140,
+    IDS_REFUSED_NO_SUCH_FILE = 141,
+    IDS_REFUSED_NOT_A_LIBRARY = 142,
+    IDS_REFUSED_MISSING_FUNCTION = 143,
+    IDS_REFUSED_INITIALISATION = 144,
+    IDS_PREVIOUS_LIBRARY_KEPT = 145,
+    IDS_NO_LIBRARY_BOUND = 146,
+    IDS_BACKGROUND_HINT = 147,
+};
+
 // The numbered-string lookup: the entry's text in the calling thread's language, or an empty
 // text when the id has no entry.
 std::string LoadString(int id);

@@ -46,6 +46,15 @@ QFont TemplateFont(const DialogTemplate& dialogTemplate)
     return font;
 }
 
+QFont FixedWidthTemplateFont(const DialogTemplate& dialogTemplate)
+{
+    const QString family = TemplateFont(dialogTemplate).family();
+    QFont font(family == QStringLiteral("IPAPGothic") ? QStringLiteral("IPAGothic") : QStringLiteral("Liberation Mono"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPointSize(dialogTemplate.fontPointSize);
+    return font;
+}
+
 QIcon ProgramIcon()
 {
     return QIcon(QStringLiteral(":/ravelin/ravelin.png"));
@@ -123,7 +132,8 @@ QWidget* MakeDefault(const ControlTemplate& control, QWidget* parent)
 
 }  // namespace
 
-void CBuiltDialog::Build(QDialog& dialog, const DialogTemplate& dialogTemplate, const Factory& factory)
+void CBuiltDialog::Build(
+    QDialog& dialog, const DialogTemplate& dialogTemplate, const Factory& factory, DialogSizing sizing)
 {
     const QFont font = TemplateFont(dialogTemplate);
     dialog.setFont(font);
@@ -137,6 +147,9 @@ void CBuiltDialog::Build(QDialog& dialog, const DialogTemplate& dialogTemplate, 
         if (!widget)
             widget = MakeDefault(control, &dialog);
         widget->setGeometry(m_units.Rect(control.x, control.y, control.width, control.height));
+        // A log holds lines aligned by spaces.
+        if (control.kind == ControlKind::LogEdit)
+            widget->setFont(FixedWidthTemplateFont(dialogTemplate));
         if (control.id != kNoControlId) {
             widget->setObjectName(QStringLiteral("control%1").arg(control.id));
             m_controls.insert(control.id, widget);
@@ -159,7 +172,31 @@ void CBuiltDialog::Build(QDialog& dialog, const DialogTemplate& dialogTemplate, 
         m_widgets.append(widget);
         previous = widget;
     }
-    dialog.setFixedSize(m_units.X(dialogTemplate.width), m_units.Y(dialogTemplate.height));
+    const QSize size(m_units.X(dialogTemplate.width), m_units.Y(dialogTemplate.height));
+    if (sizing == DialogSizing::Fixed) {
+        dialog.setFixedSize(size);
+    } else {
+        dialog.setMinimumSize(size);
+        dialog.resize(size);
+    }
+}
+
+int CBuiltDialog::WidenToFitTitle(QDialog& dialog) const
+{
+    // Window managers draw the title in a bold face of about the dialog's size, next to an icon
+    // and up to three buttons, each about as wide as the title bar is high.
+    QFont titleFont = dialog.font();
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    const int buttons = 4 * (metrics.height() + 8);
+    const int needed = metrics.horizontalAdvance(dialog.windowTitle()) + buttons + 2 * metrics.height();
+    const int added = needed - dialog.width();
+    if (added <= 0)
+        return 0;
+    for (QWidget* widget : m_widgets)
+        widget->move(widget->x() + added / 2, widget->y());
+    dialog.setFixedSize(needed, dialog.height());
+    return added;
 }
 
 }  // namespace ravelin
