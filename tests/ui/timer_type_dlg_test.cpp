@@ -91,8 +91,9 @@ TEST(TimerTypeDialog, IsWideEnoughForItsTitleBesideTheWindowButtons)
         const CBuiltDialog& built = dialog.Built();
         QFont bold = dialog.font();
         bold.setBold(true);
-        // An icon and three buttons of at least 24 pixels each stand beside the title.
-        EXPECT_GE(dialog.width(), QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) + 4 * 24);
+        // The title in a bold face a fifth larger, and an icon and three buttons of at least 24
+        // pixels each beside it.
+        EXPECT_GE(dialog.width(), QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) * 6 / 5 + 4 * 24);
         EXPECT_GT(dialog.width(), built.Units().X(91));
         EXPECT_EQ(dialog.height(), built.Units().Y(91));
         EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());

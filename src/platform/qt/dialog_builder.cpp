@@ -183,13 +183,12 @@ void CBuiltDialog::Build(
 
 int CBuiltDialog::WidenToFitTitle(QDialog& dialog) const
 {
-    // Window managers draw the title in a bold face of about the dialog's size, next to an icon
-    // and up to three buttons, each about as wide as the title bar is high.
+    // Window managers draw the title in a bold face, often a little larger than the dialog's,
+    // next to an icon and up to three buttons, each somewhat wider than a line of text is high.
     QFont titleFont = dialog.font();
     titleFont.setBold(true);
     const QFontMetrics metrics(titleFont);
-    const int buttons = 4 * (metrics.height() + 8);
-    const int needed = metrics.horizontalAdvance(dialog.windowTitle()) + buttons + 2 * metrics.height();
+    const int needed = metrics.horizontalAdvance(dialog.windowTitle()) * 5 / 4 + 8 * metrics.height();
     const int added = needed - dialog.width();
     if (added <= 0)
         return 0;
