@@ -1,6 +1,6 @@
 #include "app/bench_app.h"
 
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "timing/interval_timer.h"
 
 namespace ravelin {
@@ -11,21 +11,21 @@ std::string RefusalText(const std::string& path, const EncoderBindFailure& failu
     std::string reason;
     switch (failure.reason) {
     case EncoderBindFailure::Reason::NoSuchFile:
-        reason = LoadString(IDS_REFUSED_NO_SUCH_FILE);
+        reason = LoadString(kStrRefusedNoSuchFile);
         break;
     case EncoderBindFailure::Reason::NotALibrary:
-        reason = LoadString(IDS_REFUSED_NOT_A_LIBRARY) + "\n" + failure.detail;
+        reason = LoadString(kStrRefusedNotALibrary) + "\n" + failure.detail;
         break;
     case EncoderBindFailure::Reason::MissingFunction:
-        reason = LoadString(IDS_REFUSED_MISSING_FUNCTION) + "\n" + failure.detail;
+        reason = LoadString(kStrRefusedMissingFunction) + "\n" + failure.detail;
         break;
     case EncoderBindFailure::Reason::InitialisationRefused:
     case EncoderBindFailure::Reason::None:
-        reason = LoadString(IDS_REFUSED_INITIALISATION);
+        reason = LoadString(kStrRefusedInitialisation);
         break;
     }
-    return LoadString(IDS_LIBRARY_REFUSED) + "\n" + path + "\n\n" + reason + "\n\n"
-        + LoadString(bPreviousBound ? IDS_PREVIOUS_LIBRARY_KEPT : IDS_NO_LIBRARY_BOUND);
+    return LoadString(kStrLibraryRefused) + "\n" + path + "\n\n" + reason + "\n\n"
+        + LoadString(bPreviousBound ? kStrPreviousLibraryKept : kStrNoLibraryBound);
 }
 
 } // namespace
@@ -78,7 +78,7 @@ int CBenchApp::ChangeEncoderLibrary(RefusalNotice notice)
         request.initialFolder = previousPath.substr(0, slash);
         request.initialName = previousPath.substr(slash + 1);
     }
-    request.title = LoadString(103);
+    request.title = LoadString(kStrSelectLibrary);
     request.filterText = "Library Files (*.so)";
     request.defaultSuffix = "so";
 
@@ -97,14 +97,14 @@ int CBenchApp::ChangeEncoderLibrary(RefusalNotice notice)
     if (!restoreFolder.empty())
         m_services.directory.Set(restoreFolder);
     if (refusal && notice == RefusalNotice::Show)
-        m_services.user.ShowWarning(LoadString(121), RefusalText(*chosen, *refusal, bound));
+        m_services.user.ShowWarning(LoadString(kStrAppName), RefusalText(*chosen, *refusal, bound));
     return bound ? 1 : 0;
 }
 
 bool CBenchApp::InitInstance(IStartupFrontEnd& frontEnd)
 {
     if (LocateEncoderLibrary() == 0)
-        m_services.user.ShowWarning(LoadString(121), LoadString(102));
+        m_services.user.ShowWarning(LoadString(kStrAppName), LoadString(kStrNoLibrary));
 
     if (m_services.user.IsShiftDown()) {
         CIntervalTimer timer;

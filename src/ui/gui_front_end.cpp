@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "platform/qt/dialog_builder.h"
 #include "platform/qt/qt_translations.h"
 #include "platform/qt/qt_user_interaction.h"

@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "bench/result_text.h"
 #include "platform/qt/dialog_builder.h"
 #include "ui/bench_dlg_template.h"

@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "ui/dialog_layout.h"
 
 namespace ravelin {

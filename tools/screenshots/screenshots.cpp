@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "app/bench_app.h"
-#include "app/text/strings.h"
 #include "bench/result_text.h"
+#include "text/strings.h"
 #include "cpu/clock_measure.h"
 #include "cpu/processor_identification.h"
 #include "platform/qt/qt_user_interaction.h"
