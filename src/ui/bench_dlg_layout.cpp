@@ -101,7 +101,8 @@ void CBenchDlgLayout::Capture(const CBuiltDialog& built, QSize templateSize)
             item.rule = Rule::ButtonRow;
         else if (isOneOf(widget, fields) || item.base == systemGroup)
             item.rule = Rule::Widen;
-        else if (widget == built.Control(IDC_CHANGE) || (systemGroup.isValid() && item.base.left() > systemGroup.right()))
+        else if (widget == built.Control(IDC_CHANGE)
+            || (systemGroup.isValid() && item.base.left() > systemGroup.right()))
             item.rule = Rule::MoveRight;
         else if (widget == built.Control(IDC_PROGRESS))
             item.rule = Rule::Widen;

@@ -2,10 +2,10 @@
 
 #include <QApplication>
 
-#include "text/strings.h"
 #include "platform/qt/dialog_builder.h"
 #include "platform/qt/qt_translations.h"
 #include "platform/qt/qt_user_interaction.h"
+#include "text/strings.h"
 #include "ui/bench_dlg.h"
 #include "ui/sys_bench_run.h"
 #include "ui/timer_type_dlg.h"

@@ -437,7 +437,7 @@ TEST_F(BenchDlgTest, EnterNeverClosesAndInUseCpuChecksTheNumber)
 {
     Bind();
     struct Case {
-        const char* typed;  // nullptr: Enter on the dialog itself
+        const char* typed; // nullptr: Enter on the dialog itself
         int key;
         int wantUseCpu;
         bool bWantWarning;
@@ -642,26 +642,27 @@ TEST_F(BenchDlgTest, ChangeSaysWhyAFileIsRefusedAndAppendsAFreshReport)
     ASSERT_FALSE(loaderText.empty());
 
     struct Case {
-        const char* previous;  // bound before Change; nullptr: none
-        const char* answer;    // nullptr: the user cancels
+        const char* previous; // bound before Change; nullptr: none
+        const char* answer; // nullptr: the user cancels
         const char* boundAfter;
-        std::string reason;    // empty: no message
+        std::string reason; // empty: no message
         std::string lastLine;
     };
     const Case cases[] = {
-        { "fake_complete.so", "not_a_library.so", "fake_complete.so", "It is not a shared library:\n" + loaderText, kept },
+        { "fake_complete.so", "not_a_library.so", "fake_complete.so", "It is not a shared library:\n" + loaderText,
+            kept },
         { "fake_complete.so", "fake_missing_export.so", "fake_complete.so",
             "It lacks a required function:\nMPGE_getUnitStates", kept },
-        { "fake_complete.so", "fake_init_fails.so", "fake_complete.so", "Its initialisation (MPGE_initializeWork) failed.",
-            kept },
+        { "fake_complete.so", "fake_init_fails.so", "fake_complete.so",
+            "Its initialisation (MPGE_initializeWork) failed.", kept },
         { nullptr, "fake_init_fails.so", nullptr, "Its initialisation (MPGE_initializeWork) failed.",
             "\n\nNo library is bound now." },
         { "fake_complete.so", "fake_no_track.so", "fake_no_track.so", "", "" },
         { "fake_complete.so", nullptr, "fake_complete.so", "", "" },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << (c.previous ? c.previous : "none") << " -> "
-                                          << (c.answer ? c.answer : "cancel"));
+        SCOPED_TRACE(
+            ::testing::Message() << (c.previous ? c.previous : "none") << " -> " << (c.answer ? c.answer : "cancel"));
         app.m_encoderLib.Free();
         app.m_encoderLib.m_strPath.clear();
         if (c.previous)
@@ -868,7 +869,8 @@ TEST_F(JapaneseBenchDlgTest, QtsOwnDialogsTheMenuAndTheRefusalSpeakJapanese)
     Bind();
     auto dialog = Open(4);
     EXPECT_EQ(dialog->CreateContextMenu()->font().family(), QStringLiteral("IPAPGothic"));
-    EXPECT_EQ(dialog->BackgroundToolTip(QPoint(1, 1)), QStringLiteral("右クリックまたは F1 キーでバージョン情報を表示します。"));
+    EXPECT_EQ(dialog->BackgroundToolTip(QPoint(1, 1)),
+        QStringLiteral("右クリックまたは F1 キーでバージョン情報を表示します。"));
 
     user.m_fileAnswer = FakeEncoderPath("fake_missing_export.so");
     Click(*dialog, IDC_CHANGE);
@@ -906,7 +908,8 @@ TEST_F(BenchDlgTest, BothTemplatesShowEveryTextWithoutOverlaps)
         if (bJapanese) {
             EXPECT_EQ(columns.horizontalAdvance(QStringLiteral("結")), 2 * column);
         }
-        AppendResultLine(*dialog, "\r\n[RESULT]  3462.63x  / PSY No / UNIT MMX SSE SSE2 CPU[16] and a tail that runs on");
+        AppendResultLine(
+            *dialog, "\r\n[RESULT]  3462.63x  / PSY No / UNIT MMX SSE SSE2 CPU[16] and a tail that runs on");
         const QTextBlock last = log->document()->lastBlock();
         EXPECT_EQ(last.layout()->lineCount(), 1);
         EXPECT_GT(log->horizontalScrollBar()->maximum(), 0);
@@ -951,7 +954,8 @@ TEST_F(BenchDlgTest, ResizingGrowsTheLogAndTheFieldsAndTheTemplateIsTheMinimum)
         EXPECT_EQ(moved(IDC_CHANGE), QPoint(extra.width(), 0));
         // The row of buttons keeps to the bottom and spans the new width.
         EXPECT_EQ(moved(IDC_TEST_ALL), QPoint(0, extra.height()));
-        EXPECT_EQ(built.Control(IDC_CLOSE)->geometry().right(), before.value(built.Control(IDC_CLOSE)).right() + extra.width());
+        EXPECT_EQ(built.Control(IDC_CLOSE)->geometry().right(),
+            before.value(built.Control(IDC_CLOSE)).right() + extra.width());
         EXPECT_EQ(built.Control(IDC_CLOSE)->y(), before.value(built.Control(IDC_CLOSE)).y() + extra.height());
         EXPECT_EQ(testing::LayoutFaults(*dialog, built).join(QStringLiteral("; ")).toStdString(), "");
 
@@ -977,7 +981,8 @@ TEST_F(BenchDlgTest, ReadOnlyFieldsShowTheirWholeTextAsToolTip)
         EXPECT_FALSE(field->text().isEmpty()) << id;
         EXPECT_EQ(field->toolTip(), field->text()) << id;
     }
-    EXPECT_EQ(dialog->Built().ControlAs<QLineEdit>(IDC_OS)->toolTip(), QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
+    EXPECT_EQ(
+        dialog->Built().ControlAs<QLineEdit>(IDC_OS)->toolTip(), QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
     EXPECT_EQ(UseCpuEdit(*dialog)->toolTip(), QString());
 }
 

@@ -5,9 +5,9 @@
 
 #include <QApplication>
 
-#include "text/strings.h"
 #include "bench/result_text.h"
 #include "platform/qt/dialog_builder.h"
+#include "text/strings.h"
 #include "ui/bench_dlg_template.h"
 #include "ui/caption_progress_ctrl.h"
 
@@ -160,8 +160,7 @@ TEST(CaptionProgressCtrl, CaptionStandsOutFromTheBarAtEveryPosition)
                 size = units.Rect(control.x, control.y, control.width, control.height).size();
         ASSERT_FALSE(size.isEmpty());
         // What the runner writes there: the condition counter and a loop run's elapsed time.
-        for (const QString& caption :
-            { QStringLiteral("2 / 5"), QString::fromStdString(FormatDuration(3725, 0, 1)) }) {
+        for (const QString& caption : { QStringLiteral("2 / 5"), QString::fromStdString(FormatDuration(3725, 0, 1)) }) {
             for (int position : { 0, 200, 500, 1000 }) {
                 SCOPED_TRACE(::testing::Message() << (language == Language::Japanese ? "Japanese " : "English ")
                                                   << caption.toStdString() << " at " << position);

@@ -20,10 +20,10 @@
 
 #include "app/bench_app.h"
 #include "bench/result_text.h"
-#include "text/strings.h"
 #include "cpu/clock_measure.h"
 #include "cpu/processor_identification.h"
 #include "platform/qt/qt_user_interaction.h"
+#include "text/strings.h"
 #include "ui/bench_dlg.h"
 #include "ui/bench_dlg_template.h"
 #include "ui/caption_progress_ctrl.h"
@@ -64,7 +64,8 @@ int MissingWidth(const CBenchDlg& dialog)
     for (int id : { IDC_OS, IDC_CPU, IDC_CLOCK, IDC_UNITS, IDC_DLL_VERSION }) {
         const auto* field = dialog.Built().ControlAs<QLineEdit>(id);
         const QFontMetrics metrics(field->font());
-        missing = std::max(missing, metrics.horizontalAdvance(field->text()) + 2 * metrics.averageCharWidth() - field->width());
+        missing = std::max(
+            missing, metrics.horizontalAdvance(field->text()) + 2 * metrics.averageCharWidth() - field->width());
     }
     return std::max(0, missing);
 }
@@ -82,8 +83,8 @@ QImage CaptionStrip(CBenchDlg& dialog)
         { 1000, QStringLiteral("5 / 5") },
     };
     const int gap = 6;
-    QImage strip(bar.width() + 2 * gap, static_cast<int>(std::size(states)) * (bar.height() + gap) + gap,
-        QImage::Format_ARGB32);
+    QImage strip(
+        bar.width() + 2 * gap, static_cast<int>(std::size(states)) * (bar.height() + gap) + gap, QImage::Format_ARGB32);
     strip.fill(dialog.palette().color(QPalette::Window));
     QPainter painter(&strip);
     int y = gap;

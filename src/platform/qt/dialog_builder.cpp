@@ -49,7 +49,8 @@ QFont TemplateFont(const DialogTemplate& dialogTemplate)
 QFont FixedWidthTemplateFont(const DialogTemplate& dialogTemplate)
 {
     const QString family = TemplateFont(dialogTemplate).family();
-    QFont font(family == QStringLiteral("IPAPGothic") ? QStringLiteral("IPAGothic") : QStringLiteral("Liberation Mono"));
+    QFont font(
+        family == QStringLiteral("IPAPGothic") ? QStringLiteral("IPAGothic") : QStringLiteral("Liberation Mono"));
     font.setStyleHint(QFont::Monospace);
     font.setPointSize(dialogTemplate.fontPointSize);
     return font;
