@@ -182,7 +182,7 @@ void CBuiltDialog::Build(
     }
 }
 
-int CBuiltDialog::WidenToFitTitle(QDialog& dialog) const
+void CBuiltDialog::WidenToFitTitle(QDialog& dialog) const
 {
     // Window managers draw the title in a bold face, often a little larger than the dialog's,
     // next to an icon and up to three buttons, each somewhat wider than a line of text is high.
@@ -192,11 +192,10 @@ int CBuiltDialog::WidenToFitTitle(QDialog& dialog) const
     const int needed = metrics.horizontalAdvance(dialog.windowTitle()) * 5 / 4 + 8 * metrics.height();
     const int added = needed - dialog.width();
     if (added <= 0)
-        return 0;
+        return;
     for (QWidget* widget : m_widgets)
         widget->move(widget->x() + added / 2, widget->y());
     dialog.setFixedSize(needed, dialog.height());
-    return added;
 }
 
 }  // namespace ravelin

@@ -53,8 +53,8 @@ public:
         return qobject_cast<T*>(Control(id));
     }
     // Widens a fixed-size dialog whose title would not fit beside the window manager's icon and
-    // buttons, keeping its controls centred; returns the width added.
-    int WidenToFitTitle(QDialog& dialog) const;
+    // buttons, keeping its controls centred.
+    void WidenToFitTitle(QDialog& dialog) const;
     const DialogUnits& Units() const { return m_units; }
     // Every widget in template order, those without an id included.
     const QList<QWidget*>& Widgets() const { return m_widgets; }
