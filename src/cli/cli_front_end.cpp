@@ -1,6 +1,8 @@
 #include "cli/cli_front_end.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <thread>
 
@@ -36,7 +38,26 @@ void Fail(const std::string& message)
     std::fprintf(stderr, "ravelin-cli: %s\n", message.c_str());
 }
 
+bool s_bLogLossReported = false;
+
 } // namespace
+
+void ReportLogNotWritten(int error)
+{
+    if (s_bLogLossReported)
+        return;
+    s_bLogLossReported = true;
+    Fail(std::string("cannot write the log to standard output: ") + std::strerror(error));
+}
+
+bool FlushLogOutput()
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    ReportLogNotWritten(errno != 0 ? errno : EIO);
+    return false;
+}
 
 CCliFrontEnd::CCliFrontEnd(const CliOptions& options, CConsoleUserInteraction& user)
     : m_options(options)
@@ -118,7 +139,7 @@ void CCliFrontEnd::RunMainWindow(CBenchApp& app)
 
     if (m_options.bReport || !app.m_encoderLib.IsBound()) {
         WriteLog(dialog.m_strLog + "\n");
-        m_nExitCode = m_options.bReport ? 0 : 1;
+        m_nExitCode = m_bLogLost ? kExitLogNotWritten : m_options.bReport ? 0 : 1;
         return;
     }
     if (!m_options.bAll && !ApplySettings(dialog)) {
@@ -127,12 +148,16 @@ void CCliFrontEnd::RunMainWindow(CBenchApp& app)
     }
 
     WriteLog(dialog.m_strLog);
+    if (m_bLogLost) {
+        m_nExitCode = kExitLogNotWritten;
+        return;
+    }
     const std::vector<TestCondition> conditions = m_options.bAll
         ? AllConditions(dialog.m_dwUnitStates, dialog.m_nCpuCount)
         : std::vector<TestCondition> { CurrentSettingsCondition(dialog) };
     Run(app.m_encoderLib, conditions);
     WriteLog("\n");
-    m_nExitCode = 0;
+    m_nExitCode = m_bLogLost ? kExitLogNotWritten : 0;
 }
 
 void CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>& conditions)
@@ -170,6 +195,9 @@ void CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>&
         case kNotifyResultLine:
             if (notice->text)
                 WriteLog(*notice->text);
+            // Measuring on would only produce more lines that nobody gets.
+            if (m_bLogLost)
+                stopSignal.Release();
             break;
         case kNotifyRunFinished:
             finished = true;
@@ -185,10 +213,14 @@ void CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>&
 
 void CCliFrontEnd::ShowProgress()
 {
+    // A line only when what it shows has changed, however often the worker reports.
     std::string line = ProgressLine(m_strCaption, m_nPosition);
     // On a terminal the redrawn line keeps the "Wait" that the interrupt put after it.
     if (m_bTerminal && m_bStopPending)
         line += StopRequestNotice(true);
+    if (m_bProgressShown && line == m_strShownLine)
+        return;
+    m_strShownLine = line;
     if (m_bTerminal)
         std::fprintf(stderr, "\r\033[K%s", line.c_str());
     else
@@ -202,6 +234,7 @@ void CCliFrontEnd::ClearProgress()
     if (m_bTerminal && m_bProgressShown) {
         std::fputs("\r\033[K", stderr);
         std::fflush(stderr);
+        m_strShownLine.clear();
     }
 }
 
@@ -211,7 +244,8 @@ void CCliFrontEnd::WriteLog(const std::string& text)
     ClearProgress();
     const std::string plain = PlainLineBreaks(text);
     std::fwrite(plain.data(), 1, plain.size(), stdout);
-    std::fflush(stdout);
+    if (!FlushLogOutput())
+        m_bLogLost = true;
     if (m_bTerminal && m_bProgressShown)
         ShowProgress();
 }

@@ -185,7 +185,9 @@ std::string CliUsage()
            "  --version            show the version\n"
            "\n"
            "Ctrl-C stops after the condition being measured; a second Ctrl-C ends at once.\n"
-           "Exit status: 0 after a run, 1 when no encoder library could be bound, 2 for invalid options.\n";
+           "Exit status: 0 after a run, or after --report (which needs no encoder library); 1 when no\n"
+           "encoder library could be bound for a run; 2 for invalid options; 3 when the log could not\n"
+           "be written to standard output.\n";
 }
 
 } // namespace ravelin
