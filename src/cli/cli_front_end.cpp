@@ -6,16 +6,20 @@
 #include <iostream>
 #include <thread>
 
+#include "app/system_check_probes.h"
 #include "bench/benchmark_runner.h"
-#include "text/format_text.h"
-#include "text/strings.h"
 #include "bench/test_conditions.h"
+#include "bench/units.h"
 #include "cli/console_notify.h"
 #include "cli/console_progress.h"
+#include "cli/library_search_text.h"
 #include "cli/system_check_console.h"
 #include "encoder/mpge_interface.h"
 #include "platform/console.h"
 #include "platform/current_directory.h"
+#include "platform/settings_store.h"
+#include "text/format_text.h"
+#include "text/strings.h"
 
 namespace ravelin {
 
@@ -59,59 +63,82 @@ bool FlushLogOutput()
     return false;
 }
 
-CCliFrontEnd::CCliFrontEnd(const CliOptions& options, CConsoleUserInteraction& user)
+CCliFrontEnd::CCliFrontEnd(const CliOptions& options)
     : m_options(options)
-    , m_user(user)
     , m_bTerminal(IsTerminal(ConsoleStream::Error))
+    , m_bShowProgress(options.progress == ProgressDisplay::Always
+          || (options.progress == ProgressDisplay::OnTerminal && m_bTerminal))
+    , m_bLogOnTerminal(IsTerminal(ConsoleStream::Output))
 {
 }
 
-std::optional<int> CCliFrontEnd::AskTimerMethod(int calibratedMethod)
+BenchStartupOptions CCliFrontEnd::StartupOptions() const
 {
-    return m_options.timerMethod.value_or(calibratedMethod);
+    BenchStartupOptions startup;
+    if (m_options.library) {
+        // A bare name on the command line means the file in the working directory, not one
+        // found through the loader's search path.
+        std::string path = *m_options.library;
+        if (path.front() != '/')
+            path = CurrentDirectoryWithSlash(SystemCurrentDirectory()) + path;
+        startup.libraryPath = path;
+    }
+    startup.timerMethod = m_options.timerMethod;
+    return startup;
+}
+
+std::optional<int> CCliFrontEnd::AskTimerMethod(int)
+{
+    // Never asked: the console has no Shift key, and --timer-method is a start-up option.
+    return std::nullopt;
 }
 
 void CCliFrontEnd::RunSystemCheck(CBenchApp& app)
 {
-    if (!m_options.bNoSystemCheck)
-        RunSystemCheckOnConsole(app, std::cerr, IsTerminal(ConsoleStream::Error));
+    // CPUID costs nothing; what the option skips is the measuring.
+    if (m_options.bNoSystemCheck) {
+        SystemCheckProbes().IdentifyProcessor(app.m_sysInfo);
+        return;
+    }
+    std::ostream discard(nullptr);
+    RunSystemCheckOnConsole(app, m_bShowProgress ? std::cerr : discard, m_bTerminal);
+}
+
+void CCliFrontEnd::ShowLibrarySearch(const CBenchApp& app)
+{
+    // A library named on the command line makes the start-up search's outcome irrelevant.
+    if (m_options.library)
+        return;
+    const std::string text
+        = LibrarySearchText(app.m_librarySearch, SettingsFilePath(kRegistryOrganisation, kRegistryApplication));
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
 }
 
 bool CCliFrontEnd::BindRequestedLibrary(CBenchApp& app)
 {
-    // The file dialog answers with a full path; a bare name on the command line means the file
-    // in the working directory, not one found through the loader's search path.
-    std::string path = *m_options.library;
-    if (path.front() != '/')
-        path = CurrentDirectoryWithSlash(SystemCurrentDirectory()) + path;
-    m_user.ChooseFileOnce(path);
-    app.ChangeEncoderLibrary();
-    if (app.m_encoderLib.IsBound() && app.m_encoderLib.m_strPath == path)
+    if (app.m_encoderLib.IsBound())
         return true;
-    Fail("cannot bind the encoder library " + *m_options.library);
+    std::string reason;
+    for (const EncoderSearchStep& step : app.m_librarySearch)
+        if (step.place == EncoderSearchStep::Place::GivenAtStart)
+            reason = ": " + BindFailureText(step.strPath, step.failure);
+    Fail("cannot bind the encoder library " + *m_options.library + reason);
     return false;
 }
 
 bool CCliFrontEnd::ApplySettings(CBenchDlgFields& dialog)
 {
     if (m_options.units) {
-        std::uint32_t units = *m_options.units;
-        // As the dialog's check boxes keep them: E3DNow! goes with 3DNow!, SSE2 with SSE.
-        if (units & MPGE_UNIT_E3DNOW)
-            units |= MPGE_UNIT_3DNOW;
-        if (units & MPGE_UNIT_SSE2)
-            units |= MPGE_UNIT_SSE;
+        // As the dialog's check boxes keep them: an extension brings its base.
+        const std::uint32_t units = WithBaseUnits(*m_options.units);
         const std::uint32_t missing = units & ~dialog.m_dwUnitStates;
         if (missing != 0) {
             Fail("--units: the library does not offer " + UnitOptionNames(missing) + "; it offers "
                 + UnitOptionNames(dialog.m_dwUnitStates));
             return false;
         }
-        dialog.m_bMMX = (units & MPGE_UNIT_MMX) ? 1 : 0;
-        dialog.m_bSSE = (units & MPGE_UNIT_SSE) ? 1 : 0;
-        dialog.m_bSSE2 = (units & MPGE_UNIT_SSE2) ? 1 : 0;
-        dialog.m_b3DNow = (units & MPGE_UNIT_3DNOW) ? 1 : 0;
-        dialog.m_bE3DNow = (units & MPGE_UNIT_E3DNOW) ? 1 : 0;
+        CheckUnits(dialog, units);
     }
     if (m_options.cpus) {
         if (*m_options.cpus > dialog.m_nCpuCount) {
@@ -208,11 +235,15 @@ void CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>&
         notify.Handled(*notice);
     }
     worker.join();
+    // The bar goes with the run, so that nothing follows the log on the terminal.
     ClearProgress();
+    m_bProgressShown = false;
 }
 
 void CCliFrontEnd::ShowProgress()
 {
+    if (!m_bShowProgress)
+        return;
     // A line only when what it shows has changed, however often the worker reports.
     std::string line = ProgressLine(m_strCaption, m_nPosition);
     // On a terminal the redrawn line keeps the "Wait" that the interrupt put after it.
@@ -221,6 +252,13 @@ void CCliFrontEnd::ShowProgress()
     if (m_bProgressShown && line == m_strShownLine)
         return;
     m_strShownLine = line;
+    if (m_bTerminal && m_bLogOnTerminal && m_bLogLineOpen) {
+        // Drawn over the log's open line, the bar would erase it from the screen.
+        std::fputs("\n", stdout);
+        std::fflush(stdout);
+        m_bLogLineOpen = false;
+        m_bLogBreakOwed = true;
+    }
     if (m_bTerminal)
         std::fprintf(stderr, "\r\033[K%s", line.c_str());
     else
@@ -242,7 +280,14 @@ void CCliFrontEnd::WriteLog(const std::string& text)
 {
     // On a shared terminal the progress line gives way to the log and comes back after it.
     ClearProgress();
-    const std::string plain = PlainLineBreaks(text);
+    std::string plain = PlainLineBreaks(text);
+    if (m_bLogBreakOwed && !plain.empty()) {
+        m_bLogBreakOwed = false;
+        if (plain.front() == '\n')
+            plain.erase(0, 1);
+    }
+    if (!plain.empty())
+        m_bLogLineOpen = plain.back() != '\n';
     std::fwrite(plain.data(), 1, plain.size(), stdout);
     if (!FlushLogOutput())
         m_bLogLost = true;

@@ -5,7 +5,6 @@
 #include "app/bench_app.h"
 #include "bench/test_condition.h"
 #include "cli/cli_options.h"
-#include "cli/console_user_interaction.h"
 
 namespace ravelin {
 
@@ -25,17 +24,22 @@ void ReportLogNotWritten(int error);
 // progress on standard error.
 class CCliFrontEnd final : public IStartupFrontEnd {
 public:
-    CCliFrontEnd(const CliOptions& options, CConsoleUserInteraction& user);
+    explicit CCliFrontEnd(const CliOptions& options);
+
+    // --library and --timer-method as the start-up takes them.
+    BenchStartupOptions StartupOptions() const;
 
     std::optional<int> AskTimerMethod(int calibratedMethod) override;
     void RunSystemCheck(CBenchApp& app) override;
     void RunMainWindow(CBenchApp& app) override;
+    void ShowLibrarySearch(const CBenchApp& app) override;
 
     // 0 after a run or a report, 1 when no library could be bound for a test, 2 for a setting
     // the library or the machine does not allow, kExitLogNotWritten when the log was lost.
     int ExitCode() const { return m_nExitCode; }
 
 private:
+    // After a --library start-up: true when that file is bound, else the reason on standard error.
     bool BindRequestedLibrary(CBenchApp& app);
     // Applies --units, --psy, --cpus, --loop to the dialog's settings; false after an error.
     bool ApplySettings(CBenchDlgFields& dialog);
@@ -45,12 +49,15 @@ private:
     void WriteLog(const std::string& text);
 
     CliOptions m_options;
-    CConsoleUserInteraction& m_user;
     int m_nExitCode = 0;
-    bool m_bTerminal = false;
+    bool m_bTerminal = false; // standard error is a terminal: progress is redrawn in place
+    bool m_bShowProgress = false;
+    bool m_bLogOnTerminal = false; // standard output is a terminal too
     std::string m_strCaption;
     std::intptr_t m_nPosition = 0;
     bool m_bProgressShown = false;
+    bool m_bLogLineOpen = false; // the log's last line on standard output has no line break yet
+    bool m_bLogBreakOwed = false; // a break was written early to give the bar a line of its own
     std::string m_strShownLine; // the progress line now on view
     bool m_bLogLost = false; // standard output refused the log
     bool m_bStopPending = false;

@@ -22,6 +22,7 @@
 #include "text/format_text.h"
 #include "text/strings.h"
 #include "bench/test_conditions.h"
+#include "bench/units.h"
 #include "encoder/mpge_interface.h"
 #include "platform/clock_source.h"
 #include "platform/qt/up_down_control.h"
@@ -244,19 +245,9 @@ void CBenchDlg::SetUiState(int state)
 {
     const bool bLibraryBound = m_app.m_encoderLib.m_hModule != nullptr;
     if (state == kIdle) {
-        const struct {
-            int id;
-            std::uint32_t mask;
-        } units[] = {
-            { IDC_MMX, MPGE_UNIT_MMX },
-            { IDC_SSE, MPGE_UNIT_SSE },
-            { IDC_SSE2, MPGE_UNIT_SSE2 },
-            { IDC_3DNOW, MPGE_UNIT_3DNOW },
-            { IDC_E3DNOW, MPGE_UNIT_E3DNOW },
-        };
-        for (const auto& unit : units) {
-            if (QWidget* box = m_built.Control(unit.id))
-                box->setEnabled((m_dwUnitStates & unit.mask) != 0);
+        for (const UnitInfo& unit : kUnits) {
+            if (QWidget* box = m_built.Control(UnitControlId(unit.dwMask)))
+                box->setEnabled((m_dwUnitStates & unit.dwMask) != 0);
         }
         auto* upDown = m_built.ControlAs<CUpDownControl>(IDC_USE_CPU_SPIN);
         if (upDown)
@@ -345,44 +336,33 @@ void CBenchDlg::StartTest(int bAll)
     m_worker = m_starter(m_runContext);
 }
 
-void CBenchDlg::OnE3DNow()
+void CBenchDlg::OnUnitChanged(std::uint32_t unit)
 {
     const bool bRead = ReadControlsToMembers();
-    if (m_bE3DNow)
-        m_b3DNow = 1;
+    ApplyUnitCouplings(*this, unit);
     if (!bRead)
         KeepLogOfControl();
     WriteMembersToControls();
+}
+
+void CBenchDlg::OnE3DNow()
+{
+    OnUnitChanged(MPGE_UNIT_E3DNOW);
 }
 
 void CBenchDlg::On3DNow()
 {
-    const bool bRead = ReadControlsToMembers();
-    if (!m_b3DNow)
-        m_bE3DNow = 0;
-    if (!bRead)
-        KeepLogOfControl();
-    WriteMembersToControls();
+    OnUnitChanged(MPGE_UNIT_3DNOW);
 }
 
 void CBenchDlg::OnSSE2()
 {
-    const bool bRead = ReadControlsToMembers();
-    if (m_bSSE2)
-        m_bSSE = 1;
-    if (!bRead)
-        KeepLogOfControl();
-    WriteMembersToControls();
+    OnUnitChanged(MPGE_UNIT_SSE2);
 }
 
 void CBenchDlg::OnSSE()
 {
-    const bool bRead = ReadControlsToMembers();
-    if (!m_bSSE)
-        m_bSSE2 = 0;
-    if (!bRead)
-        KeepLogOfControl();
-    WriteMembersToControls();
+    OnUnitChanged(MPGE_UNIT_SSE);
 }
 
 void CBenchDlg::OnLoopMode()

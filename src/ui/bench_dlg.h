@@ -50,6 +50,8 @@ public:
     // "Test" (bAll 0) and "Test ALL" (bAll 1); while a run is active, the stop request.
     void StartTest(int bAll);
 
+    // A unit's check box was clicked: the couplings of the units are kept.
+    void OnUnitChanged(std::uint32_t unit);
     void OnE3DNow();
     void On3DNow();
     void OnSSE2();
