@@ -9,6 +9,7 @@
 #include "app/system_check_probes.h"
 #include "bench/benchmark_runner.h"
 #include "bench/test_conditions.h"
+#include "bench/units.h"
 #include "cli/console_notify.h"
 #include "cli/console_progress.h"
 #include "cli/library_search_text.h"
@@ -129,23 +130,15 @@ bool CCliFrontEnd::BindRequestedLibrary(CBenchApp& app)
 bool CCliFrontEnd::ApplySettings(CBenchDlgFields& dialog)
 {
     if (m_options.units) {
-        std::uint32_t units = *m_options.units;
-        // As the dialog's check boxes keep them: E3DNow! goes with 3DNow!, SSE2 with SSE.
-        if (units & MPGE_UNIT_E3DNOW)
-            units |= MPGE_UNIT_3DNOW;
-        if (units & MPGE_UNIT_SSE2)
-            units |= MPGE_UNIT_SSE;
+        // As the dialog's check boxes keep them: an extension brings its base.
+        const std::uint32_t units = WithBaseUnits(*m_options.units);
         const std::uint32_t missing = units & ~dialog.m_dwUnitStates;
         if (missing != 0) {
             Fail("--units: the library does not offer " + UnitOptionNames(missing) + "; it offers "
                 + UnitOptionNames(dialog.m_dwUnitStates));
             return false;
         }
-        dialog.m_bMMX = (units & MPGE_UNIT_MMX) ? 1 : 0;
-        dialog.m_bSSE = (units & MPGE_UNIT_SSE) ? 1 : 0;
-        dialog.m_bSSE2 = (units & MPGE_UNIT_SSE2) ? 1 : 0;
-        dialog.m_b3DNow = (units & MPGE_UNIT_3DNOW) ? 1 : 0;
-        dialog.m_bE3DNow = (units & MPGE_UNIT_E3DNOW) ? 1 : 0;
+        CheckUnits(dialog, units);
     }
     if (m_options.cpus) {
         if (*m_options.cpus > dialog.m_nCpuCount) {
