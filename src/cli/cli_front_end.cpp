@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/system_check_probes.h"
+#include "bench/bench_run_controller.h"
 #include "bench/benchmark_runner.h"
 #include "bench/test_conditions.h"
 #include "bench/units.h"
@@ -189,19 +190,20 @@ void CCliFrontEnd::RunMainWindow(CBenchApp& app)
 
 void CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>& conditions)
 {
-    CSemaphore stopSignal(0, 1);
     CConsoleNotify notify;
+    CBenchRunController run(lib, notify);
     InstallInterruptHandler(StopRequestNotice(m_bTerminal));
     int interruptsSeen = InterruptCount();
 
-    std::thread worker = StartBenchThread({ lib, conditions, stopSignal, notify });
+    run.TryBegin();
+    run.Start(conditions);
     bool finished = false;
     while (!finished) {
         const std::optional<CConsoleNotify::Notice> notice = notify.WaitNext(std::chrono::milliseconds(100));
         if (InterruptCount() != interruptsSeen) {
             interruptsSeen = InterruptCount();
             // Like the dialog's Stop: a second request while one is pending signals nothing more.
-            stopSignal.Release();
+            run.RequestStop();
             m_bStopPending = true;
             m_strCaption = "stopping after this condition (Ctrl-C again ends at once)";
             ShowProgress();
@@ -224,9 +226,10 @@ void CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>&
                 WriteLog(*notice->text);
             // Measuring on would only produce more lines that nobody gets.
             if (m_bLogLost)
-                stopSignal.Release();
+                run.RequestStop();
             break;
         case kNotifyRunFinished:
+            run.OnRunFinished();
             finished = true;
             break;
         default:
@@ -234,7 +237,6 @@ void CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>&
         }
         notify.Handled(*notice);
     }
-    worker.join();
     // The bar goes with the run, so that nothing follows the log on the terminal.
     ClearProgress();
     m_bProgressShown = false;
