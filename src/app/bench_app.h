@@ -69,6 +69,9 @@ struct BenchStartupOptions {
     std::optional<int> timerMethod;
 };
 
+// Whether choosing a library tells the user why the chosen file was refused.
+enum class RefusalNotice { Silent, Show };
+
 // The application object: the encoder binding, the processor record and the nine figures of
 // the system check, and the start-up sequence that runs the program's whole life.
 class CBenchApp {
@@ -78,8 +81,10 @@ public:
     // Binds the first library that loads: the six candidates, INSTPATH, the library installed
     // with the program, then the user's choice.
     int LocateEncoderLibrary();
-    // Lets the user choose another library; rebinds the previous one when that fails.
-    int ChangeEncoderLibrary();
+    // Lets the user choose another library; rebinds the previous one when that fails. With
+    // RefusalNotice::Show, a refused choice is reported in a message box (why, and whether the
+    // previous library is bound again).
+    int ChangeEncoderLibrary(RefusalNotice notice = RefusalNotice::Silent);
     // Steps 1 to 6 of start-up; always false, so the process ends afterwards.
     bool InitInstance(IStartupFrontEnd& frontEnd, const BenchStartupOptions& options = {});
 
@@ -111,7 +116,7 @@ public:
 private:
     int TryLoad(EncoderSearchStep::Place place, const std::string& path);
     // ChangeEncoderLibrary without starting a new record of the search.
-    int ChooseEncoderLibrary();
+    int ChooseEncoderLibrary(RefusalNotice notice);
 };
 
 }  // namespace ravelin

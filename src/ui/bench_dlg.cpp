@@ -5,14 +5,18 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QToolTip>
 
 #include "app/bench_app.h"
 #include "text/format_text.h"
@@ -78,6 +82,9 @@ void SetEditText(QWidget* control, const std::string& text)
         edit->setText(QString::fromStdString(text));
         // Show the start of a long text, as an edit control does.
         edit->setCursorPosition(0);
+        // A read-only field may be too narrow for its text and cannot be scrolled by typing.
+        if (edit->isReadOnly())
+            edit->setToolTip(edit->text());
     }
 }
 
@@ -101,8 +108,9 @@ CBenchDlg::CBenchDlg(CBenchApp& app, QWidget* owner, BenchStarter starter)
     , m_starter(std::move(starter))
 {
     PinThreadLocale();
-    m_built.Build(*this, BenchDlgTemplate(ProcessLanguage()), MakeBenchDlgControl);
+    m_built.Build(*this, BenchDlgTemplate(ProcessLanguage()), MakeBenchDlgControl, DialogSizing::TemplateIsMinimum);
     ArrangeBenchDlgControls(m_built);
+    m_layout.Capture(m_built, minimumSize());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     ConnectControls();
@@ -132,6 +140,8 @@ void CBenchDlg::ConnectControls()
         connect(button, &QPushButton::clicked, this, [this] { StartTest(0); });
     if (auto* button = Button(IDC_TEST_ALL))
         connect(button, &QPushButton::clicked, this, [this] { StartTest(1); });
+    if (auto* useCpu = m_built.ControlAs<QLineEdit>(IDC_USE_CPU))
+        connect(useCpu, &QLineEdit::returnPressed, this, &CBenchDlg::OnUseCpuEnter);
 }
 
 QPushButton* CBenchDlg::Button(int id) const
@@ -187,6 +197,18 @@ bool CBenchDlg::ReadControlsToMembers()
     m_strUnits = ReadEditText(m_built.Control(IDC_UNITS));
     m_bUsePsy = ReadFlag(m_built.Control(IDC_USE_PSY));
 
+    if (!ReadUseCpu())
+        return false;
+    if (auto* log = m_built.ControlAs<QPlainTextEdit>(IDC_LOG))
+        m_strLog = FromControlText(log->toPlainText());
+    m_strCpu = ReadEditText(m_built.Control(IDC_CPU));
+    m_strClock = ReadEditText(m_built.Control(IDC_CLOCK));
+    m_bLoopMode = ReadFlag(m_built.Control(IDC_LOOP_MODE));
+    return true;
+}
+
+bool CBenchDlg::ReadUseCpu()
+{
     auto* useCpu = m_built.ControlAs<QLineEdit>(IDC_USE_CPU);
     bool isNumber = false;
     const int value = useCpu ? useCpu->text().trimmed().toInt(&isNumber) : 0;
@@ -199,13 +221,12 @@ bool CBenchDlg::ReadControlsToMembers()
         return false;
     }
     m_nUseCpu = value;
-
-    if (auto* log = m_built.ControlAs<QPlainTextEdit>(IDC_LOG))
-        m_strLog = FromControlText(log->toPlainText());
-    m_strCpu = ReadEditText(m_built.Control(IDC_CPU));
-    m_strClock = ReadEditText(m_built.Control(IDC_CLOCK));
-    m_bLoopMode = ReadFlag(m_built.Control(IDC_LOOP_MODE));
     return true;
+}
+
+void CBenchDlg::OnUseCpuEnter()
+{
+    ReadUseCpu();
 }
 
 void CBenchDlg::ShowUseCpuMessage()
@@ -366,7 +387,7 @@ void CBenchDlg::OnChange()
     if (!ReadControlsToMembers())
         return;
     m_strLog += "\r\n\r\n";
-    m_app.ChangeEncoderLibrary();
+    m_app.ChangeEncoderLibrary(RefusalNotice::Show);
     m_app.BuildSystemReport(*this);
     SetUiState(kIdle);
     WriteMembersToControls();
@@ -433,12 +454,25 @@ void CBenchDlg::OnSysCommand(int command)
 std::unique_ptr<QMenu> CBenchDlg::CreateContextMenu()
 {
     auto menu = std::make_unique<QMenu>(this);
+    // A pop-up menu takes the application's font, not its owner's.
+    menu->setFont(font());
     const std::string aboutText = LoadString(kStrAboutMenu);
     if (!aboutText.empty()) {
         QAction* about = menu->addAction(QString::fromStdString(aboutText));
+        // Shown beside the entry; the dialog itself handles the key.
+        about->setShortcut(QKeySequence(Qt::Key_F1));
         connect(about, &QAction::triggered, this, [this] { OnSysCommand(kSysCommandAbout); });
     }
     return menu;
+}
+
+QString CBenchDlg::BackgroundToolTip(QPoint position) const
+{
+    // Only where a right click reaches the dialog itself: its background, group frames, labels.
+    QWidget* under = childAt(position);
+    if (under && !qobject_cast<QGroupBox*>(under) && !qobject_cast<QLabel*>(under))
+        return QString();
+    return QString::fromStdString(LoadString(kStrBackgroundHint));
 }
 
 void CBenchDlg::contextMenuEvent(QContextMenuEvent* event)
@@ -454,13 +488,27 @@ void CBenchDlg::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // Enter would otherwise end the program and lose the log; in "Use CPU" it has
+        // already checked the number.
+        event->accept();
+        return;
     case Qt::Key_Escape:
         PostClose();
+        event->accept();
+        return;
+    case Qt::Key_F1:
+        OnSysCommand(kSysCommandAbout);
         event->accept();
         return;
     default:
         QDialog::keyPressEvent(event);
     }
+}
+
+void CBenchDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    m_layout.Apply(size());
 }
 
 void CBenchDlg::closeEvent(QCloseEvent* event)
@@ -478,6 +526,15 @@ bool CBenchDlg::event(QEvent* event)
     }
     if (event->type() == CCloseRequestEvent::EventType()) {
         OnClose();
+        return true;
+    }
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = BackgroundToolTip(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
         return true;
     }
     return QDialog::event(event);
