@@ -43,23 +43,7 @@ bool IsStopRequested(CSemaphore& stopSignal)
 
 void AppendResult(const TestCondition& condition, double speed)
 {
-    g_strResult += SpeedText(speed * kRealTimePerByte);
-    g_strResult += " / ";
-    g_strResult += FormatText("%s%s", LoadString(111).c_str(), LoadString(condition.bUsePsy ? 114 : 115).c_str());
-    g_strResult += " / ";
-    g_strResult += LoadString(110);
-    if (condition.bMMX)
-        g_strResult += " MMX";
-    if (condition.bSSE)
-        g_strResult += " SSE";
-    if (condition.bSSE2)
-        g_strResult += " SSE2";
-    if (condition.b3DNow)
-        g_strResult += " 3DNow!";
-    if (condition.bE3DNow)
-        g_strResult += " E3DNow!";
-    if (condition.nCpuCount > 1)
-        g_strResult += FormatText(" CPU[%d]", static_cast<int>(condition.nCpuCount));
+    g_strResult += ConditionResultText(condition, speed * kRealTimePerByte);
 }
 
 // One verification pass: encodes from seed 0 until the output block was captured or compared.
@@ -164,6 +148,8 @@ void MeasureCondition(const BenchRunContext& context, const TestCondition& condi
         total += seconds;
     }
 
+    if (context.onSample)
+        context.onSample(condition, { speed * kRealTimePerByte, total });
     AppendResult(condition, speed);
     if (condition.bLoopMode && seen.bOutputSeen)
         AppendVerification(lib, condition, total);
@@ -176,8 +162,7 @@ void RunConditions(const BenchRunContext& context)
         if (IsStopRequested(context.stopSignal))
             break;
         const TestCondition condition = conditions[i];
-        g_strResult = "\r\n";
-        g_strResult += FormatText("[%s] ", LoadString(112).c_str());
+        g_strResult = ResultLineHead();
 
         if (!ConfigureEncoder(context.encoderLib, condition, 1, 1)) {
             g_strResult += LoadString(119);
