@@ -167,16 +167,16 @@ TEST_F(RepeatedRunTest, OneRepeatLeavesEveryNoticeAsTheRunnerSentIt)
 TEST_F(RepeatedRunTest, TheLineShowsTheMedianOfTheSamples)
 {
     Bind("fake_complete");
-    // Samples at 128, 32 and 64 steps per second.
-    const std::vector<ConditionResult> results = Run({ Condition(1) }, 3, { 32, 64 });
+    // Samples at 128, 64 and 32 steps per second: the median is neither the first nor the last.
+    const std::vector<ConditionResult> results = Run({ Condition(1) }, 3, { 64, 32 });
 
     EXPECT_EQ(ResultLines(), std::vector<std::string> { Line(RealTimeMultiple(64)) });
     ASSERT_EQ(results.size(), 1u);
     const ConditionResult& result = results[0];
     ASSERT_EQ(result.samples.size(), 3u);
     EXPECT_DOUBLE_EQ(result.samples[0].dRealTimeMultiple, RealTimeMultiple(128));
-    EXPECT_DOUBLE_EQ(result.samples[1].dRealTimeMultiple, RealTimeMultiple(32));
-    EXPECT_DOUBLE_EQ(result.samples[2].dRealTimeMultiple, RealTimeMultiple(64));
+    EXPECT_DOUBLE_EQ(result.samples[1].dRealTimeMultiple, RealTimeMultiple(64));
+    EXPECT_DOUBLE_EQ(result.samples[2].dRealTimeMultiple, RealTimeMultiple(32));
     EXPECT_DOUBLE_EQ(result.speed.dMinimum, RealTimeMultiple(32));
     EXPECT_DOUBLE_EQ(result.speed.dMedian, RealTimeMultiple(64));
     EXPECT_DOUBLE_EQ(result.speed.dMaximum, RealTimeMultiple(128));
