@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "bench/format_text.h"
+#include "text/format_text.h"
 #include "bench/result_text.h"
 
 namespace ravelin {

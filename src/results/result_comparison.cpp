@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "bench/format_text.h"
+#include "text/format_text.h"
 
 namespace ravelin {
 namespace {
