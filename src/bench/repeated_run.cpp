@@ -22,8 +22,13 @@ public:
 
     void PostValue(int code, std::intptr_t value) override
     {
-        if (code == kNotifyRunFinished)
-            FlushCondition();
+        if (code == kNotifyRunFinished) {
+            // The finished notice must reach the receiver whatever becomes of the last line.
+            try {
+                FlushCondition();
+            } catch (...) {
+            }
+        }
         m_context.notify.PostValue(code, value);
     }
 

@@ -1,19 +1,27 @@
 #include "cli/cli_front_end.h"
 
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
+#include "app/run_description.h"
+#include "app/system_check_probes.h"
 #include "bench/benchmark_runner.h"
+#include "bench/noise_check.h"
+#include "bench/scaling_table.h"
 #include "text/format_text.h"
 #include "text/strings.h"
 #include "bench/test_conditions.h"
 #include "cli/console_notify.h"
 #include "cli/console_progress.h"
+#include "cli/run_summary.h"
+#include "cpu/cpu_features.h"
 #include "cli/system_check_console.h"
 #include "encoder/mpge_interface.h"
 #include "platform/console.h"
 #include "platform/current_directory.h"
+#include "results/result_document.h"
 
 namespace ravelin {
 
@@ -42,6 +50,7 @@ CCliFrontEnd::CCliFrontEnd(const CliOptions& options, CConsoleUserInteraction& u
     : m_options(options)
     , m_user(user)
     , m_bTerminal(IsTerminal(ConsoleStream::Error))
+    , m_loadAtStart(SystemEnvironmentFacts().LoadAverage())
 {
 }
 
@@ -52,8 +61,14 @@ std::optional<int> CCliFrontEnd::AskTimerMethod(int calibratedMethod)
 
 void CCliFrontEnd::RunSystemCheck(CBenchApp& app)
 {
-    if (!m_options.bNoSystemCheck)
-        RunSystemCheckOnConsole(app, std::cerr, IsTerminal(ConsoleStream::Error));
+    if (m_options.bNoSystemCheck)
+        return;
+    RunSystemCheckOnConsole(app, std::cerr, IsTerminal(ConsoleStream::Error));
+    // The document gives the core clock both ways; the check measured it with the counter.
+    if (m_options.json && (app.m_sysInfo.m_dwFeatures & kFeatureTsc)) {
+        std::fputs("measuring the core clock with the instruction loop\n", stderr);
+        m_instructionLoopClockMHz = SystemCheckProbes().MeasureClock(0);
+    }
 }
 
 bool CCliFrontEnd::BindRequestedLibrary(CBenchApp& app)
@@ -93,11 +108,13 @@ bool CCliFrontEnd::ApplySettings(CBenchDlgFields& dialog)
         dialog.m_bE3DNow = (units & MPGE_UNIT_E3DNOW) ? 1 : 0;
     }
     if (m_options.cpus) {
-        if (*m_options.cpus > dialog.m_nCpuCount) {
-            Fail("--cpus: " + FormatText(LoadString(kStrIntegerRange).c_str(), 1, dialog.m_nCpuCount));
-            return false;
+        for (const int count : *m_options.cpus) {
+            if (count > dialog.m_nCpuCount) {
+                Fail("--cpus: " + FormatText(LoadString(kStrIntegerRange).c_str(), 1, dialog.m_nCpuCount));
+                return false;
+            }
         }
-        dialog.m_nUseCpu = *m_options.cpus;
+        dialog.m_nUseCpu = m_options.cpus->front();
     }
     dialog.m_bUsePsy = m_options.bPsy ? 1 : 0;
     dialog.m_bLoopMode = m_options.bLoop ? 1 : 0;
@@ -119,6 +136,7 @@ void CCliFrontEnd::RunMainWindow(CBenchApp& app)
     if (m_options.bReport || !app.m_encoderLib.IsBound()) {
         WriteLog(dialog.m_strLog + "\n");
         m_nExitCode = m_options.bReport ? 0 : 1;
+        ReportRun(app, dialog, {});
         return;
     }
     if (!m_options.bAll && !ApplySettings(dialog)) {
@@ -127,22 +145,93 @@ void CCliFrontEnd::RunMainWindow(CBenchApp& app)
     }
 
     WriteLog(dialog.m_strLog);
-    const std::vector<TestCondition> conditions = m_options.bAll
-        ? AllConditions(dialog.m_dwUnitStates, dialog.m_nCpuCount)
-        : std::vector<TestCondition> { CurrentSettingsCondition(dialog) };
-    Run(app.m_encoderLib, conditions);
+    const std::vector<TestCondition> conditions
+        = m_options.bAll ? AllConditions(dialog.m_dwUnitStates, dialog.m_nCpuCount) : SettingsConditions(dialog);
+    std::vector<ConditionResult> results = Run(app.m_encoderLib, conditions);
     WriteLog("\n");
     m_nExitCode = 0;
+    ReportRun(app, dialog, std::move(results));
 }
 
-void CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>& conditions)
+std::vector<TestCondition> CCliFrontEnd::SettingsConditions(const CBenchDlgFields& dialog) const
+{
+    std::vector<TestCondition> conditions { CurrentSettingsCondition(dialog) };
+    if (m_options.cpus) {
+        conditions.clear();
+        for (const int count : *m_options.cpus) {
+            TestCondition condition = CurrentSettingsCondition(dialog);
+            condition.nCpuCount = static_cast<std::uint32_t>(count);
+            conditions.push_back(condition);
+        }
+    }
+    return conditions;
+}
+
+void CCliFrontEnd::ReportRun(CBenchApp& app, const CBenchDlgFields& dialog, std::vector<ConditionResult> results)
+{
+    const int repeat = m_options.repeat.value_or(1);
+    std::vector<double> spreads;
+    for (const ConditionResult& result : results)
+        if (!result.samples.empty())
+            spreads.push_back(result.speed.dRelativeSpread);
+    const NoiseAssessment noise
+        = AssessNoise(spreads, m_loadAtStart ? std::optional(m_loadAtStart->d1Minute) : std::nullopt, dialog.m_nCpuCount);
+    std::vector<ScalingRow> scaling;
+    if (m_options.cpus && m_options.cpus->size() > 1) {
+        std::vector<ProcessorSpeed> speeds;
+        for (const ConditionResult& result : results)
+            if (!result.samples.empty())
+                speeds.push_back({ static_cast<int>(result.condition.nCpuCount), result.speed.dMedian });
+        scaling = ScalingTable(std::move(speeds));
+    }
+    const std::string summary = RepeatTableText(results, repeat) + ScalingTableText(scaling) + NoiseWarningText(noise);
+    std::fputs(summary.c_str(), stderr);
+    std::fflush(stderr);
+
+    if (!m_options.json)
+        return;
+    RunRecord record = DescribeRun({ app, dialog, m_instructionLoopClockMHz });
+    record.environment.loadBefore = m_loadAtStart;
+    record.environment.loadAfter = SystemEnvironmentFacts().LoadAverage();
+    record.nRepeat = repeat;
+    record.nPauseMilliseconds = RepeatSettings {}.nPauseMilliseconds;
+    record.conditions = std::move(results);
+    record.scaling = std::move(scaling);
+    record.noise = noise;
+    const std::string document = ResultDocumentText(record);
+    if (*m_options.json == "-") {
+        std::fwrite(document.data(), 1, document.size(), stdout);
+        std::fflush(stdout);
+        return;
+    }
+    std::ofstream file(*m_options.json, std::ios::binary | std::ios::trunc);
+    file << document;
+    if (!file.flush()) {
+        Fail("--json: cannot write " + *m_options.json);
+        m_nExitCode = 2;
+    }
+}
+
+std::vector<ConditionResult> CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>& conditions)
 {
     CSemaphore stopSignal(0, 1);
     CConsoleNotify notify;
     InstallInterruptHandler(StopRequestNotice(m_bTerminal));
     int interruptsSeen = InterruptCount();
 
-    std::thread worker = StartBenchThread({ lib, conditions, stopSignal, notify });
+    const BenchRunContext context { lib, conditions, stopSignal, notify };
+    RepeatSettings settings;
+    settings.nRepeat = m_options.repeat.value_or(1);
+    std::vector<ConditionResult> results;
+    std::thread worker([&] {
+        // Nothing thrown leaves the worker, and the run always ends; a second finished notice
+        // after the runner's own is never read.
+        try {
+            results = RunRepeatedBenchmark(context, settings);
+        } catch (...) {
+            notify.PostValue(kNotifyRunFinished, 0);
+        }
+    });
     bool finished = false;
     while (!finished) {
         const std::optional<CConsoleNotify::Notice> notice = notify.WaitNext(std::chrono::milliseconds(100));
@@ -181,6 +270,7 @@ void CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>&
     }
     worker.join();
     ClearProgress();
+    return results;
 }
 
 void CCliFrontEnd::ShowProgress()
@@ -210,8 +300,10 @@ void CCliFrontEnd::WriteLog(const std::string& text)
     // On a shared terminal the progress line gives way to the log and comes back after it.
     ClearProgress();
     const std::string plain = PlainLineBreaks(text);
-    std::fwrite(plain.data(), 1, plain.size(), stdout);
-    std::fflush(stdout);
+    // Standard output may carry the result document instead.
+    std::FILE* const log = m_options.json == "-" ? stderr : stdout;
+    std::fwrite(plain.data(), 1, plain.size(), log);
+    std::fflush(log);
     if (m_bTerminal && m_bProgressShown)
         ShowProgress();
 }

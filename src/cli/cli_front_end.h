@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "app/bench_app.h"
+#include "bench/repeated_run.h"
 #include "bench/test_condition.h"
+#include "platform/environment_facts.h"
 #include "cli/cli_options.h"
 #include "cli/console_user_interaction.h"
 
@@ -32,7 +34,12 @@ private:
     bool BindRequestedLibrary(CBenchApp& app);
     // Applies --units, --psy, --cpus, --loop to the dialog's settings; false after an error.
     bool ApplySettings(CBenchDlgFields& dialog);
-    void Run(const CEncoderLib& lib, const std::vector<TestCondition>& conditions);
+    // The conditions of the one-condition settings: one per --cpus count.
+    std::vector<TestCondition> SettingsConditions(const CBenchDlgFields& dialog) const;
+    std::vector<ConditionResult> Run(const CEncoderLib& lib, const std::vector<TestCondition>& conditions);
+    // After the run: the repeats, the scaling and the noise on standard error, and the result
+    // document where --json asked for it.
+    void ReportRun(CBenchApp& app, const CBenchDlgFields& dialog, std::vector<ConditionResult> results);
     void ShowProgress();
     void ClearProgress();
     void WriteLog(const std::string& text);
@@ -45,6 +52,8 @@ private:
     std::intptr_t m_nPosition = 0;
     bool m_bProgressShown = false;
     bool m_bStopPending = false;
+    std::optional<LoadAverages> m_loadAtStart;
+    std::optional<float> m_instructionLoopClockMHz;
 };
 
 } // namespace ravelin

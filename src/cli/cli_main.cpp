@@ -1,11 +1,15 @@
 #include "cli/cli_main.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 
 #include "app/bench_app.h"
 #include "text/strings.h"
 #include "cli/cli_front_end.h"
 #include "cli/cli_options.h"
+#include "cli/compare_command.h"
 #include "cli/console_user_interaction.h"
 #include "cli/cpuid_dump_report.h"
 
@@ -13,7 +17,10 @@ namespace ravelin {
 
 int CliMain(int argc, char** argv)
 {
-    const CliParseResult parsed = ParseCliOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (const std::optional<int> compared = RunCompareCommand(arguments))
+        return *compared;
+    const CliParseResult parsed = ParseCliOptions(arguments);
     if (!parsed.options) {
         std::fprintf(stderr, "ravelin-cli: %s\nTry 'ravelin-cli --help'.\n", parsed.error.c_str());
         return 2;
@@ -31,6 +38,12 @@ int CliMain(int argc, char** argv)
 
     if (options.cpuidDump)
         return PrintCpuidDumpReport(*options.cpuidDump);
+
+    // A document that cannot be written is a bad option: found before anything is measured.
+    if (options.json && *options.json != "-" && !std::ofstream(*options.json)) {
+        std::fprintf(stderr, "ravelin-cli: --json: cannot write '%s' (%s)\n", options.json->c_str(), std::strerror(errno));
+        return 2;
+    }
 
     CConsoleUserInteraction user(options.timerMethod.has_value());
     // The library named on the command line decides; its failure is reported on its own.

@@ -4,10 +4,14 @@
 #include <cctype>
 #include <charconv>
 
+#include "cli/processor_list.h"
 #include "encoder/mpge_interface.h"
 
 namespace ravelin {
 namespace {
+
+// More samples than anyone waits for; the bound keeps a mistyped count from growing a huge list.
+constexpr int kMostRepeats = 1000;
 
 struct UnitName {
     const char* szName;
@@ -92,7 +96,7 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
             return std::nullopt;
         };
         const bool needsValue = name == "--units" || name == "--cpus" || name == "--library" || name == "--timer-method"
-            || name == "--cpuid-dump";
+            || name == "--cpuid-dump" || name == "--repeat" || name == "--json";
         if (!needsValue && value)
             return Error(name + " takes no value");
 
@@ -121,9 +125,20 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
                         + "' is not a list of units; valid units are mmx, sse, sse2, 3dnow, e3dnow "
                           "(comma-separated), or none");
             } else if (name == "--cpus") {
-                options.cpus = ParseInteger(*text);
-                if (!options.cpus || *options.cpus < 1)
-                    return Error("--cpus: '" + *text + "' is not a processor count; give an integer from 1");
+                options.cpus = ParseProcessorList(*text);
+                if (!options.cpus)
+                    return Error("--cpus: '" + *text
+                        + "' is not a processor count; give an integer from 1, a list such as 1,2,4,8 or a "
+                          "range such as 1-16, each count once");
+            } else if (name == "--repeat") {
+                options.repeat = ParseInteger(*text);
+                if (!options.repeat || *options.repeat < 1 || *options.repeat > kMostRepeats)
+                    return Error("--repeat: '" + *text + "' is not a number of runs; give an integer from 1 to "
+                        + std::to_string(kMostRepeats));
+            } else if (name == "--json") {
+                if (text->empty())
+                    return Error("--json needs a file path, or - for standard output");
+                options.json = *text;
             } else if (name == "--cpuid-dump") {
                 if (text->empty())
                     return Error("--cpuid-dump needs a file path");
@@ -146,8 +161,12 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
         return { options, std::string() };
     if (options.cpuidDump
         && (options.bAll || options.bReport || options.bLoop || options.bPsy || options.units || options.cpus
-            || options.library || options.timerMethod))
+            || options.library || options.timerMethod || options.repeat || options.json))
         return Error("--cpuid-dump identifies a recorded processor and measures nothing; it takes no other option");
+    if (options.bReport && options.repeat)
+        return Error("--report prints the report only; it cannot be combined with --repeat");
+    if (options.bLoop && options.repeat.value_or(1) > 1)
+        return Error("--loop runs until Ctrl-C; it cannot be combined with --repeat");
     const char* const conflictsWithAll[] = { "--loop", "--units", "--psy", "--cpus" };
     const bool given[] = { options.bLoop, options.units.has_value(), options.bPsy, options.cpus.has_value() };
     for (std::size_t k = 0; k < 4; ++k) {
@@ -164,6 +183,7 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
 std::string CliUsage()
 {
     return "Usage: ravelin-cli [OPTIONS]\n"
+           "       ravelin-cli compare A.json B.json\n"
            "Describes this machine, then measures how many times faster than real time the encoder\n"
            "library encodes. The log goes to standard output, progress to standard error.\n"
            "\n"
@@ -171,7 +191,12 @@ std::string CliUsage()
            "  --units LIST         units for one condition: mmx, sse, sse2, 3dnow, e3dnow (comma-\n"
            "                       separated) or none; default: every unit the library offers\n"
            "  --psy                psycho-acoustic model on\n"
-           "  --cpus N             processors the encoder may use, 1 to the system's count (default all)\n"
+           "  --cpus LIST          processors the encoder may use, 1 to the system's count (default all);\n"
+           "                       a list (1,2,4,8) or range (1-16) measures each and prints the scaling\n"
+           "  --repeat K           measure each condition K times (default 1); the log shows the median,\n"
+           "                       standard error the minimum, median, maximum and spread\n"
+           "  --json FILE          write the run as a JSON result document (- : standard output, the\n"
+           "                       log then goes to standard error)\n"
            "  --loop               endurance run until Ctrl-C, then verify the output\n"
            "  --library PATH       bind this encoder library instead of the one found at start-up\n"
            "  --timer-method 0..3  timer method: 0 performance counter, 1 multimedia timer,\n"
@@ -184,8 +209,12 @@ std::string CliUsage()
            "  --help               show this text\n"
            "  --version            show the version\n"
            "\n"
+           "compare prints, for every condition and level in both result documents, A's and B's\n"
+           "figures and B/A (also as --compare A B).\n"
+           "\n"
            "Ctrl-C stops after the condition being measured; a second Ctrl-C ends at once.\n"
-           "Exit status: 0 after a run, 1 when no encoder library could be bound, 2 for invalid options.\n";
+           "Exit status: 0 after a run or a comparison, 1 when no encoder library could be bound, 2 for\n"
+           "invalid options or a file that is not a Ravelin result.\n";
 }
 
 } // namespace ravelin
