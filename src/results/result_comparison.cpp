@@ -41,8 +41,11 @@ std::string ConditionLabel(const TestCondition& condition)
 {
     std::string units;
     const auto add = [&](std::int32_t flag, const char* name) {
-        if (flag)
-            units += (units.empty() ? "" : ",") + std::string(name);
+        if (!flag)
+            return;
+        if (!units.empty())
+            units += ',';
+        units += name;
     };
     add(condition.bMMX, "mmx");
     add(condition.bSSE, "sse");
@@ -104,7 +107,8 @@ std::string ComparisonText(const Comparison& comparison, const std::string& name
         std::size_t width = std::string("condition").size();
         for (const ConditionComparison& row : comparison.conditions)
             width = std::max(width, ConditionLabel(row.a.settings).size());
-        text += "\n" + Padded("condition", width) + FormatText("  %10s  %10s  %6s\n", "A median", "B median", "B/A");
+        text += '\n';
+        text += Padded("condition", width) + FormatText("  %10s  %10s  %6s\n", "A median", "B median", "B/A");
         for (const ConditionComparison& row : comparison.conditions) {
             text += Padded(ConditionLabel(row.a.settings), width)
                 + FormatText("  %9sx  %9sx  %6s", FormatText("%.2f", row.a.dMedian).c_str(),
@@ -116,7 +120,8 @@ std::string ComparisonText(const Comparison& comparison, const std::string& name
     }
 
     if (!comparison.levels.empty()) {
-        text += "\n" + Padded("level", 8)
+        text += '\n';
+        text += Padded("level", 8)
             + FormatText("  %11s  %11s  %6s  %14s  %14s  %6s\n", "A latency", "B latency", "B/A", "A bandwidth",
                 "B bandwidth", "B/A");
         for (const LevelComparison& row : comparison.levels) {
