@@ -93,8 +93,8 @@ std::vector<LevelRecord> DescribeLevels(const CBenchApp& app, const SystemRecord
     if (info.m_nL3KB != 0)
         levels.push_back({ "L3", "L3Cache", info.m_nL3KB, info.m_nL3Ways, probes.nL3KB, FigureValue(app.m_fL3Latency),
             FigureValue(app.m_fL3Bandwidth) });
-    levels.push_back({ "memory", "Memory", system.nMemoryMB * 1024, 0, probes.nMemoryKB,
-        FigureValue(app.m_fMemLatency), FigureValue(app.m_fMemBandwidth) });
+    levels.push_back({ "memory", "Memory", system.nMemoryMB * 1024, 0, probes.nMemoryKB, FigureValue(app.m_fMemLatency),
+        FigureValue(app.m_fMemBandwidth) });
     return levels;
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "text/format_text.h"
 #include "bench/result_text.h"
+#include "text/format_text.h"
 
 namespace ravelin {
 namespace {
@@ -89,7 +89,8 @@ private:
         const std::size_t sample = m_nLines % m_nRepeat;
         std::string caption;
         if (m_context.conditions.size() > 1)
-            caption = FormatText("%d / %d, ", static_cast<int>(index + 1), static_cast<int>(m_context.conditions.size()));
+            caption
+                = FormatText("%d / %d, ", static_cast<int>(index + 1), static_cast<int>(m_context.conditions.size()));
         return caption + FormatText("run %d / %d", static_cast<int>(sample + 1), static_cast<int>(m_nRepeat));
     }
 

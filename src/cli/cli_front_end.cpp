@@ -16,8 +16,8 @@
 #include "cli/console_notify.h"
 #include "cli/console_progress.h"
 #include "cli/run_summary.h"
-#include "cpu/cpu_features.h"
 #include "cli/system_check_console.h"
+#include "cpu/cpu_features.h"
 #include "encoder/mpge_interface.h"
 #include "platform/console.h"
 #include "platform/current_directory.h"
@@ -174,8 +174,8 @@ void CCliFrontEnd::ReportRun(CBenchApp& app, const CBenchDlgFields& dialog, std:
     for (const ConditionResult& result : results)
         if (!result.samples.empty())
             spreads.push_back(result.speed.dRelativeSpread);
-    const NoiseAssessment noise
-        = AssessNoise(spreads, m_loadAtStart ? std::optional(m_loadAtStart->d1Minute) : std::nullopt, dialog.m_nCpuCount);
+    const NoiseAssessment noise = AssessNoise(
+        spreads, m_loadAtStart ? std::optional(m_loadAtStart->d1Minute) : std::nullopt, dialog.m_nCpuCount);
     std::vector<ScalingRow> scaling;
     if (m_options.cpus && m_options.cpus->size() > 1) {
         std::vector<ProcessorSpeed> speeds;

@@ -5,9 +5,9 @@
 #include "app/bench_app.h"
 #include "bench/repeated_run.h"
 #include "bench/test_condition.h"
-#include "platform/environment_facts.h"
 #include "cli/cli_options.h"
 #include "cli/console_user_interaction.h"
+#include "platform/environment_facts.h"
 
 namespace ravelin {
 

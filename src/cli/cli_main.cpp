@@ -41,7 +41,8 @@ int CliMain(int argc, char** argv)
 
     // A document that cannot be written is a bad option: found before anything is measured.
     if (options.json && *options.json != "-" && !std::ofstream(*options.json)) {
-        std::fprintf(stderr, "ravelin-cli: --json: cannot write '%s' (%s)\n", options.json->c_str(), std::strerror(errno));
+        std::fprintf(
+            stderr, "ravelin-cli: --json: cannot write '%s' (%s)\n", options.json->c_str(), std::strerror(errno));
         return 2;
     }
 

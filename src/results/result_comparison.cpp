@@ -9,8 +9,8 @@ namespace {
 
 bool SameSettings(const TestCondition& x, const TestCondition& y)
 {
-    return x.bMMX == y.bMMX && x.b3DNow == y.b3DNow && x.bE3DNow == y.bE3DNow && x.bSSE == y.bSSE
-        && x.bSSE2 == y.bSSE2 && x.bUsePsy == y.bUsePsy && x.bLoopMode == y.bLoopMode && x.nCpuCount == y.nCpuCount;
+    return x.bMMX == y.bMMX && x.b3DNow == y.b3DNow && x.bE3DNow == y.bE3DNow && x.bSSE == y.bSSE && x.bSSE2 == y.bSSE2
+        && x.bUsePsy == y.bUsePsy && x.bLoopMode == y.bLoopMode && x.nCpuCount == y.nCpuCount;
 }
 
 std::optional<double> Ratio(double a, double b)

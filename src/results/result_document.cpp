@@ -59,9 +59,8 @@ Json ProcessorJson(const ProcessorRecord& processor)
     }
     return { { "line", processor.strLine }, { "vendor", processor.strVendor }, { "brand", processor.strBrand },
         { "maker", processor.strMaker }, { "name", processor.strName }, { "code_name", processor.strCodeName },
-        { "signature", signature }, { "features", processor.features },
-        { "sse_enabled", processor.bSseEnabled != 0 }, { "logical_count", processor.nLogicalCount },
-        { "multiplier", Measured(processor.dMultiplier) } };
+        { "signature", signature }, { "features", processor.features }, { "sse_enabled", processor.bSseEnabled != 0 },
+        { "logical_count", processor.nLogicalCount }, { "multiplier", Measured(processor.dMultiplier) } };
 }
 
 Json ClockJson(const ClockRecord& clock)
@@ -106,7 +105,8 @@ Json EnvironmentJson(const EnvironmentRecord& environment)
 {
     return { { "kernel", environment.strKernel }, { "distribution", TextOrNull(environment.strDistribution) },
         { "hypervisor",
-            { { "present", environment.bHypervisor != 0 }, { "vendor", TextOrNull(environment.strHypervisorVendor) } } },
+            { { "present", environment.bHypervisor != 0 },
+                { "vendor", TextOrNull(environment.strHypervisorVendor) } } },
         { "transparent_hugepages", TextOrNull(environment.strTransparentHugePages) },
         { "cpu_governor", TextOrNull(environment.strCpuGovernor) },
         { "load_average_before", LoadJson(environment.loadBefore) },

@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 
-#include "text/format_text.h"
 #include "bench/recording_notify.h"
 #include "bench/sound_source.h"
 #include "support/fake_clock_source.h"
 #include "support/fake_encoders.h"
 #include "support/saved_timer_globals.h"
+#include "text/format_text.h"
 #include "timing/interval_timer.h"
 
 namespace ravelin {
@@ -134,7 +134,8 @@ TEST_F(RepeatedRunTest, RunnerReportsEachMeasuredConditionBeforeItsLine)
         EXPECT_DOUBLE_EQ(seen[i].sample.dSeconds, 4 * 129.0 / 128.0);
     }
     EXPECT_EQ(ResultLines(),
-        (std::vector<std::string> { Line(RealTimeMultiple(128)), Line(RealTimeMultiple(128), " / PSY No / UNIT CPU[2]") }));
+        (std::vector<std::string> {
+            Line(RealTimeMultiple(128)), Line(RealTimeMultiple(128), " / PSY No / UNIT CPU[2]") }));
 }
 
 TEST_F(RepeatedRunTest, OneRepeatLeavesEveryNoticeAsTheRunnerSentIt)
@@ -229,7 +230,8 @@ TEST_F(RepeatedRunTest, RefusedSettingsEndTheRunWithTheRunnersLine)
         const char* library;
         std::size_t samplesKept;
     };
-    for (const Case& c : { Case { "fake_init_fails_after_bind", 0 }, Case { "fake_init_fails_after_one_condition", 1 } }) {
+    for (const Case& c :
+        { Case { "fake_init_fails_after_bind", 0 }, Case { "fake_init_fails_after_one_condition", 1 } }) {
         SCOPED_TRACE(c.library);
         Bind(c.library);
         m_notify.m_notices.clear();

@@ -70,8 +70,8 @@ TEST(CliResultsTest, RepeatsOverAProcessorListGiveTablesAndADocument)
     const CliRunner::Result probe = cli.Run({ "--report" });
     if (ReportedProcessors(probe.out) < 2)
         GTEST_SKIP() << "a scaling needs two processors";
-    const CliRunner::Result run = cli.Run(
-        { "--library", FakeEncoderPath("fake_ends_at_once.so"), "--repeat", "2", "--cpus", "1-2", "--json", "out.json" });
+    const CliRunner::Result run = cli.Run({ "--library", FakeEncoderPath("fake_ends_at_once.so"), "--repeat", "2",
+        "--cpus", "1-2", "--json", "out.json" });
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     // The log is what it always was: one line per condition.
@@ -158,7 +158,8 @@ TEST(CliResultsTest, BadValuesAreRefusedWithExitCode2)
     const std::string library = FakeEncoderPath("fake_ends_at_once.so");
     const std::string tooMany = "1-" + std::to_string(processors + 1);
     const Case cases[] = {
-        { { "--cpus", "4-1" }, "--cpus: '4-1' is not a processor count; give an integer from 1, a list such as 1,2,4,8" },
+        { { "--cpus", "4-1" },
+            "--cpus: '4-1' is not a processor count; give an integer from 1, a list such as 1,2,4,8" },
         { { "--cpus", "1,,2" }, "--cpus: '1,,2' is not a processor count" },
         { { "--cpus=2,2" }, "--cpus: '2,2' is not a processor count" },
         { { "--cpus", "0-3" }, "--cpus: '0-3' is not a processor count" },
@@ -191,7 +192,8 @@ TEST(CliResultsTest, ComparisonOfTwoMachinesAndOfFilesOfTheWrongKind)
     const CliRunner::Result two = cli.Run({ "compare", a, b });
     EXPECT_EQ(two.exitCode, 0) << two.err;
     EXPECT_EQ(two.err, "");
-    EXPECT_NE(two.out.find("units mmx,sse,sse2 / psy off / cpus 2      58.00x      72.00x    1.24\n"), std::string::npos)
+    EXPECT_NE(
+        two.out.find("units mmx,sse,sse2 / psy off / cpus 2      58.00x      72.00x    1.24\n"), std::string::npos)
         << two.out;
     EXPECT_NE(two.out.find("only in B: units mmx,sse,sse2 / psy off / cpus 4\n"), std::string::npos) << two.out;
     EXPECT_EQ(cli.Run({ "--compare", a, b }).out, two.out);
@@ -221,7 +223,8 @@ TEST(CliResultsTest, ComparisonOfTwoMachinesAndOfFilesOfTheWrongKind)
                 + ": not a Ravelin result (no \"format\": \"ravelin-result\")\n" },
         { { "compare", Fixture("machine_c.json"), b },
             "ravelin-cli: compare: " + Fixture("machine_c.json") + ": cannot read (No such file or directory)\n" },
-        { { "compare", a }, "ravelin-cli: compare: give two result files and nothing else: ravelin-cli compare A.json B.json\n" },
+        { { "compare", a },
+            "ravelin-cli: compare: give two result files and nothing else: ravelin-cli compare A.json B.json\n" },
         { { "--all", "--compare", a, b },
             "ravelin-cli: compare: give two result files and nothing else: ravelin-cli compare A.json B.json\n" },
     };

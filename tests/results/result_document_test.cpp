@@ -40,17 +40,17 @@ ConditionResult Condition(const TestCondition& settings, const std::vector<doubl
 RunRecord FullRecord()
 {
     RunRecord record;
-    record.program = { "Ravelin", "1.28", "Release", 0, "PerformanceCounter", "CLOCK_MONOTONIC_RAW",
-        "2026-03-02 09:15:00" };
+    record.program
+        = { "Ravelin", "1.28", "Release", 0, "PerformanceCounter", "CLOCK_MONOTONIC_RAW", "2026-03-02 09:15:00" };
     SystemRecord& system = record.system;
     system.strReportText = "--- Ravelin 1.28 [2026/03/02 9:15:00] ---\n[OS] Debian (6.1.0)\n";
     system.strOS = "Debian GNU/Linux 12 (bookworm)";
     system.strOSVersion = "6.1.0-18-amd64";
     system.nProcessorCount = 16;
     system.nMemoryMB = 64300;
-    system.processor = { "Intel Pentium 4 (Northwood) / 2600.0MHz (200.0 * 13.0)", "GenuineIntel", "Intel(R) Pentium(R) 4",
-        "Intel", "Pentium 4", "Northwood", SignatureRecord { 0, 0, 0, 15, 2, 7 }, { "FPU", "TSC", "HT(2)" }, 1, 2,
-        FigureValue(13.0f) };
+    system.processor = { "Intel Pentium 4 (Northwood) / 2600.0MHz (200.0 * 13.0)", "GenuineIntel",
+        "Intel(R) Pentium(R) 4", "Intel", "Pentium 4", "Northwood", SignatureRecord { 0, 0, 0, 15, 2, 7 },
+        { "FPU", "TSC", "HT(2)" }, 1, 2, FigureValue(13.0f) };
     system.clock = { ClockMethod::Counter, FigureValue(2600.0f), FigureValue(2600.0f), FigureValue(3450.2f) };
     system.l1Trace = InstructionCacheRecord { 12, 8 };
     system.levels = {
@@ -109,14 +109,18 @@ TEST(ResultDocumentTest, TheSchemaCheckFindsWhatTheFormatDoesNotHold)
     const Case cases[] = {
         { "no conditions", [](Json& d) { d.erase("conditions"); }, "$: conditions is missing" },
         { "version as text", [](Json& d) { d["format_version"] = "1"; }, "$.format_version: \"1\" is not 1" },
-        { "undocumented member", [](Json& d) { d["system"]["fan_rpm"] = 1200; }, "$.system: fan_rpm is not in the format" },
+        { "undocumented member", [](Json& d) { d["system"]["fan_rpm"] = 1200; },
+            "$.system: fan_rpm is not in the format" },
         { "no processors", [](Json& d) { d["conditions"][1]["settings"]["cpus"] = 0; },
             "$.conditions[1].settings.cpus: 0 is below 1" },
         { "unknown level", [](Json& d) { d["system"]["levels"][0]["level"] = "L4"; },
             "$.system.levels[0].level: \"L4\" is none of" },
         { "speed as text", [](Json& d) { d["conditions"][0]["samples"][2]["speed_x"] = "31x"; },
             "$.conditions[0].samples[2].speed_x: \"31x\" is not of type \"number\"" },
-        { "load average as a list", [](Json& d) { d["environment"]["load_average_before"] = Json::array({ 1, 2, 3 }); },
+        { "load average as a list",
+            [](Json& d) {
+                d["environment"]["load_average_before"] = Json::array({ 1, 2, 3 });
+            },
             "$.environment.load_average_before: [1,2,3] is not of type [\"object\",\"null\"]" },
     };
     for (const Case& c : cases) {
