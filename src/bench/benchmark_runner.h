@@ -49,8 +49,9 @@ extern std::string g_strResult;
 int ConfigureEncoder(const CEncoderLib& encoderLib, const TestCondition& condition, int bTimedInput, int bVerifyOutput);
 
 // One timed encoding pass of about limit seconds on a configured library. With callback input
-// the bytes are those the library pulled; without, 4608 bytes count for each frame.
-void MeasureEncode(const CEncoderLib& encoderLib, IClockSource& clocks, double* bytes, double* seconds, double limit,
+// the bytes are those the library pulled; without, 4608 bytes count for each frame. 0 when the
+// library had to be cut off (it kept encoding well past the end of its input), else 1.
+int MeasureEncode(const CEncoderLib& encoderLib, IClockSource& clocks, double* bytes, double* seconds, double limit,
     int bCallbackInput);
 
 // Measures every condition in order on the calling thread, ending with kNotifyRunFinished.

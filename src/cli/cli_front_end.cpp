@@ -1,6 +1,8 @@
 #include "cli/cli_front_end.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -44,7 +46,26 @@ void Fail(const std::string& message)
     std::fprintf(stderr, "ravelin-cli: %s\n", message.c_str());
 }
 
+bool s_bLogLossReported = false;
+
 } // namespace
+
+void ReportLogNotWritten(int error)
+{
+    if (s_bLogLossReported)
+        return;
+    s_bLogLossReported = true;
+    Fail(std::string("cannot write the log to standard output: ") + std::strerror(error));
+}
+
+bool FlushLogOutput()
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    ReportLogNotWritten(errno != 0 ? errno : EIO);
+    return false;
+}
 
 CCliFrontEnd::CCliFrontEnd(const CliOptions& options, CConsoleUserInteraction& user)
     : m_options(options)
@@ -135,7 +156,7 @@ void CCliFrontEnd::RunMainWindow(CBenchApp& app)
 
     if (m_options.bReport || !app.m_encoderLib.IsBound()) {
         WriteLog(dialog.m_strLog + "\n");
-        m_nExitCode = m_options.bReport ? 0 : 1;
+        m_nExitCode = m_bLogLost ? kExitLogNotWritten : m_options.bReport ? 0 : 1;
         ReportRun(app, dialog, {});
         return;
     }
@@ -145,11 +166,15 @@ void CCliFrontEnd::RunMainWindow(CBenchApp& app)
     }
 
     WriteLog(dialog.m_strLog);
+    if (m_bLogLost) {
+        m_nExitCode = kExitLogNotWritten;
+        return;
+    }
     const std::vector<TestCondition> conditions
         = m_options.bAll ? AllConditions(dialog.m_dwUnitStates, dialog.m_nCpuCount) : SettingsConditions(dialog);
     std::vector<ConditionResult> results = Run(app.m_encoderLib, conditions);
     WriteLog("\n");
-    m_nExitCode = 0;
+    m_nExitCode = m_bLogLost ? kExitLogNotWritten : 0;
     ReportRun(app, dialog, std::move(results));
 }
 
@@ -201,7 +226,8 @@ void CCliFrontEnd::ReportRun(CBenchApp& app, const CBenchDlgFields& dialog, std:
     const std::string document = ResultDocumentText(record);
     if (*m_options.json == "-") {
         std::fwrite(document.data(), 1, document.size(), stdout);
-        std::fflush(stdout);
+        if (!FlushLogOutput())
+            m_nExitCode = kExitLogNotWritten;
         return;
     }
     std::ofstream file(*m_options.json, std::ios::binary | std::ios::trunc);
@@ -259,6 +285,9 @@ std::vector<ConditionResult> CCliFrontEnd::Run(const CEncoderLib& lib, const std
         case kNotifyResultLine:
             if (notice->text)
                 WriteLog(*notice->text);
+            // Measuring on would only produce more lines that nobody gets.
+            if (m_bLogLost)
+                stopSignal.Release();
             break;
         case kNotifyRunFinished:
             finished = true;
@@ -275,10 +304,14 @@ std::vector<ConditionResult> CCliFrontEnd::Run(const CEncoderLib& lib, const std
 
 void CCliFrontEnd::ShowProgress()
 {
+    // A line only when what it shows has changed, however often the worker reports.
     std::string line = ProgressLine(m_strCaption, m_nPosition);
     // On a terminal the redrawn line keeps the "Wait" that the interrupt put after it.
     if (m_bTerminal && m_bStopPending)
         line += StopRequestNotice(true);
+    if (m_bProgressShown && line == m_strShownLine)
+        return;
+    m_strShownLine = line;
     if (m_bTerminal)
         std::fprintf(stderr, "\r\033[K%s", line.c_str());
     else
@@ -292,6 +325,7 @@ void CCliFrontEnd::ClearProgress()
     if (m_bTerminal && m_bProgressShown) {
         std::fputs("\r\033[K", stderr);
         std::fflush(stderr);
+        m_strShownLine.clear();
     }
 }
 
@@ -300,10 +334,15 @@ void CCliFrontEnd::WriteLog(const std::string& text)
     // On a shared terminal the progress line gives way to the log and comes back after it.
     ClearProgress();
     const std::string plain = PlainLineBreaks(text);
-    // Standard output may carry the result document instead.
-    std::FILE* const log = m_options.json == "-" ? stderr : stdout;
-    std::fwrite(plain.data(), 1, plain.size(), log);
-    std::fflush(log);
+    if (m_options.json == "-") {
+        // Standard output carries the result document instead.
+        std::fwrite(plain.data(), 1, plain.size(), stderr);
+        std::fflush(stderr);
+    } else {
+        std::fwrite(plain.data(), 1, plain.size(), stdout);
+        if (!FlushLogOutput())
+            m_bLogLost = true;
+    }
     if (m_bTerminal && m_bProgressShown)
         ShowProgress();
 }

@@ -16,6 +16,13 @@ class CConsoleNotify;
 // The log keeps plain line breaks on a terminal or in a file: every CR LF becomes LF.
 std::string PlainLineBreaks(const std::string& text);
 
+// The exit status when the log could not be written to standard output.
+inline constexpr int kExitLogNotWritten = 3;
+// Flushes standard output; false after a write error there, now or earlier.
+bool FlushLogOutput();
+// The one line on standard error that says the log is lost (printed once, however often called).
+void ReportLogNotWritten(int error);
+
 // The console's side of the start-up sequence: the report and the run on standard output,
 // progress on standard error.
 class CCliFrontEnd final : public IStartupFrontEnd {
@@ -27,7 +34,7 @@ public:
     void RunMainWindow(CBenchApp& app) override;
 
     // 0 after a run or a report, 1 when no library could be bound for a test, 2 for a setting
-    // the library or the machine does not allow.
+    // the library or the machine does not allow, kExitLogNotWritten when the log was lost.
     int ExitCode() const { return m_nExitCode; }
 
 private:
@@ -51,6 +58,8 @@ private:
     std::string m_strCaption;
     std::intptr_t m_nPosition = 0;
     bool m_bProgressShown = false;
+    std::string m_strShownLine; // the progress line now on view
+    bool m_bLogLost = false; // standard output refused the log
     bool m_bStopPending = false;
     std::optional<LoadAverages> m_loadAtStart;
     std::optional<float> m_instructionLoopClockMHz;

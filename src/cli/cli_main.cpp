@@ -12,32 +12,49 @@
 #include "cli/compare_command.h"
 #include "cli/console_user_interaction.h"
 #include "cli/cpuid_dump_report.h"
+#include "platform/console.h"
+#include "platform/crash_report.h"
 
 namespace ravelin {
+namespace {
+
+// The log is what the program exists to produce: losing it is a failure of its own.
+int Ended(int exitCode)
+{
+    return FlushLogOutput() ? exitCode : kExitLogNotWritten;
+}
+
+} // namespace
 
 int CliMain(int argc, char** argv)
 {
+    InstallCrashReport("ravelin-cli", CrashNotice::Line);
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (const std::optional<int> compared = RunCompareCommand(arguments))
-        return *compared;
+        return Ended(*compared);
     const CliParseResult parsed = ParseCliOptions(arguments);
     if (!parsed.options) {
         std::fprintf(stderr, "ravelin-cli: %s\nTry 'ravelin-cli --help'.\n", parsed.error.c_str());
         return 2;
     }
+    // A file opened later could take the closed descriptor's number, and the log with it.
+    if (!IsOpen(ConsoleStream::Output)) {
+        ReportLogNotWritten(EBADF);
+        return kExitLogNotWritten;
+    }
     const CliOptions& options = *parsed.options;
     if (options.bHelp) {
         std::fputs(CliUsage().c_str(), stdout);
-        return 0;
+        return Ended(0);
     }
     if (options.bVersion) {
         PinThreadLocale();
         std::printf("%s ver. %s\n", LoadString(kStrAppName).c_str(), LoadString(kStrAppVersion).c_str());
-        return 0;
+        return Ended(0);
     }
 
     if (options.cpuidDump)
-        return PrintCpuidDumpReport(*options.cpuidDump);
+        return Ended(PrintCpuidDumpReport(*options.cpuidDump));
 
     // A document that cannot be written is a bad option: found before anything is measured.
     if (options.json && *options.json != "-" && !std::ofstream(*options.json)) {
@@ -53,7 +70,7 @@ int CliMain(int argc, char** argv)
     CBenchApp app(BenchAppServices { user });
     CCliFrontEnd frontEnd(options, user);
     app.InitInstance(frontEnd);
-    return frontEnd.ExitCode();
+    return Ended(frontEnd.ExitCode());
 }
 
 } // namespace ravelin

@@ -213,8 +213,9 @@ std::string CliUsage()
            "figures and B/A (also as --compare A B).\n"
            "\n"
            "Ctrl-C stops after the condition being measured; a second Ctrl-C ends at once.\n"
-           "Exit status: 0 after a run or a comparison, 1 when no encoder library could be bound, 2 for\n"
-           "invalid options or a file that is not a Ravelin result.\n";
+           "Exit status: 0 after a run, a comparison, or --report (which needs no encoder library); 1\n"
+           "when no encoder library could be bound for a run; 2 for invalid options or a file that is\n"
+           "not a Ravelin result; 3 when the log could not be written to standard output.\n";
 }
 
 } // namespace ravelin

@@ -78,9 +78,96 @@ TEST(CliOutputTest, HelpAndVersion)
     for (const char* option :
         { "--all", "--units", "--psy", "--cpus", "--loop", "--library", "--timer-method", "--report", "--version" })
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    // What the exit statuses below are.
+    EXPECT_NE(help.out.find("0 after a run, or after --report (which needs no encoder library)"), std::string::npos)
+        << help.out;
     const CliRunner::Result version = cli.Run({ "--version" });
     EXPECT_EQ(version.out, "Ravelin ver. 1.28\n");
     EXPECT_EQ(version.exitCode, 0);
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+TEST(CliOutputTest, ALogThatCannotBeWrittenIsOneLineAndExitCode3)
+{
+    CliRunner cli;
+    const std::string library = FakeEncoderPath("fake_ends_at_once.so");
+    struct Case {
+        std::vector<std::string> args;
+        const char* output;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { { "--report" }, ">/dev/full", "No space left on device" },
+        { { "--all", "--library", library }, ">/dev/full", "No space left on device" },
+        { { "--help" }, ">/dev/full", "No space left on device" },
+        { { "--report" }, ">&-", "Bad file descriptor" },
+        { { "--library", library }, ">&-", "Bad file descriptor" },
+    };
+    for (const Case& c : cases) {
+        const CliRunner::Result result = cli.RunWithOutput(c.args, c.output);
+        SCOPED_TRACE(c.args.front() + " " + c.output);
+        EXPECT_EQ(result.exitCode, 3);
+        EXPECT_EQ(Occurrences(result.err,
+                      std::string("ravelin-cli: cannot write the log to standard output: ") + c.reason + "\n"),
+            1u)
+            << result.err;
+        // Nothing is measured for a log that nobody gets.
+        EXPECT_EQ(result.err.find('['), std::string::npos) << result.err;
+    }
+}
+
+TEST(CliOutputTest, AFifoAtTheSettingsPathIsNoSettingsFile)
+{
+    CliRunner cli;
+    // Opening a FIFO for reading waits for a writer, which never comes.
+    std::filesystem::create_directories(cli.ConfigDir() / "Tidewolf");
+    const std::string fifo = (cli.ConfigDir() / "Tidewolf" / "LUMO_DLL.conf").string();
+    ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
+    const CliRunner::Result report = cli.Run({ "--report" });
+    EXPECT_EQ(report.exitCode, 0) << report.err;
+    EXPECT_EQ(Lines(report.out).back(), "[DLL] Not Found");
+}
+
+// A library that crashes the program in MPGE_initializeWork (while it is bound) or in
+// MPGE_processFrame (on the worker thread): one line names it and the signal, and the signal
+// then ends the program as it would have without the line.
+TEST(CliOutputTest, ALibraryThatCrashesIsNamedOnStandardError)
+{
+    CliRunner cli;
+    for (const char* file : { "fake_crash_in_init.so", "fake_crash_in_frame.so" }) {
+        const std::string library = FakeEncoderPath(file);
+        const CliRunner::Result result = cli.Run({ "--library", library });
+        EXPECT_EQ(result.exitCode, 128 + 11) << file << " ends by SIGSEGV\n" << result.err;
+        EXPECT_EQ(Occurrences(result.err,
+                      "ravelin-cli: SIGSEGV (segmentation fault) while using the encoder library " + library + "\n"),
+            1u)
+            << result.err;
+    }
+}
+
+// Once the library starts failing (1.5 s after its first pass), the run ends by itself with the
+// line of a failing library, after a few progress lines.
+TEST(CliOutputTest, ALibraryFailingDuringTheRunEndsIt)
+{
+    CliRunner cli;
+    const std::string library = FakeEncoderPath("fake_fails_after_time.so");
+    for (const bool loop : { false, true }) {
+        std::vector<std::string> args = { "--library", library, "--cpus", "1" };
+        if (loop)
+            args.push_back("--loop");
+        const CliRunner::Result result = cli.Run(args);
+        SCOPED_TRACE(loop ? "loop mode" : "one condition");
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(ResultLines(result.out), std::vector<std::string> { "[RESULT]  0x  / PSY No / UNIT MMX SSE SSE2" });
+        EXPECT_LT(Lines(result.err).size(), 10u) << result.err.substr(0, 2000);
+    }
 }
 
 TEST(CliOutputTest, WithoutLibraryTheReportEndsNotFoundAndATestFails)

@@ -30,6 +30,8 @@ public:
     }
 
     std::filesystem::path WorkDir() const { return m_dir / "work"; }
+    // The program's XDG_CONFIG_HOME.
+    std::filesystem::path ConfigDir() const { return m_dir / "config"; }
     CliRunner& WithSystemCheck()
     {
         m_bSystemCheck = true;
@@ -49,6 +51,14 @@ public:
     {
         return RunScript(Command(args, environment) + " >" + Quote(Path("out")) + " 2>" + Quote(Path("err"))
             + "; echo $? >" + Quote(Path("code")));
+    }
+
+    // As Run, with standard output sent where the shell redirection says (">/dev/full", ">&-");
+    // out stays empty.
+    Result RunWithOutput(const std::vector<std::string>& args, const std::string& outputRedirection) const
+    {
+        return RunScript(": >" + Quote(Path("out")) + "; " + Command(args, "LANG=C") + " " + outputRedirection + " 2>"
+            + Quote(Path("err")) + "; echo $? >" + Quote(Path("code")));
     }
 
     // Starts the program in the background and, for each marker in turn, waits until its
