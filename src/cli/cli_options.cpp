@@ -210,12 +210,13 @@ std::string CliUsage()
            "  --version            show the version\n"
            "\n"
            "compare prints, for every condition and level in both result documents, A's and B's\n"
-           "figures and B/A (also as --compare A B).\n"
+           "figures and B/A (also as --compare A B); it exits with 0, or with 2 for a file that is\n"
+           "not a Ravelin result.\n"
            "\n"
            "Ctrl-C stops after the condition being measured; a second Ctrl-C ends at once.\n"
-           "Exit status: 0 after a run, a comparison, or --report (which needs no encoder library); 1\n"
-           "when no encoder library could be bound for a run; 2 for invalid options or a file that is\n"
-           "not a Ravelin result; 3 when the log could not be written to standard output.\n";
+           "Exit status: 0 after a run, or after --report (which needs no encoder library); 1 when no\n"
+           "encoder library could be bound for a run; 2 for invalid options; 3 when the log could not\n"
+           "be written to standard output.\n";
 }
 
 } // namespace ravelin
