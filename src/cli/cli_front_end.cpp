@@ -12,18 +12,20 @@
 #include "bench/benchmark_runner.h"
 #include "bench/noise_check.h"
 #include "bench/scaling_table.h"
-#include "text/format_text.h"
-#include "text/strings.h"
 #include "bench/test_conditions.h"
 #include "cli/console_notify.h"
 #include "cli/console_progress.h"
+#include "cli/library_search_text.h"
 #include "cli/run_summary.h"
 #include "cli/system_check_console.h"
 #include "cpu/cpu_features.h"
 #include "encoder/mpge_interface.h"
 #include "platform/console.h"
 #include "platform/current_directory.h"
+#include "platform/settings_store.h"
 #include "results/result_document.h"
+#include "text/format_text.h"
+#include "text/strings.h"
 
 namespace ravelin {
 
@@ -71,6 +73,9 @@ CCliFrontEnd::CCliFrontEnd(const CliOptions& options, CConsoleUserInteraction& u
     : m_options(options)
     , m_user(user)
     , m_bTerminal(IsTerminal(ConsoleStream::Error))
+    , m_bShowProgress(options.progress == ProgressDisplay::Always
+          || (options.progress == ProgressDisplay::OnTerminal && m_bTerminal))
+    , m_bLogOnTerminal(IsTerminal(options.json == "-" ? ConsoleStream::Error : ConsoleStream::Output))
     , m_loadAtStart(SystemEnvironmentFacts().LoadAverage())
 {
 }
@@ -82,14 +87,30 @@ std::optional<int> CCliFrontEnd::AskTimerMethod(int calibratedMethod)
 
 void CCliFrontEnd::RunSystemCheck(CBenchApp& app)
 {
-    if (m_options.bNoSystemCheck)
+    // CPUID costs nothing; what the option skips is the measuring.
+    if (m_options.bNoSystemCheck) {
+        SystemCheckProbes().IdentifyProcessor(app.m_sysInfo);
         return;
-    RunSystemCheckOnConsole(app, std::cerr, IsTerminal(ConsoleStream::Error));
+    }
+    std::ostream discard(nullptr);
+    RunSystemCheckOnConsole(app, m_bShowProgress ? std::cerr : discard, m_bTerminal);
     // The document gives the core clock both ways; the check measured it with the counter.
     if (m_options.json && (app.m_sysInfo.m_dwFeatures & kFeatureTsc)) {
-        std::fputs("measuring the core clock with the instruction loop\n", stderr);
+        if (m_bShowProgress)
+            std::fputs("measuring the core clock with the instruction loop\n", stderr);
         m_instructionLoopClockMHz = SystemCheckProbes().MeasureClock(0);
     }
+}
+
+void CCliFrontEnd::ShowLibrarySearch(const CBenchApp& app)
+{
+    // A library named on the command line makes the start-up search's outcome irrelevant.
+    if (m_options.library)
+        return;
+    const std::string text
+        = LibrarySearchText(app.m_librarySearch, SettingsFilePath(kRegistryOrganisation, kRegistryApplication));
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
 }
 
 bool CCliFrontEnd::BindRequestedLibrary(CBenchApp& app)
@@ -103,7 +124,11 @@ bool CCliFrontEnd::BindRequestedLibrary(CBenchApp& app)
     app.ChangeEncoderLibrary();
     if (app.m_encoderLib.IsBound() && app.m_encoderLib.m_strPath == path)
         return true;
-    Fail("cannot bind the encoder library " + *m_options.library);
+    std::string reason;
+    for (const EncoderSearchStep& step : app.m_librarySearch)
+        if (step.place == EncoderSearchStep::Place::UserChoice)
+            reason = ": " + BindFailureText(step.strPath, step.failure);
+    Fail("cannot bind the encoder library " + *m_options.library + reason);
     return false;
 }
 
@@ -209,9 +234,15 @@ void CCliFrontEnd::ReportRun(CBenchApp& app, const CBenchDlgFields& dialog, std:
                 speeds.push_back({ static_cast<int>(result.condition.nCpuCount), result.speed.dMedian });
         scaling = ScalingTable(std::move(speeds));
     }
-    const std::string summary = RepeatTableText(results, repeat) + ScalingTableText(scaling) + NoiseWarningText(noise);
-    std::fputs(summary.c_str(), stderr);
-    std::fflush(stderr);
+    // Only a run that asked for figures beyond the log, and measured something, gets them; the
+    // standard error of a plain run stays as it was.
+    const bool bStatistics = m_options.repeat || m_options.json || (m_options.cpus && m_options.cpus->size() > 1);
+    if (bStatistics && !spreads.empty()) {
+        const std::string summary
+            = RepeatTableText(results, repeat) + ScalingTableText(scaling) + NoiseWarningText(noise);
+        std::fputs(summary.c_str(), stderr);
+        std::fflush(stderr);
+    }
 
     if (!m_options.json)
         return;
@@ -298,12 +329,16 @@ std::vector<ConditionResult> CCliFrontEnd::Run(const CEncoderLib& lib, const std
         notify.Handled(*notice);
     }
     worker.join();
+    // The bar goes with the run, so that nothing follows the log on the terminal.
     ClearProgress();
+    m_bProgressShown = false;
     return results;
 }
 
 void CCliFrontEnd::ShowProgress()
 {
+    if (!m_bShowProgress)
+        return;
     // A line only when what it shows has changed, however often the worker reports.
     std::string line = ProgressLine(m_strCaption, m_nPosition);
     // On a terminal the redrawn line keeps the "Wait" that the interrupt put after it.
@@ -312,6 +347,13 @@ void CCliFrontEnd::ShowProgress()
     if (m_bProgressShown && line == m_strShownLine)
         return;
     m_strShownLine = line;
+    if (m_bTerminal && m_bLogOnTerminal && m_bLogLineOpen) {
+        // Drawn over the log's open line, the bar would erase it from the screen.
+        std::fputs("\n", LogStream());
+        std::fflush(LogStream());
+        m_bLogLineOpen = false;
+        m_bLogBreakOwed = true;
+    }
     if (m_bTerminal)
         std::fprintf(stderr, "\r\033[K%s", line.c_str());
     else
@@ -333,16 +375,19 @@ void CCliFrontEnd::WriteLog(const std::string& text)
 {
     // On a shared terminal the progress line gives way to the log and comes back after it.
     ClearProgress();
-    const std::string plain = PlainLineBreaks(text);
-    if (m_options.json == "-") {
-        // Standard output carries the result document instead.
-        std::fwrite(plain.data(), 1, plain.size(), stderr);
-        std::fflush(stderr);
-    } else {
-        std::fwrite(plain.data(), 1, plain.size(), stdout);
-        if (!FlushLogOutput())
-            m_bLogLost = true;
+    std::string plain = PlainLineBreaks(text);
+    if (m_bLogBreakOwed && !plain.empty()) {
+        m_bLogBreakOwed = false;
+        if (plain.front() == '\n')
+            plain.erase(0, 1);
     }
+    if (!plain.empty())
+        m_bLogLineOpen = plain.back() != '\n';
+    std::fwrite(plain.data(), 1, plain.size(), LogStream());
+    if (LogStream() == stderr)
+        std::fflush(stderr);
+    else if (!FlushLogOutput())
+        m_bLogLost = true;
     if (m_bTerminal && m_bProgressShown)
         ShowProgress();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ public:
     std::optional<int> AskTimerMethod(int calibratedMethod) override;
     void RunSystemCheck(CBenchApp& app) override;
     void RunMainWindow(CBenchApp& app) override;
+    void ShowLibrarySearch(const CBenchApp& app) override;
 
     // 0 after a run or a report, 1 when no library could be bound for a test, 2 for a setting
     // the library or the machine does not allow, kExitLogNotWritten when the log was lost.
@@ -50,14 +52,20 @@ private:
     void ShowProgress();
     void ClearProgress();
     void WriteLog(const std::string& text);
+    // Standard output, or standard error when standard output carries the result document.
+    std::FILE* LogStream() const { return m_options.json == "-" ? stderr : stdout; }
 
     CliOptions m_options;
     CConsoleUserInteraction& m_user;
     int m_nExitCode = 0;
-    bool m_bTerminal = false;
+    bool m_bTerminal = false; // standard error is a terminal: progress is redrawn in place
+    bool m_bShowProgress = false;
+    bool m_bLogOnTerminal = false; // the log's stream is a terminal too
     std::string m_strCaption;
     std::intptr_t m_nPosition = 0;
     bool m_bProgressShown = false;
+    bool m_bLogLineOpen = false; // the log's last line on standard output has no line break yet
+    bool m_bLogBreakOwed = false; // a break was written early to give the bar a line of its own
     std::string m_strShownLine; // the progress line now on view
     bool m_bLogLost = false; // standard output refused the log
     bool m_bStopPending = false;

@@ -9,10 +9,13 @@
 #include "platform/qt/dialog_builder.h"
 #include "platform/qt/qt_user_interaction.h"
 #include "text/strings.h"
+#include "ui/gui_command_line.h"
 #include "ui/gui_front_end.h"
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> status = ravelin::AnswerGuiCommandLine(argc, argv))
+        return *status;
     ravelin::InstallCrashReport("ravelin", ravelin::CrashNotice::LineAndMessageBox);
     QApplication application(argc, argv);
     QApplication::setWindowIcon(ravelin::ProgramIcon());

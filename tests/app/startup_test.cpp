@@ -38,6 +38,10 @@ public:
     {
         m_events.push_back(app.m_encoderLib.IsBound() ? "main window (bound)" : "main window");
     }
+    void ShowLibrarySearch(const CBenchApp& app) override
+    {
+        m_events.push_back("library search of " + std::to_string(app.m_librarySearch.size()));
+    }
 
     std::vector<std::string>& m_events;
     std::optional<int> m_answer;
@@ -68,7 +72,10 @@ TEST_F(StartupTest, WithoutALibraryTheMessageComesFirstAndTheProgramGoesOn)
 {
     CBenchApp app(BenchAppServices { m_user, SystemModuleLoader(), SystemSettingsStore(), m_directory });
     EXPECT_FALSE(app.InitInstance(m_frontEnd));
-    const std::vector<std::string> expected = { "file dialog", "warning", "system check", "main window" };
+    // The six candidates, INSTPATH, the library installed with the program, and "lumo.so" after the
+    // dialog was cancelled.
+    const std::vector<std::string> expected
+        = { "file dialog", "warning", "library search of 9", "system check", "main window" };
     EXPECT_EQ(m_events, expected);
     ASSERT_EQ(m_user.m_warnings.size(), 1u);
     EXPECT_EQ(m_user.m_warnings[0].caption, "Ravelin");
@@ -94,7 +101,7 @@ TEST_F(StartupTest, ShiftOffersTheFreshlyCalibratedMethodAndOkSetsTheChoice)
     g_nTimerMethod = ProcessClock; // calibration starts again from method 0
     CBenchApp app(BenchAppServices { m_user, SystemModuleLoader(), SystemSettingsStore(), m_directory });
     app.InitInstance(m_frontEnd);
-    EXPECT_EQ(m_events[2], "timer dialog");
+    EXPECT_EQ(m_events[3], "timer dialog"); // after the file dialog, the warning and the search
     EXPECT_GE(m_frontEnd.m_nPreset, PerformanceCounter);
     EXPECT_LT(m_frontEnd.m_nPreset, ProcessClock); // this machine's clocks pass one of the first three
     EXPECT_EQ(g_nTimerMethod, TickCount);

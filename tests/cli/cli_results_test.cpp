@@ -71,7 +71,7 @@ TEST(CliResultsTest, RepeatsOverAProcessorListGiveTablesAndADocument)
     if (ReportedProcessors(probe.out) < 2)
         GTEST_SKIP() << "a scaling needs two processors";
     const CliRunner::Result run = cli.Run({ "--library", FakeEncoderPath("fake_ends_at_once.so"), "--repeat", "2",
-        "--cpus", "1-2", "--json", "out.json" });
+        "--cpus", "1-2", "--json", "out.json", "--progress" });
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
     // The log is what it always was: one line per condition.
@@ -159,10 +159,12 @@ TEST(CliResultsTest, BadValuesAreRefusedWithExitCode2)
     const std::string tooMany = "1-" + std::to_string(processors + 1);
     const Case cases[] = {
         { { "--cpus", "4-1" },
-            "--cpus: '4-1' is not a processor count; give an integer from 1, a list such as 1,2,4,8" },
-        { { "--cpus", "1,,2" }, "--cpus: '1,,2' is not a processor count" },
-        { { "--cpus=2,2" }, "--cpus: '2,2' is not a processor count" },
-        { { "--cpus", "0-3" }, "--cpus: '0-3' is not a processor count" },
+            "--cpus: '4-1' is not a list of processor counts; give integers from 1 as a list such as 1,2,4,8 or a "
+            "range such as 1-16, each count once" },
+        { { "--cpus", "1,,2" }, "--cpus: '1,,2' is not a list of processor counts" },
+        { { "--cpus=2,2" }, "--cpus: '2,2' is not a list of processor counts" },
+        { { "-c", "0-3" }, "--cpus: '0-3' is not a list of processor counts" },
+        { { "--cpus", "x" }, "--cpus: 'x' is not a processor count; give an integer from 1" },
         { { "--library", library, "--cpus", tooMany },
             "--cpus: Please enter an integer between 1 and " + std::to_string(processors) + "." },
         { { "--repeat", "0" }, "--repeat: '0' is not a number of runs; give an integer from 1 to 1000" },
@@ -171,7 +173,7 @@ TEST(CliResultsTest, BadValuesAreRefusedWithExitCode2)
         { { "--repeat" }, "--repeat needs a value" },
         { { "--repeat", "2", "--loop" }, "--loop runs until Ctrl-C; it cannot be combined with --repeat" },
         { { "--report", "--repeat", "2" }, "--report prints the report only; it cannot be combined with --repeat" },
-        { { "--json=" }, "--json needs a file path, or - for standard output" },
+        { { "--json=" }, "--json needs a file path" },
         { { "--json", "no-such-folder/out.json" }, "--json: cannot write 'no-such-folder/out.json' (" },
         { { "--cpuid-dump", "dump.txt", "--json", "out.json" }, "--cpuid-dump identifies a recorded processor" },
     };

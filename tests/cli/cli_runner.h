@@ -30,7 +30,7 @@ public:
     }
 
     std::filesystem::path WorkDir() const { return m_dir / "work"; }
-    // The program's XDG_CONFIG_HOME.
+    // XDG_CONFIG_HOME of the program: empty unless a test writes a settings file there.
     std::filesystem::path ConfigDir() const { return m_dir / "config"; }
     CliRunner& WithSystemCheck()
     {
@@ -51,6 +51,14 @@ public:
     {
         return RunScript(Command(args, environment) + " >" + Quote(Path("out")) + " 2>" + Quote(Path("err"))
             + "; echo $? >" + Quote(Path("code")));
+    }
+
+    // Runs the program on a pseudo-terminal (util-linux's script), so that its standard output
+    // and standard error are one terminal: out holds everything the terminal received.
+    Result RunOnTerminal(const std::vector<std::string>& args) const
+    {
+        return RunScript("script -qec " + Quote(Command(args, "LANG=C")) + " /dev/null </dev/null >"
+            + Quote(Path("out")) + " 2>" + Quote(Path("err")) + "; echo $? >" + Quote(Path("code")));
     }
 
     // As Run, with standard output sent where the shell redirection says (">/dev/full", ">&-");
