@@ -6,6 +6,31 @@
 #include "timing/interval_timer.h"
 
 namespace ravelin {
+namespace {
+
+std::string RefusalText(const std::string& path, const EncoderBindFailure& failure, bool bPreviousBound)
+{
+    std::string reason;
+    switch (failure.reason) {
+    case EncoderBindFailure::Reason::NoSuchFile:
+        reason = LoadString(kStrRefusedNoSuchFile);
+        break;
+    case EncoderBindFailure::Reason::NotALibrary:
+        reason = LoadString(kStrRefusedNotALibrary) + "\n" + failure.detail;
+        break;
+    case EncoderBindFailure::Reason::MissingFunction:
+        reason = LoadString(kStrRefusedMissingFunction) + "\n" + failure.detail;
+        break;
+    case EncoderBindFailure::Reason::InitialisationRefused:
+    case EncoderBindFailure::Reason::None:
+        reason = LoadString(kStrRefusedInitialisation);
+        break;
+    }
+    return LoadString(kStrLibraryRefused) + "\n" + path + "\n\n" + reason + "\n\n"
+        + LoadString(bPreviousBound ? kStrPreviousLibraryKept : kStrNoLibraryBound);
+}
+
+} // namespace
 
 // GNUInstallDirs decides where the library goes beside the program (lib/ravelin/lumo.so under
 // most prefixes); the build passes the path from the program's folder to it.
@@ -56,16 +81,16 @@ int CBenchApp::LocateEncoderLibrary()
         if (TryLoad(Place::BesideProgram, beside.lexically_normal().string()) == 0)
             return 1;
     }
-    return ChooseEncoderLibrary();
+    return ChooseEncoderLibrary(RefusalNotice::Silent);
 }
 
-int CBenchApp::ChangeEncoderLibrary()
+int CBenchApp::ChangeEncoderLibrary(RefusalNotice notice)
 {
     m_librarySearch.clear();
-    return ChooseEncoderLibrary();
+    return ChooseEncoderLibrary(notice);
 }
 
-int CBenchApp::ChooseEncoderLibrary()
+int CBenchApp::ChooseEncoderLibrary(RefusalNotice notice)
 {
     using Place = EncoderSearchStep::Place;
     const std::string restoreFolder = CurrentDirectoryWithSlash(m_services.directory);
@@ -85,29 +110,40 @@ int CBenchApp::ChooseEncoderLibrary()
     request.defaultSuffix = "so";
 
     bool bound = false;
-    if (const std::optional<std::string> chosen = m_services.user.AskOpenFile(request))
+    const std::optional<std::string> chosen = m_services.user.AskOpenFile(request);
+    std::optional<EncoderBindFailure> refusal;
+    if (chosen) {
         bound = TryLoad(Place::UserChoice, *chosen) == 0;
+        if (!bound)
+            refusal = m_encoderLib.LastFailure();
+    }
     if (!bound)
         bound = TryLoad(Place::PreviousLibrary, previousPath) == 0;
 
     // The file dialog may have moved the working directory; the candidates are relative to it.
     if (!restoreFolder.empty())
         m_services.directory.Set(restoreFolder);
+    if (refusal && notice == RefusalNotice::Show)
+        m_services.user.ShowWarning(LoadString(kStrAppName), RefusalText(*chosen, *refusal, bound));
     return bound ? 1 : 0;
 }
 
-bool CBenchApp::InitInstance(IStartupFrontEnd& frontEnd)
+bool CBenchApp::InitInstance(IStartupFrontEnd& frontEnd, const BenchStartupOptions& options)
 {
-    if (LocateEncoderLibrary() == 0) {
+    if (options.libraryPath) {
+        m_librarySearch.clear();
+        TryLoad(EncoderSearchStep::Place::GivenAtStart, *options.libraryPath);
+    } else if (LocateEncoderLibrary() == 0) {
         m_services.user.ShowWarning(LoadString(kStrAppName), LoadString(kStrNoLibrary));
         frontEnd.ShowLibrarySearch(*this);
     }
 
-    if (m_services.user.IsShiftDown()) {
+    if (options.timerMethod || m_services.user.IsShiftDown()) {
         CIntervalTimer timer;
         timer.SetMethod(PerformanceCounter);
         timer.Calibrate();
-        if (const std::optional<int> chosen = frontEnd.AskTimerMethod(timer.GetMethod()))
+        const std::optional<int> chosen = options.timerMethod ? options.timerMethod : frontEnd.AskTimerMethod(timer.GetMethod());
+        if (chosen)
             timer.SetMethod(*chosen);
     }
 

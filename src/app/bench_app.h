@@ -54,11 +54,23 @@ inline constexpr std::size_t kRegistryBufferSize = 268;
 
 // One library file the search tried to bind, and why it did not bind.
 struct EncoderSearchStep {
-    enum class Place { WorkingDirectory, InstallPath, BesideProgram, UserChoice, PreviousLibrary };
+    enum class Place { WorkingDirectory, InstallPath, BesideProgram, UserChoice, PreviousLibrary, GivenAtStart };
     Place place = Place::WorkingDirectory;
     std::string strPath; // as given to the loader; empty for an INSTPATH that was not set
     EncoderBindFailure failure; // Reason::None for the library that was bound
 };
+
+// What a front end settles at start-up in place of the search and of the Shift question: the
+// dialog program gives neither, the console what its command line names.
+struct BenchStartupOptions {
+    // Bind only this file; no search, no file dialog, no warning when it fails.
+    std::optional<std::string> libraryPath;
+    // Use this interval-timer method; the Shift question is not asked.
+    std::optional<int> timerMethod;
+};
+
+// Whether choosing a library tells the user why the chosen file was refused.
+enum class RefusalNotice { Silent, Show };
 
 // The application object: the encoder binding, the processor record and the nine figures of
 // the system check, and the start-up sequence that runs the program's whole life.
@@ -69,10 +81,12 @@ public:
     // Binds the first library that loads: the six candidates, INSTPATH, the library installed
     // with the program, then the user's choice.
     int LocateEncoderLibrary();
-    // Lets the user choose another library; rebinds the previous one when that fails.
-    int ChangeEncoderLibrary();
+    // Lets the user choose another library; rebinds the previous one when that fails. With
+    // RefusalNotice::Show, a refused choice is reported in a message box (why, and whether the
+    // previous library is bound again).
+    int ChangeEncoderLibrary(RefusalNotice notice = RefusalNotice::Silent);
     // Steps 1 to 6 of start-up; always false, so the process ends afterwards.
-    bool InitInstance(IStartupFrontEnd& frontEnd);
+    bool InitInstance(IStartupFrontEnd& frontEnd, const BenchStartupOptions& options = {});
 
     // Writes the system report into the dialog's fields: empties and rebuilds m_strReport,
     // appends it to m_strLog, and sets the system-information and unit fields.
@@ -102,7 +116,7 @@ public:
 private:
     int TryLoad(EncoderSearchStep::Place place, const std::string& path);
     // ChangeEncoderLibrary without starting a new record of the search.
-    int ChooseEncoderLibrary();
+    int ChooseEncoderLibrary(RefusalNotice notice);
 };
 
 }  // namespace ravelin

@@ -13,6 +13,7 @@
 #include "bench/noise_check.h"
 #include "bench/scaling_table.h"
 #include "bench/test_conditions.h"
+#include "bench/units.h"
 #include "cli/console_notify.h"
 #include "cli/console_progress.h"
 #include "cli/library_search_text.h"
@@ -69,9 +70,8 @@ bool FlushLogOutput()
     return false;
 }
 
-CCliFrontEnd::CCliFrontEnd(const CliOptions& options, CConsoleUserInteraction& user)
+CCliFrontEnd::CCliFrontEnd(const CliOptions& options)
     : m_options(options)
-    , m_user(user)
     , m_bTerminal(IsTerminal(ConsoleStream::Error))
     , m_bShowProgress(options.progress == ProgressDisplay::Always
           || (options.progress == ProgressDisplay::OnTerminal && m_bTerminal))
@@ -80,9 +80,25 @@ CCliFrontEnd::CCliFrontEnd(const CliOptions& options, CConsoleUserInteraction& u
 {
 }
 
-std::optional<int> CCliFrontEnd::AskTimerMethod(int calibratedMethod)
+BenchStartupOptions CCliFrontEnd::StartupOptions() const
 {
-    return m_options.timerMethod.value_or(calibratedMethod);
+    BenchStartupOptions startup;
+    if (m_options.library) {
+        // A bare name on the command line means the file in the working directory, not one
+        // found through the loader's search path.
+        std::string path = *m_options.library;
+        if (path.front() != '/')
+            path = CurrentDirectoryWithSlash(SystemCurrentDirectory()) + path;
+        startup.libraryPath = path;
+    }
+    startup.timerMethod = m_options.timerMethod;
+    return startup;
+}
+
+std::optional<int> CCliFrontEnd::AskTimerMethod(int)
+{
+    // Never asked: the console has no Shift key, and --timer-method is a start-up option.
+    return std::nullopt;
 }
 
 void CCliFrontEnd::RunSystemCheck(CBenchApp& app)
@@ -115,18 +131,11 @@ void CCliFrontEnd::ShowLibrarySearch(const CBenchApp& app)
 
 bool CCliFrontEnd::BindRequestedLibrary(CBenchApp& app)
 {
-    // The file dialog answers with a full path; a bare name on the command line means the file
-    // in the working directory, not one found through the loader's search path.
-    std::string path = *m_options.library;
-    if (path.front() != '/')
-        path = CurrentDirectoryWithSlash(SystemCurrentDirectory()) + path;
-    m_user.ChooseFileOnce(path);
-    app.ChangeEncoderLibrary();
-    if (app.m_encoderLib.IsBound() && app.m_encoderLib.m_strPath == path)
+    if (app.m_encoderLib.IsBound())
         return true;
     std::string reason;
     for (const EncoderSearchStep& step : app.m_librarySearch)
-        if (step.place == EncoderSearchStep::Place::UserChoice)
+        if (step.place == EncoderSearchStep::Place::GivenAtStart)
             reason = ": " + BindFailureText(step.strPath, step.failure);
     Fail("cannot bind the encoder library " + *m_options.library + reason);
     return false;
@@ -135,23 +144,15 @@ bool CCliFrontEnd::BindRequestedLibrary(CBenchApp& app)
 bool CCliFrontEnd::ApplySettings(CBenchDlgFields& dialog)
 {
     if (m_options.units) {
-        std::uint32_t units = *m_options.units;
-        // As the dialog's check boxes keep them: E3DNow! goes with 3DNow!, SSE2 with SSE.
-        if (units & MPGE_UNIT_E3DNOW)
-            units |= MPGE_UNIT_3DNOW;
-        if (units & MPGE_UNIT_SSE2)
-            units |= MPGE_UNIT_SSE;
+        // As the dialog's check boxes keep them: an extension brings its base.
+        const std::uint32_t units = WithBaseUnits(*m_options.units);
         const std::uint32_t missing = units & ~dialog.m_dwUnitStates;
         if (missing != 0) {
             Fail("--units: the library does not offer " + UnitOptionNames(missing) + "; it offers "
                 + UnitOptionNames(dialog.m_dwUnitStates));
             return false;
         }
-        dialog.m_bMMX = (units & MPGE_UNIT_MMX) ? 1 : 0;
-        dialog.m_bSSE = (units & MPGE_UNIT_SSE) ? 1 : 0;
-        dialog.m_bSSE2 = (units & MPGE_UNIT_SSE2) ? 1 : 0;
-        dialog.m_b3DNow = (units & MPGE_UNIT_3DNOW) ? 1 : 0;
-        dialog.m_bE3DNow = (units & MPGE_UNIT_E3DNOW) ? 1 : 0;
+        CheckUnits(dialog, units);
     }
     if (m_options.cpus) {
         for (const int count : *m_options.cpus) {

@@ -7,7 +7,6 @@
 #include "bench/repeated_run.h"
 #include "bench/test_condition.h"
 #include "cli/cli_options.h"
-#include "cli/console_user_interaction.h"
 #include "platform/environment_facts.h"
 
 namespace ravelin {
@@ -28,7 +27,10 @@ void ReportLogNotWritten(int error);
 // progress on standard error.
 class CCliFrontEnd final : public IStartupFrontEnd {
 public:
-    CCliFrontEnd(const CliOptions& options, CConsoleUserInteraction& user);
+    explicit CCliFrontEnd(const CliOptions& options);
+
+    // --library and --timer-method as the start-up takes them.
+    BenchStartupOptions StartupOptions() const;
 
     std::optional<int> AskTimerMethod(int calibratedMethod) override;
     void RunSystemCheck(CBenchApp& app) override;
@@ -40,6 +42,7 @@ public:
     int ExitCode() const { return m_nExitCode; }
 
 private:
+    // After a --library start-up: true when that file is bound, else the reason on standard error.
     bool BindRequestedLibrary(CBenchApp& app);
     // Applies --units, --psy, --cpus, --loop to the dialog's settings; false after an error.
     bool ApplySettings(CBenchDlgFields& dialog);
@@ -56,7 +59,6 @@ private:
     std::FILE* LogStream() const { return m_options.json == "-" ? stderr : stdout; }
 
     CliOptions m_options;
-    CConsoleUserInteraction& m_user;
     int m_nExitCode = 0;
     bool m_bTerminal = false; // standard error is a terminal: progress is redrawn in place
     bool m_bShowProgress = false;

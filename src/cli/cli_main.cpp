@@ -63,13 +63,10 @@ int CliMain(int argc, char** argv)
         return 2;
     }
 
-    CConsoleUserInteraction user(options.timerMethod.has_value());
-    // The library named on the command line decides; its failure is reported on its own.
-    if (options.library)
-        user.SuppressWarnings();
+    CConsoleUserInteraction user;
     CBenchApp app(BenchAppServices { user });
-    CCliFrontEnd frontEnd(options, user);
-    app.InitInstance(frontEnd);
+    CCliFrontEnd frontEnd(options);
+    app.InitInstance(frontEnd, frontEnd.StartupOptions());
     return Ended(frontEnd.ExitCode());
 }
 

@@ -4,26 +4,14 @@
 #include <cctype>
 #include <charconv>
 
+#include "bench/units.h"
 #include "cli/processor_list.h"
-#include "encoder/mpge_interface.h"
 
 namespace ravelin {
 namespace {
 
 // More samples than anyone waits for; the bound keeps a mistyped count from growing a huge list.
 constexpr int kMostRepeats = 1000;
-
-struct UnitName {
-    const char* szName;
-    std::uint32_t dwBit;
-};
-constexpr UnitName kUnitNames[] = {
-    { "mmx", MPGE_UNIT_MMX },
-    { "sse", MPGE_UNIT_SSE },
-    { "sse2", MPGE_UNIT_SSE2 },
-    { "3dnow", MPGE_UNIT_3DNOW },
-    { "e3dnow", MPGE_UNIT_E3DNOW },
-};
 
 std::optional<int> ParseInteger(const std::string& text)
 {
@@ -52,10 +40,10 @@ std::optional<std::uint32_t> ParseUnits(const std::string& list)
         const std::string name
             = Lower(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         const auto found = std::find_if(
-            std::begin(kUnitNames), std::end(kUnitNames), [&](const UnitName& unit) { return name == unit.szName; });
-        if (found == std::end(kUnitNames))
+            std::begin(kUnits), std::end(kUnits), [&](const UnitInfo& unit) { return name == unit.szOptionName; });
+        if (found == std::end(kUnits))
             return std::nullopt;
-        mask |= found->dwBit;
+        mask |= found->dwMask;
         if (comma == std::string::npos)
             return mask;
         start = comma + 1;
@@ -205,9 +193,9 @@ std::span<const CliOption> CliOptionTable()
 std::string UnitOptionNames(std::uint32_t mask)
 {
     std::string list;
-    for (const UnitName& unit : kUnitNames)
-        if (mask & unit.dwBit)
-            list += (list.empty() ? "" : ", ") + std::string(unit.szName);
+    for (const UnitInfo& unit : kUnits)
+        if (mask & unit.dwMask)
+            list += (list.empty() ? "" : ", ") + std::string(unit.szOptionName);
     return list.empty() ? std::string("none") : list;
 }
 

@@ -1,12 +1,10 @@
 // The dialog program.
 #include <QApplication>
-#include <QIcon>
 
 #include <cstring>
 
 #include "app/bench_app.h"
 #include "platform/crash_report.h"
-#include "platform/qt/dialog_builder.h"
 #include "platform/qt/qt_user_interaction.h"
 #include "text/strings.h"
 #include "ui/gui_command_line.h"
@@ -18,7 +16,7 @@ int main(int argc, char** argv)
         return *status;
     ravelin::InstallCrashReport("ravelin", ravelin::CrashNotice::LineAndMessageBox);
     QApplication application(argc, argv);
-    QApplication::setWindowIcon(ravelin::ProgramIcon());
+    ravelin::PrepareGuiApplication();
     ravelin::CQtUserInteraction user;
     // Started again by a copy of the program that an encoder library crashed, to say so.
     if (argc == 3 && std::strcmp(argv[1], ravelin::kCrashMessageArgument) == 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bench/units.h"
 #include "text/format_text.h"
 
 namespace ravelin {
@@ -40,18 +41,13 @@ std::string Figure(double value, const char* format)
 std::string ConditionLabel(const TestCondition& condition)
 {
     std::string units;
-    const auto add = [&](std::int32_t flag, const char* name) {
-        if (!flag)
-            return;
+    for (const UnitInfo& unit : kUnits) {
+        if (!(condition.*unit.pCondition))
+            continue;
         if (!units.empty())
             units += ',';
-        units += name;
-    };
-    add(condition.bMMX, "mmx");
-    add(condition.bSSE, "sse");
-    add(condition.bSSE2, "sse2");
-    add(condition.b3DNow, "3dnow");
-    add(condition.bE3DNow, "e3dnow");
+        units += unit.szOptionName;
+    }
     std::string label = "units " + (units.empty() ? std::string("none") : units) + " / psy "
         + (condition.bUsePsy ? "on" : "off") + " / cpus " + std::to_string(condition.nCpuCount);
     if (condition.bLoopMode)

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "encoder/mpge_interface.h"
+#include "bench/units.h"
 
 namespace ravelin {
 namespace {
@@ -27,18 +27,18 @@ Json LoadJson(const std::optional<LoadAverages>& load)
     return { { "1min", load->d1Minute }, { "5min", load->d5Minutes }, { "15min", load->d15Minutes } };
 }
 
+// The report's names, without the space that follows each there.
 Json UnitNames(std::uint32_t mask)
 {
-    struct Unit {
-        std::uint32_t dwMask;
-        const char* szName;
-    };
-    constexpr Unit kUnits[] = { { MPGE_UNIT_MMX, "MMX" }, { MPGE_UNIT_SSE, "SSE" }, { MPGE_UNIT_SSE2, "SSE2" },
-        { MPGE_UNIT_3DNOW, "3DNow!" }, { MPGE_UNIT_E3DNOW, "E3DNow!" } };
     Json names = Json::array();
-    for (const Unit& unit : kUnits)
-        if (mask & unit.dwMask)
-            names.push_back(unit.szName);
+    for (const UnitInfo& unit : kUnits) {
+        if (mask & unit.dwMask) {
+            std::string name = unit.szReportName;
+            while (!name.empty() && name.back() == ' ')
+                name.pop_back();
+            names.push_back(name);
+        }
+    }
     return names;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/qt/qt_bench_notify.h"
 #include "platform/semaphore.h"
 #include "bench/dialog_fields.h"
+#include "ui/bench_dlg_layout.h"
 
 class QMenu;
 class QPushButton;
@@ -49,6 +50,8 @@ public:
     // "Test" (bAll 0) and "Test ALL" (bAll 1); while a run is active, the stop request.
     void StartTest(int bAll);
 
+    // A unit's check box was clicked: the couplings of the units are kept.
+    void OnUnitChanged(std::uint32_t unit);
     void OnE3DNow();
     void On3DNow();
     void OnSSE2();
@@ -57,11 +60,16 @@ public:
     void OnChange();
     void OnClear();
     void OnCopy();
-    // Close, Enter and Escape: queue a close request (WM_CLOSE).
+    // Close, Escape and the close box: queue a close request (WM_CLOSE). Enter never closes.
     void PostClose();
+    // Enter in "Use CPU": checks the number there and keeps it, or shows the validation message.
+    void OnUseCpuEnter();
     void OnSysCommand(int command);
-    // The context menu that stands in for the system menu's about entry.
+    // The context menu that stands in for the system menu's about entry (F1 opens it too).
     std::unique_ptr<QMenu> CreateContextMenu();
+    // The hint shown over the dialog's background that the context menu is there; empty over
+    // a control of its own.
+    QString BackgroundToolTip(QPoint position) const;
 
     const CBuiltDialog& Built() const { return m_built; }
     CCaptionProgressCtrl& Progress() const { return *m_pProgress; }
@@ -73,6 +81,7 @@ protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -82,6 +91,8 @@ private:
     void EndDialog();
     void AppendToLog(const std::string& text);
     void ScrollLogToEnd();
+    // Reads "Use CPU" into m_nUseCpu, or shows the validation message and leaves it.
+    bool ReadUseCpu();
     void ShowUseCpuMessage();
     // After a failed read the log member is older than the control; keep what the control shows.
     void KeepLogOfControl();
@@ -94,6 +105,7 @@ private:
     std::unique_ptr<CSemaphore> m_pRunLock;
     std::vector<TestCondition> m_conditions;
     CBuiltDialog m_built;
+    CBenchDlgLayout m_layout;
     // A child widget of the dialog, bound to control 1025; the widget tree owns it.
     CCaptionProgressCtrl* m_pProgress = nullptr;
     CQtBenchNotify m_notify;

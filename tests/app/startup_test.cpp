@@ -125,5 +125,35 @@ TEST_F(StartupTest, WithoutShiftNoTimerDialogAndTheMethodStays)
     EXPECT_EQ(g_nTimerMethod, TickCount);
 }
 
+TEST_F(StartupTest, StartupOptionsBindTheGivenFileAndSetTheMethodWithoutAsking)
+{
+    // A library in the working directory that the search would take first.
+    fs::copy_file(testing::FakeEncoderPath("fake_complete.so"), m_folder / "lumo.so");
+    m_user.m_bShiftDown = true;
+    g_nTimerMethod = PerformanceCounter;
+    struct Case {
+        const char* file;
+        bool bound;
+    };
+    for (const Case& c : { Case { "fake_v300.so", true }, Case { "fake_init_fails.so", false } }) {
+        m_events.clear();
+        m_user.m_warnings.clear();
+        BenchStartupOptions options;
+        options.libraryPath = testing::FakeEncoderPath(c.file);
+        options.timerMethod = TickCount;
+        CBenchApp app(BenchAppServices { m_user, SystemModuleLoader(), SystemSettingsStore(), m_directory });
+        app.InitInstance(m_frontEnd, options);
+        const std::vector<std::string> expected = c.bound
+            ? std::vector<std::string> { "system check (bound)", "main window (bound)" }
+            : std::vector<std::string> { "system check", "main window" };
+        EXPECT_EQ(m_events, expected) << c.file; // no file dialog, warning, search list or timer dialog
+        EXPECT_TRUE(m_user.m_warnings.empty()) << c.file;
+        ASSERT_EQ(app.m_librarySearch.size(), 1u) << c.file;
+        EXPECT_EQ(app.m_librarySearch[0].place, EncoderSearchStep::Place::GivenAtStart);
+        EXPECT_EQ(app.m_librarySearch[0].strPath, *options.libraryPath);
+        EXPECT_EQ(g_nTimerMethod, TickCount) << c.file;
+    }
+}
+
 } // namespace
 } // namespace ravelin
