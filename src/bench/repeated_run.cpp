@@ -161,4 +161,18 @@ std::vector<ConditionResult> RunRepeatedBenchmark(const BenchRunContext& context
     return notify.TakeResults();
 }
 
+std::thread StartRepeatedBenchThread(
+    const BenchRunContext& context, const RepeatSettings& settings, std::vector<ConditionResult>& results)
+{
+    return std::thread([&context, &settings, &results] {
+        // Nothing thrown leaves the worker, and the run always ends; a second finished notice
+        // after the runner's own is never read.
+        try {
+            results = RunRepeatedBenchmark(context, settings);
+        } catch (...) {
+            context.notify.PostValue(kNotifyRunFinished, 0);
+        }
+    });
+}
+
 } // namespace ravelin

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/benchmark_runner.h"
@@ -33,5 +34,11 @@ struct RepeatSettings {
 // last. Captions name the condition and the sample. Runs on the calling thread; the results
 // are complete when it returns.
 std::vector<ConditionResult> RunRepeatedBenchmark(const BenchRunContext& context, const RepeatSettings& settings);
+
+// RunRepeatedBenchmark on a new worker thread, writing its results there (a starter for the run
+// controller). The caller reads them after joining the thread, and keeps context, settings and
+// results alive until then.
+std::thread StartRepeatedBenchThread(
+    const BenchRunContext& context, const RepeatSettings& settings, std::vector<ConditionResult>& results);
 
 } // namespace ravelin

@@ -9,6 +9,7 @@
 
 #include "app/run_description.h"
 #include "app/system_check_probes.h"
+#include "bench/bench_run_controller.h"
 #include "bench/benchmark_runner.h"
 #include "bench/noise_check.h"
 #include "bench/scaling_table.h"
@@ -272,31 +273,25 @@ void CCliFrontEnd::ReportRun(CBenchApp& app, const CBenchDlgFields& dialog, std:
 
 std::vector<ConditionResult> CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>& conditions)
 {
-    CSemaphore stopSignal(0, 1);
-    CConsoleNotify notify;
-    InstallInterruptHandler(StopRequestNotice(m_bTerminal));
-    int interruptsSeen = InterruptCount();
-
-    const BenchRunContext context { lib, conditions, stopSignal, notify };
     RepeatSettings settings;
     settings.nRepeat = m_options.repeat.value_or(1);
     std::vector<ConditionResult> results;
-    std::thread worker([&] {
-        // Nothing thrown leaves the worker, and the run always ends; a second finished notice
-        // after the runner's own is never read.
-        try {
-            results = RunRepeatedBenchmark(context, settings);
-        } catch (...) {
-            notify.PostValue(kNotifyRunFinished, 0);
-        }
-    });
+    CConsoleNotify notify;
+    // The results are complete once the finished notice has been handled (the worker joined).
+    CBenchRunController run(lib, notify,
+        [&](const BenchRunContext& context) { return StartRepeatedBenchThread(context, settings, results); });
+    InstallInterruptHandler(StopRequestNotice(m_bTerminal));
+    int interruptsSeen = InterruptCount();
+
+    run.TryBegin();
+    run.Start(conditions);
     bool finished = false;
     while (!finished) {
         const std::optional<CConsoleNotify::Notice> notice = notify.WaitNext(std::chrono::milliseconds(100));
         if (InterruptCount() != interruptsSeen) {
             interruptsSeen = InterruptCount();
             // Like the dialog's Stop: a second request while one is pending signals nothing more.
-            stopSignal.Release();
+            run.RequestStop();
             m_bStopPending = true;
             m_strCaption = "stopping after this condition (Ctrl-C again ends at once)";
             ShowProgress();
@@ -319,9 +314,10 @@ std::vector<ConditionResult> CCliFrontEnd::Run(const CEncoderLib& lib, const std
                 WriteLog(*notice->text);
             // Measuring on would only produce more lines that nobody gets.
             if (m_bLogLost)
-                stopSignal.Release();
+                run.RequestStop();
             break;
         case kNotifyRunFinished:
+            run.OnRunFinished();
             finished = true;
             break;
         default:
@@ -329,7 +325,6 @@ std::vector<ConditionResult> CCliFrontEnd::Run(const CEncoderLib& lib, const std
         }
         notify.Handled(*notice);
     }
-    worker.join();
     // The bar goes with the run, so that nothing follows the log on the terminal.
     ClearProgress();
     m_bProgressShown = false;

@@ -245,6 +245,22 @@ TEST_F(RepeatedRunTest, RefusedSettingsEndTheRunWithTheRunnersLine)
     }
 }
 
+TEST_F(RepeatedRunTest, OnItsOwnWorkerTheResultsAreCompleteOnceJoined)
+{
+    Bind("fake_complete");
+    m_conditions = { Condition(1), Condition(0) };
+    RepeatSettings settings;
+    settings.nRepeat = 2;
+    settings.pause = [](unsigned) {};
+    std::vector<ConditionResult> results;
+    const BenchRunContext context { m_lib, m_conditions, m_stop, m_notify, m_clock };
+    StartRepeatedBenchThread(context, settings, results).join();
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[1].samples.size(), 2u);
+    EXPECT_EQ(ResultLines().size(), 2u);
+    EXPECT_EQ(m_notify.m_notices.back().code, kNotifyRunFinished);
+}
+
 TEST_F(RepeatedRunTest, AnEnduranceRunIsOneSample)
 {
     Bind("fake_complete");
