@@ -46,23 +46,7 @@ bool IsStopRequested(CSemaphore& stopSignal)
 
 void AppendResult(const TestCondition& condition, double speed)
 {
-    g_strResult += SpeedText(speed * kRealTimePerByte);
-    g_strResult += " / ";
-    g_strResult += FormatText("%s%s", LoadString(kStrPsy).c_str(), LoadString(condition.bUsePsy ? kStrYes : kStrNo).c_str());
-    g_strResult += " / ";
-    g_strResult += LoadString(kStrUnit);
-    if (condition.bMMX)
-        g_strResult += " MMX";
-    if (condition.bSSE)
-        g_strResult += " SSE";
-    if (condition.bSSE2)
-        g_strResult += " SSE2";
-    if (condition.b3DNow)
-        g_strResult += " 3DNow!";
-    if (condition.bE3DNow)
-        g_strResult += " E3DNow!";
-    if (condition.nCpuCount > 1)
-        g_strResult += FormatText(" CPU[%d]", static_cast<int>(condition.nCpuCount));
+    g_strResult += ConditionResultText(condition, speed * kRealTimePerByte);
 }
 
 // One verification pass: encodes from seed 0 until the output block was captured or compared.
@@ -180,6 +164,8 @@ void MeasureCondition(const BenchRunContext& context, const TestCondition& condi
         total += chunk.seconds;
     }
 
+    if (context.onSample)
+        context.onSample(condition, { speed * kRealTimePerByte, total });
     AppendResult(condition, speed);
     if (condition.bLoopMode && seen.bOutputSeen)
         AppendVerification(lib, condition, total);
@@ -192,8 +178,7 @@ void RunConditions(const BenchRunContext& context)
         if (IsStopRequested(context.stopSignal))
             break;
         const TestCondition condition = conditions[i];
-        g_strResult = "\r\n";
-        g_strResult += FormatText("[%s] ", LoadString(kStrResult).c_str());
+        g_strResult = ResultLineHead();
 
         if (!ConfigureEncoder(context.encoderLib, condition, 1, 1)) {
             g_strResult += LoadString(kStrInitializeFailed);

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,12 @@ enum : int {
     kNotifyCaption = 1026, // posted, text or none
 };
 
+// What one condition measured, reported just before its result line is sent.
+struct BenchSample {
+    double dRealTimeMultiple = 0.0; // the speed the line shows
+    double dSeconds = 0.0; // time measured after the warm-up
+};
+
 // What one run reads: the bound library, the conditions, the stop signal (polled, never
 // waited on) and the receiver of its notices. The owner keeps all of it unchanged and alive
 // until the run-finished notice has arrived.
@@ -29,6 +36,9 @@ struct BenchRunContext {
     IBenchNotify& notify;
     // The clocks of the runner's own interval timers (the input clock is the sound source's).
     IClockSource& clocks = SystemClockSource();
+    // Called on the worker for every condition that was measured (not for one whose library
+    // refused its settings), before the condition's line is sent.
+    std::function<void(const TestCondition&, const BenchSample&)> onSample = {};
 };
 
 // The result line of the condition being measured; only the worker writes it.

@@ -5,15 +5,6 @@
 namespace ravelin {
 namespace {
 
-std::uint32_t ChosenUnits(const TestCondition& c)
-{
-    std::uint32_t mask = 0;
-    for (const UnitInfo& unit : kUnits)
-        if (c.*unit.pCondition)
-            mask |= unit.dwMask;
-    return mask;
-}
-
 bool IsValidUnitCombination(const TestCondition& c, std::uint32_t unitStates)
 {
     const std::uint32_t chosen = ChosenUnits(c);

@@ -18,13 +18,29 @@ std::uint32_t WithBaseUnits(std::uint32_t mask)
     return mask;
 }
 
-std::uint32_t CheckedUnits(const CBenchDlgFields& fields)
+namespace {
+
+// The units whose flag is set in a record, the flag of each unit named by the table's member.
+template <typename Record, typename Flag>
+std::uint32_t UnitsSetIn(const Record& record, Flag Record::* UnitInfo::*flagOfUnit)
 {
     std::uint32_t mask = 0;
     for (const UnitInfo& unit : kUnits)
-        if (fields.*unit.pField)
+        if (record.*(unit.*flagOfUnit))
             mask |= unit.dwMask;
     return mask;
+}
+
+} // namespace
+
+std::uint32_t CheckedUnits(const CBenchDlgFields& fields)
+{
+    return UnitsSetIn(fields, &UnitInfo::pField);
+}
+
+std::uint32_t ChosenUnits(const TestCondition& condition)
+{
+    return UnitsSetIn(condition, &UnitInfo::pCondition);
 }
 
 void CheckUnits(CBenchDlgFields& fields, std::uint32_t mask)

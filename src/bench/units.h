@@ -44,6 +44,8 @@ std::uint32_t WithBaseUnits(std::uint32_t mask);
 // The units the fields have checked, and checking exactly the units of a mask.
 std::uint32_t CheckedUnits(const CBenchDlgFields& fields);
 void CheckUnits(CBenchDlgFields& fields, std::uint32_t mask);
+// The units a condition lets the library use.
+std::uint32_t ChosenUnits(const TestCondition& condition);
 
 // After the check box of one unit changed: an extension now checked checks its base, a base
 // now cleared clears its extension.

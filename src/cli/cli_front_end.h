@@ -1,10 +1,13 @@
 #pragma once
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/bench_app.h"
+#include "bench/repeated_run.h"
 #include "bench/test_condition.h"
 #include "cli/cli_options.h"
+#include "platform/environment_facts.h"
 
 namespace ravelin {
 
@@ -43,16 +46,23 @@ private:
     bool BindRequestedLibrary(CBenchApp& app);
     // Applies --units, --psy, --cpus, --loop to the dialog's settings; false after an error.
     bool ApplySettings(CBenchDlgFields& dialog);
-    void Run(const CEncoderLib& lib, const std::vector<TestCondition>& conditions);
+    // The conditions of the one-condition settings: one per --cpus count.
+    std::vector<TestCondition> SettingsConditions(const CBenchDlgFields& dialog) const;
+    std::vector<ConditionResult> Run(const CEncoderLib& lib, const std::vector<TestCondition>& conditions);
+    // After the run: the repeats, the scaling and the noise on standard error, and the result
+    // document where --json asked for it.
+    void ReportRun(CBenchApp& app, const CBenchDlgFields& dialog, std::vector<ConditionResult> results);
     void ShowProgress();
     void ClearProgress();
     void WriteLog(const std::string& text);
+    // Standard output, or standard error when standard output carries the result document.
+    std::FILE* LogStream() const { return m_options.json == "-" ? stderr : stdout; }
 
     CliOptions m_options;
     int m_nExitCode = 0;
     bool m_bTerminal = false; // standard error is a terminal: progress is redrawn in place
     bool m_bShowProgress = false;
-    bool m_bLogOnTerminal = false; // standard output is a terminal too
+    bool m_bLogOnTerminal = false; // the log's stream is a terminal too
     std::string m_strCaption;
     std::intptr_t m_nPosition = 0;
     bool m_bProgressShown = false;
@@ -61,6 +71,8 @@ private:
     std::string m_strShownLine; // the progress line now on view
     bool m_bLogLost = false; // standard output refused the log
     bool m_bStopPending = false;
+    std::optional<LoadAverages> m_loadAtStart;
+    std::optional<float> m_instructionLoopClockMHz;
 };
 
 } // namespace ravelin

@@ -2,11 +2,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 
 #include "app/bench_app.h"
 #include "text/strings.h"
 #include "cli/cli_front_end.h"
 #include "cli/cli_options.h"
+#include "cli/compare_command.h"
 #include "cli/console_user_interaction.h"
 #include "cli/cpuid_dump_report.h"
 #include "cli/memory_sweep_console.h"
@@ -28,7 +31,10 @@ int Ended(int exitCode)
 int CliMain(int argc, char** argv)
 {
     InstallCrashReport("ravelin-cli", CrashNotice::Line);
-    const CliParseResult parsed = ParseCliOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (const std::optional<int> compared = RunCompareCommand(arguments))
+        return Ended(*compared);
+    const CliParseResult parsed = ParseCliOptions(arguments);
     if (!parsed.options) {
         std::fprintf(stderr, "ravelin-cli: %s\nTry 'ravelin-cli --help'.\n", parsed.error.c_str());
         return 2;
@@ -57,6 +63,13 @@ int CliMain(int argc, char** argv)
             CIntervalTimer().SetMethod(*options.timerMethod);
         return Ended(
             RunMemorySweepOnConsole({ MemorySweepCapBytes(), options.csv, RAVELIN_BUILD_TYPE }, options.progress));
+    }
+
+    // A document that cannot be written is a bad option: found before anything is measured.
+    if (options.json && *options.json != "-" && !std::ofstream(*options.json)) {
+        std::fprintf(
+            stderr, "ravelin-cli: --json: cannot write '%s' (%s)\n", options.json->c_str(), std::strerror(errno));
+        return 2;
     }
 
     CConsoleUserInteraction user;

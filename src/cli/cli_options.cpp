@@ -5,9 +5,13 @@
 #include <charconv>
 
 #include "bench/units.h"
+#include "cli/processor_list.h"
 
 namespace ravelin {
 namespace {
+
+// More samples than anyone waits for; the bound keeps a mistyped count from growing a huge list.
+constexpr int kMostRepeats = 1000;
 
 std::optional<int> ParseInteger(const std::string& text)
 {
@@ -83,9 +87,22 @@ std::string Units(CliOptions& options, const std::string& name, const std::strin
 
 std::string Cpus(CliOptions& options, const std::string& name, const std::string& value)
 {
-    options.cpus = ParseInteger(value);
-    if (!options.cpus || *options.cpus < 1)
+    options.cpus = ParseProcessorList(value);
+    if (options.cpus)
+        return {};
+    if (value.find_first_of(",-") == std::string::npos)
         return name + ": '" + value + "' is not a processor count; give an integer from 1";
+    return name + ": '" + value
+        + "' is not a list of processor counts; give integers from 1 as a list such as 1,2,4,8 or a range such as "
+          "1-16, each count once";
+}
+
+std::string Repeat(CliOptions& options, const std::string& name, const std::string& value)
+{
+    options.repeat = ParseInteger(value);
+    if (!options.repeat || *options.repeat < 1 || *options.repeat > kMostRepeats)
+        return name + ": '" + value + "' is not a number of runs; give an integer from 1 to "
+            + std::to_string(kMostRepeats);
     return {};
 }
 
@@ -102,7 +119,9 @@ constexpr CliOption kOptions[] = {
     { "all", 'a', nullptr, "measure every condition the library supports (Test ALL)", Switch<&CliOptions::bAll> },
     { "units", 'u', "LIST", "units for one condition: mmx, sse, sse2, 3dnow, e3dnow (comma-separated) or none; default: every unit the library offers", Units },
     { "psy", 'p', nullptr, "psycho-acoustic model on", Switch<&CliOptions::bPsy> },
-    { "cpus", 'c', "N", "processors the encoder may use, 1 to the system's count (default all)", Cpus },
+    { "cpus", 'c', "LIST", "processors the encoder may use, 1 to the system's count (default all); a list (1,2,4,8) or range (1-16) measures each count and prints the scaling", Cpus },
+    { "repeat", 0, "K", "measure each condition K times (default 1); the log shows the median, standard error the minimum, median, maximum and spread", Repeat },
+    { "json", 0, "FILE", "write the run as a JSON result document (- for standard output; the log then goes to standard error)", FilePath<&CliOptions::json> },
     { "loop", 0, nullptr, "endurance run until Ctrl-C, then verify the output", Switch<&CliOptions::bLoop> },
     { "library", 'l', "PATH", "bind this encoder library instead of the one found at start-up", FilePath<&CliOptions::library> },
     { "timer-method", 0, "0..3", "timer method: 0 performance counter, 1 multimedia timer, 2 tick count, 3 process clock", TimerMethod },
@@ -242,8 +261,12 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
         return { options, std::string() };
     if (options.cpuidDump
         && (options.bAll || options.bReport || options.bLoop || options.bPsy || options.units || options.cpus
-            || options.library || options.timerMethod))
+            || options.library || options.timerMethod || options.repeat || options.json))
         return Error("--cpuid-dump identifies a recorded processor and measures nothing; it takes no other option");
+    if (options.bReport && options.repeat)
+        return Error("--report prints the report only; it cannot be combined with --repeat");
+    if (options.bLoop && options.repeat.value_or(1) > 1)
+        return Error("--loop runs until Ctrl-C; it cannot be combined with --repeat");
     if (options.csv && !options.bSweep)
         return Error("--csv writes the points of --sweep; give --sweep too");
     if (options.bSweep) {
@@ -278,6 +301,7 @@ std::string CliUsage()
     const std::size_t indent = 2 + synopsisWidth + 2;
 
     std::string text = "Usage: ravelin-cli [OPTIONS]\n"
+                       "       ravelin-cli compare A.json B.json\n"
                        "Describes this machine, then measures how many times faster than real time the encoder\n"
                        "library encodes. The log goes to standard output, progress to standard error.\n"
                        "\n";
@@ -287,6 +311,10 @@ std::string CliUsage()
         AppendWrapped(text, option.szHelp, indent, kLineWidth - indent);
     }
     text += "\n"
+            "compare prints, for every condition and level in both result documents, A's and B's\n"
+            "figures and B/A (also as --compare A B); it exits with 0, or with 2 for a file that is\n"
+            "not a Ravelin result.\n"
+            "\n"
             "Ctrl-C stops after the condition being measured; a second Ctrl-C ends at once.\n"
             "Exit status: 0 after a run, or after --report (which needs no encoder library); 1 when no\n"
             "encoder library could be bound for a run; 2 for invalid options; 3 when the log could not\n"

@@ -24,7 +24,9 @@ struct CliOptions {
     bool bVersion = false;
     bool bNoSystemCheck = false; // identify the processor only; measure nothing of the machine
     std::optional<std::uint32_t> units; // unit-state bits; 0 for "none"
-    std::optional<int> cpus;
+    std::optional<std::vector<int>> cpus; // one condition per count, in this order
+    std::optional<int> repeat; // samples per condition
+    std::optional<std::string> json; // where the result document goes; "-" for standard output
     std::optional<std::string> library;
     std::optional<int> timerMethod;
     std::optional<std::string> cpuidDump; // identify a recorded dump instead of measuring

@@ -22,6 +22,7 @@
 #include "app/system_check_probes.h"
 #include "text/format_text.h"
 #include "text/strings.h"
+#include "bench/bench_run_controller.h"
 #include "bench/test_conditions.h"
 #include "bench/units.h"
 #include "encoder/mpge_interface.h"
@@ -103,11 +104,8 @@ constexpr unsigned kCloseWaitMilliseconds = 300;
 CBenchDlg::CBenchDlg(CBenchApp& app, QWidget* owner, BenchStarter starter)
     : QDialog(owner)
     , m_app(app)
-    , m_pStopSignal(std::make_unique<CSemaphore>(0, 1))
-    , m_pRunLock(std::make_unique<CSemaphore>(1, 1))
     , m_notify(this)
-    , m_runContext { app.m_encoderLib, m_conditions, *m_pStopSignal, m_notify }
-    , m_starter(std::move(starter))
+    , m_run(app.m_encoderLib, m_notify, std::move(starter))
     , m_pSweepProbes(&SystemCheckProbes())
 {
     PinThreadLocale();
@@ -315,28 +313,19 @@ void CBenchDlg::SetUiState(int state)
 
 void CBenchDlg::StartTest(int bAll)
 {
-    if (!m_pRunLock->Wait(0)) {
+    if (!m_run.TryBegin()) {
         SetUiState(kStopPending);
-        m_pStopSignal->Release();
+        m_run.RequestStop();
         return;
     }
     if (!ReadControlsToMembers()) {
-        m_pRunLock->Release();
+        m_run.Cancel();
         return;
     }
-    m_conditions.clear();
-    if (bAll) {
-        const std::vector<TestCondition> all = AllConditions(m_dwUnitStates, m_nCpuCount);
-        m_conditions.insert(m_conditions.end(), all.begin(), all.end());
-    } else {
-        m_conditions.push_back(CurrentSettingsCondition(*this));
-    }
+    std::vector<TestCondition> conditions = bAll ? AllConditions(m_dwUnitStates, m_nCpuCount)
+                                                 : std::vector<TestCondition> { CurrentSettingsCondition(*this) };
     SetUiState(bAll ? kTestAllRunning : kTestRunning);
-    m_pStopSignal->Wait(0);
-    if (m_worker.joinable())
-        m_worker.join();
-    m_bRunActive = true;
-    m_worker = m_starter(m_runContext);
+    m_run.Start(std::move(conditions));
 }
 
 void CBenchDlg::OnUnitChanged(std::uint32_t unit)
@@ -371,10 +360,8 @@ void CBenchDlg::OnSSE()
 void CBenchDlg::OnLoopMode()
 {
     const bool bRead = ReadControlsToMembers();
-    if (m_pRunLock->Wait(0)) {
+    if (m_run.IsIdle())
         SetUiState(kIdle);
-        m_pRunLock->Release();
-    }
     // The loop mode was not read; show the setting the buttons now follow.
     if (!bRead) {
         KeepLogOfControl();
@@ -384,9 +371,8 @@ void CBenchDlg::OnLoopMode()
 
 void CBenchDlg::OnChange()
 {
-    if (!m_pRunLock->Wait(0))
+    if (!m_run.IsIdle())
         return;
-    m_pRunLock->Release();
     if (!ReadControlsToMembers())
         return;
     m_strLog += "\r\n\r\n";
@@ -398,9 +384,8 @@ void CBenchDlg::OnChange()
 
 void CBenchDlg::OnClear()
 {
-    if (!m_pRunLock->Wait(0))
+    if (!m_run.IsIdle())
         return;
-    m_pRunLock->Release();
     if (!ReadControlsToMembers())
         return;
     m_app.BuildSystemReport(*this);
@@ -424,17 +409,15 @@ void CBenchDlg::PostClose()
 
 void CBenchDlg::OnClose()
 {
-    if (m_pRunLock->Wait(0)) {
-        m_pRunLock->Release();
+    if (m_run.IsIdle()) {
         EndDialog();
         return;
     }
     SetUiState(kStopPending);
-    m_pStopSignal->Release();
+    m_run.RequestStop();
     // The lock comes back only when this thread handles the finished notice, so a failed wait
     // hands the queue back to let the worker's last messages through.
-    if (m_pRunLock->Wait(kCloseWaitMilliseconds)) {
-        m_pRunLock->Release();
+    if (m_run.WaitIdle(kCloseWaitMilliseconds)) {
         EndDialog();
         return;
     }
@@ -468,7 +451,7 @@ std::unique_ptr<QMenu> CBenchDlg::CreateContextMenu()
     }
     // A sweep during a run would measure the encoder's traffic as well.
     QAction* chart = menu->addAction(QString::fromStdString(LoadString(kStrMemoryChartMenu)));
-    chart->setEnabled(!m_bRunActive);
+    chart->setEnabled(!m_run.IsRunActive());
     connect(chart, &QAction::triggered, this, [this] { RunMemoryChart(m_app, *m_pSweepProbes, this); });
     return menu;
 }
@@ -581,11 +564,7 @@ void CBenchDlg::OnRunFinished()
     activateWindow();
     QApplication::beep();
     SetUiState(kFinished);
-    // The worker returns right after this notice.
-    if (m_worker.joinable())
-        m_worker.join();
-    m_bRunActive = false;
-    m_pRunLock->Release();
+    m_run.OnRunFinished();
 }
 
 void CBenchDlg::AppendToLog(const std::string& text)
@@ -608,16 +587,14 @@ void CBenchDlg::WaitForWorker()
 {
     // Destroyed during a run: ask for a stop and deliver the worker's notices here until it
     // has finished, so that a worker waiting on a sent line is never left blocked.
-    if (m_bRunActive) {
-        m_pStopSignal->Release();
-        while (m_bRunActive) {
+    if (m_run.IsRunActive()) {
+        m_run.RequestStop();
+        while (m_run.IsRunActive()) {
             QCoreApplication::sendPostedEvents(this, CBenchNotifyEvent::EventType());
-            if (m_bRunActive)
+            if (m_run.IsRunActive())
                 SleepMilliseconds(1);
         }
     }
-    if (m_worker.joinable())
-        m_worker.join();
 }
 
 } // namespace ravelin

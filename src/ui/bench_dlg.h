@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_run_controller.h"
 #include "bench/benchmark_runner.h"
 #include "bench/test_condition.h"
 #include "platform/qt/dialog_builder.h"
@@ -29,7 +30,7 @@ class CBenchDlg final : public QDialog, public CBenchDlgFields {
     Q_OBJECT
 public:
     // Starts the worker of one run; the real one is StartBenchThread.
-    using BenchStarter = std::function<std::thread(const BenchRunContext&)>;
+    using BenchStarter = ravelin::BenchStarter;
 
     enum : int { kSysCommandAbout = 16 };
     enum UiState : int { kIdle = 0, kTestRunning = 1, kTestAllRunning = 2, kStopPending = 3, kFinished = 4 };
@@ -77,9 +78,9 @@ public:
 
     const CBuiltDialog& Built() const { return m_built; }
     CCaptionProgressCtrl& Progress() const { return *m_pProgress; }
-    const std::vector<TestCondition>& Conditions() const { return m_conditions; }
-    const CSemaphore& StopSignal() const { return *m_pStopSignal; }
-    const CSemaphore& RunLock() const { return *m_pRunLock; }
+    const std::vector<TestCondition>& Conditions() const { return m_run.Conditions(); }
+    const CSemaphore& StopSignal() const { return m_run.StopSignal(); }
+    const CSemaphore& RunLock() const { return m_run.RunLock(); }
 
 protected:
     bool event(QEvent* event) override;
@@ -105,18 +106,13 @@ private:
     void WaitForWorker();
 
     CBenchApp& m_app;
-    std::unique_ptr<CSemaphore> m_pStopSignal;
-    std::unique_ptr<CSemaphore> m_pRunLock;
-    std::vector<TestCondition> m_conditions;
     CBuiltDialog m_built;
     CBenchDlgLayout m_layout;
     // A child widget of the dialog, bound to control 1025; the widget tree owns it.
     CCaptionProgressCtrl* m_pProgress = nullptr;
     CQtBenchNotify m_notify;
-    BenchRunContext m_runContext;
-    BenchStarter m_starter;
-    std::thread m_worker;
-    bool m_bRunActive = false;
+    // After the notifier, which it sends the run's notices to.
+    CBenchRunController m_run;
     ISystemCheckProbes* m_pSweepProbes;
 };
 

@@ -15,6 +15,8 @@ const std::map<std::string, std::string> kSampleValues = {
     { "library", "mine.so" },
     { "timer-method", "2" },
     { "cpuid-dump", "dump.txt" },
+    { "repeat", "3" },
+    { "json", "out.json" },
     { "csv", "points.csv" },
 };
 

@@ -37,6 +37,12 @@ public:
         m_bSystemCheck = true;
         return *this;
     }
+    // The arguments alone, for a command that takes no options.
+    CliRunner& AsGiven()
+    {
+        m_bAsGiven = true;
+        return *this;
+    }
 
     // args are passed as they stand (single-quoted for the shell). The machine's own system
     // check takes seconds and measures nothing these tests look at, so it is skipped unless a
@@ -121,7 +127,7 @@ private:
     {
         std::string command = "cd " + Quote(WorkDir().string()) + " && env -u LC_ALL -u LC_MESSAGES " + environment
             + " XDG_CONFIG_HOME=" + Quote(Path("config")) + " " + Quote(std::getenv("RAVELIN_CLI"));
-        if (!m_bSystemCheck)
+        if (!m_bSystemCheck && !m_bAsGiven)
             command += " --no-system-check";
         for (const std::string& arg : args)
             command += " " + Quote(arg);
@@ -141,6 +147,7 @@ private:
     const ScratchFolder m_scratch { "ravelin_cli_test_" };
     const std::filesystem::path& m_dir = m_scratch.Path();
     bool m_bSystemCheck = false;
+    bool m_bAsGiven = false;
 };
 
 } // namespace ravelin::testing
