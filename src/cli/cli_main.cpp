@@ -15,6 +15,7 @@
 #include "cli/memory_sweep_console.h"
 #include "platform/console.h"
 #include "platform/crash_report.h"
+#include "platform/environment_facts.h"
 #include "timing/interval_timer.h"
 
 namespace ravelin {
@@ -61,8 +62,10 @@ int CliMain(int argc, char** argv)
         PinThreadLocale();
         if (options.timerMethod)
             CIntervalTimer().SetMethod(*options.timerMethod);
-        return Ended(
-            RunMemorySweepOnConsole({ MemorySweepCapBytes(), options.csv, RAVELIN_BUILD_TYPE }, options.progress));
+        return Ended(RunMemorySweepOnConsole(
+            { MemorySweepCapBytes(), options.csv, options.json, RAVELIN_BUILD_TYPE,
+                SystemEnvironmentFacts().LoadAverage() },
+            options.progress));
     }
 
     // A document that cannot be written is a bad option: found before anything is measured.

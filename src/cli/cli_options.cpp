@@ -121,7 +121,7 @@ constexpr CliOption kOptions[] = {
     { "psy", 'p', nullptr, "psycho-acoustic model on", Switch<&CliOptions::bPsy> },
     { "cpus", 'c', "LIST", "processors the encoder may use, 1 to the system's count (default all); a list (1,2,4,8) or range (1-16) measures each count and prints the scaling", Cpus },
     { "repeat", 0, "K", "measure each condition K times (default 1); the log shows the median, standard error the minimum, median, maximum and spread", Repeat },
-    { "json", 0, "FILE", "write the run as a JSON result document (- for standard output; the log then goes to standard error)", FilePath<&CliOptions::json> },
+    { "json", 0, "FILE", "write the run, or the --sweep, as a JSON result document (- for standard output; the log then goes to standard error)", FilePath<&CliOptions::json> },
     { "loop", 0, nullptr, "endurance run until Ctrl-C, then verify the output", Switch<&CliOptions::bLoop> },
     { "library", 'l', "PATH", "bind this encoder library instead of the one found at start-up", FilePath<&CliOptions::library> },
     { "timer-method", 0, "0..3", "timer method: 0 performance counter, 1 multimedia timer, 2 tick count, 3 process clock", TimerMethod },
@@ -273,7 +273,8 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
         const std::pair<bool, const char*> others[] = { { options.bAll, "--all" },
             { options.units.has_value(), "--units" }, { options.bPsy, "--psy" }, { options.cpus.has_value(), "--cpus" },
             { options.bLoop, "--loop" }, { options.library.has_value(), "--library" }, { options.bReport, "--report" },
-            { options.cpuidDump.has_value(), "--cpuid-dump" }, { options.bNoSystemCheck, "--no-system-check" } };
+            { options.cpuidDump.has_value(), "--cpuid-dump" }, { options.repeat.has_value(), "--repeat" },
+            { options.bNoSystemCheck, "--no-system-check" } };
         for (const auto& [given, name] : others)
             if (given)
                 return Error(

@@ -8,6 +8,7 @@
 #include "app/system_check_probes.h"
 #include "cli/console_notify.h"
 #include "cli/console_progress.h"
+#include "cli/sweep_document.h"
 #include "cpu/cpu_features.h"
 #include "platform/console.h"
 #include "text/format_text.h"
@@ -121,20 +122,37 @@ std::string SweepTableRow(const MemorySweepPoint& point)
         static_cast<double>(point.fBandwidth));
 }
 
-int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleRequest& request, std::ostream& out,
-    std::ostream& err, std::ostream& progressOut, bool bInPlace, const std::function<int()>& isStopRequested,
-    StopLine stopLine)
-{
-    std::ofstream csv;
-    if (request.csvPath) {
-        csv.open(*request.csvPath, std::ios::binary | std::ios::trunc);
-        if (!csv) {
-            err << "ravelin-cli: cannot write " << *request.csvPath << '\n' << std::flush;
-            return 1;
-        }
-    }
+namespace {
 
-    CSweepProgress progress(progressOut, bInPlace, stopLine);
+bool CanWrite(const std::optional<std::string>& path, std::ostream& errors)
+{
+    if (!path || *path == "-" || std::ofstream(*path, std::ios::binary | std::ios::trunc))
+        return true;
+    errors << "ravelin-cli: cannot write " << *path << '\n' << std::flush;
+    return false;
+}
+
+bool WriteFile(const std::string& path, const std::string& text, std::ostream& errors)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    if (file.flush())
+        return true;
+    errors << "ravelin-cli: cannot write " << path << '\n' << std::flush;
+    return false;
+}
+
+} // namespace
+
+int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleRequest& request,
+    const SweepConsoleStreams& streams, const std::function<int()>& isStopRequested, StopLine stopLine)
+{
+    // A file that cannot be written is a bad option, found before the half minute of measuring.
+    if (!CanWrite(request.csvPath, streams.errors) || !CanWrite(request.jsonPath, streams.errors))
+        return 2;
+
+    std::ostream& out = streams.table;
+    CSweepProgress progress(streams.progress, streams.bInPlace, stopLine);
     progress.Show(LoadString(kStrCpuClock), 0);
     MemorySweepSetup setup;
     probes.IdentifyProcessor(setup.sysInfo);
@@ -186,15 +204,18 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
 
     const std::vector<MemorySweepPoint> points = sweep.Points();
     progress.End(SweepEndText(points.size(), sizes.size()));
-    if (csv.is_open()) {
-        csv << MemorySweepCsv({ sweep.Caches(), setup.fClockMHz, points });
-        csv.close();
-        if (!csv) {
-            err << "ravelin-cli: cannot write " << *request.csvPath << '\n' << std::flush;
-            return 1;
-        }
+    bool bWritten = true;
+    if (request.csvPath)
+        bWritten
+            = WriteFile(*request.csvPath, MemorySweepCsv({ sweep.Caches(), setup.fClockMHz, points }), streams.errors);
+    if (request.jsonPath) {
+        const std::string document = SweepDocumentText(setup, sizes, points, request.loadAtStart);
+        if (*request.jsonPath == "-")
+            streams.document << document << std::flush;
+        else
+            bWritten = WriteFile(*request.jsonPath, document, streams.errors) && bWritten;
     }
-    return 0;
+    return bWritten ? 0 : 2;
 }
 
 int RunMemorySweepOnConsole(const SweepConsoleRequest& request, ProgressDisplay display)
@@ -204,8 +225,10 @@ int RunMemorySweepOnConsole(const SweepConsoleRequest& request, ProgressDisplay 
     std::ostream discard(nullptr);
     InstallInterruptHandler(StopRequestNotice(bTerminal));
     ClearInterrupts();
+    const bool bDocumentOut = request.jsonPath == "-";
     return RunMemorySweepOnConsole(
-        SystemCheckProbes(), request, std::cout, std::cerr, bShow ? std::cerr : discard, bTerminal,
+        SystemCheckProbes(), request,
+        { bDocumentOut ? std::cerr : std::cout, std::cout, std::cerr, bShow ? std::cerr : discard, bTerminal },
         [] { return InterruptCount() > 0 ? 1 : 0; }, StopLine::WrittenAtRequest);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include "app/memory_sweep_text.h"
 #include "cli/cli_runner.h"
 #include "support/fake_sweep_probes.h"
+#include "support/json_schema_check.h"
 #include "support/scratch_folder.h"
 #include "text/strings.h"
 #include "timing/interval_timer.h"
@@ -44,12 +47,14 @@ protected:
     int Run(
         std::function<int()> isStopRequested = [] { return 0; }, bool bInPlace = false)
     {
-        return RunMemorySweepOnConsole(m_probes, m_request, m_out, m_err, m_err, bInPlace, isStopRequested);
+        return RunMemorySweepOnConsole(
+            m_probes, m_request, { m_out, m_document, m_err, m_err, bInPlace }, isStopRequested);
     }
 
     FakeSweepProbes m_probes;
-    SweepConsoleRequest m_request { 1ull << 30, std::nullopt, "Debug" };
+    SweepConsoleRequest m_request { 1ull << 30, std::nullopt, std::nullopt, "Debug", std::nullopt };
     std::ostringstream m_out;
+    std::ostringstream m_document;
     std::ostringstream m_err;
     const testing::ScratchFolder m_folder { "ravelin_sweep_console_" };
 };
@@ -98,6 +103,7 @@ TEST_F(MemorySweepConsoleTest, TableOnStandardOutputProgressOnStandardError)
 TEST_F(MemorySweepConsoleTest, AStopKeepsTheRowsMeasuredAndSaysSo)
 {
     m_request.csvPath = (m_folder.Path() / "points.csv").string();
+    m_request.jsonPath = (m_folder.Path() / "sweep.json").string();
     std::atomic<bool> bStop { false };
     std::atomic<int> nAskedSinceStop { 0 };
     // The stop comes while 5 KB is measured; the probe goes on once the console has asked twice
@@ -136,6 +142,11 @@ TEST_F(MemorySweepConsoleTest, AStopKeepsTheRowsMeasuredAndSaysSo)
         "size_kb,latency_clk,latency_ns,bandwidth_mib_s\n"
         "4,4.00,2.000,128000.0\n"
         "5,4.64,2.322,127967.8\n");
+    std::ifstream json(*m_request.jsonPath);
+    const nlohmann::json sweep = nlohmann::json::parse(json)["memory_sweep"];
+    EXPECT_EQ(sweep["stopped"], true);
+    EXPECT_EQ(sweep["planned_sizes"], 13);
+    EXPECT_EQ(sweep["points"].size(), 2u);
 }
 
 TEST_F(MemorySweepConsoleTest, OnATerminalTheProgressLineIsRedrawnAroundEachRow)
@@ -151,11 +162,57 @@ TEST_F(MemorySweepConsoleTest, OnATerminalTheProgressLineIsRedrawnAroundEachRow)
 
 TEST_F(MemorySweepConsoleTest, AFileThatCannotBeWrittenEndsBeforeAnythingIsMeasured)
 {
-    m_request.csvPath = (m_folder.Path() / "missing" / "points.csv").string();
-    EXPECT_EQ(Run(), 1);
-    EXPECT_EQ(m_err.str(), "ravelin-cli: cannot write " + *m_request.csvPath + "\n");
+    const std::string missing = (m_folder.Path() / "missing" / "points").string();
+    for (const bool bJson : { false, true }) {
+        m_request.csvPath = bJson ? std::nullopt : std::optional(missing);
+        m_request.jsonPath = bJson ? std::optional(missing) : std::nullopt;
+        m_err.str("");
+        EXPECT_EQ(Run(), 2);
+        EXPECT_EQ(m_err.str(), "ravelin-cli: cannot write " + missing + "\n");
+    }
     EXPECT_EQ(m_out.str(), "");
     EXPECT_TRUE(m_probes.Calls().empty());
+}
+
+TEST_F(MemorySweepConsoleTest, TheResultDocumentHoldsThePointsInItsDocumentedFormat)
+{
+    m_request.jsonPath = (m_folder.Path() / "sweep.json").string();
+    ASSERT_EQ(Run(), 0) << m_err.str();
+    std::ifstream file(*m_request.jsonPath);
+    std::ostringstream text;
+    text << file.rdbuf();
+    const nlohmann::json document = nlohmann::json::parse(text.str(), nullptr, false);
+    ASSERT_TRUE(document.is_object()) << text.str();
+    const testing::JsonSchemaCheck schema = testing::JsonSchemaCheck::ResultFormat();
+    ASSERT_TRUE(schema.IsLoaded());
+    const std::vector<std::string> violations = schema.Violations(document);
+    EXPECT_TRUE(violations.empty()) << ::testing::PrintToString(violations);
+
+    const nlohmann::json& sweep = document["memory_sweep"];
+    EXPECT_EQ(sweep["points_per_octave"], 4);
+    EXPECT_EQ(sweep["cap_kb"], 1 << 20);
+    EXPECT_EQ(sweep["planned_sizes"], 13);
+    EXPECT_EQ(sweep["stopped"], false);
+    ASSERT_EQ(sweep["points"].size(), 13u);
+    const nlohmann::json& at5KB = sweep["points"][1];
+    EXPECT_EQ(at5KB["size_kb"], 5);
+    EXPECT_NEAR(at5KB["latency_clk"].get<double>(), FakeSweepProbes::Latency(5 * 1024), 1e-5);
+    EXPECT_NEAR(at5KB["latency_ns"].get<double>(), FakeSweepProbes::Latency(5 * 1024) / 2.0, 1e-5);
+    EXPECT_NEAR(at5KB["bandwidth_mb_per_s"].get<double>(), FakeSweepProbes::Bandwidth(5 * 1024, 128), 0.01);
+    EXPECT_EQ(document["library"], nullptr);
+    EXPECT_TRUE(document["conditions"].empty());
+    EXPECT_EQ(document["system"]["clock"]["report_mhz"], 2000.0);
+    const nlohmann::json& levels = document["system"]["levels"];
+    ASSERT_EQ(levels.size(), 2u) << "L1 and memory";
+    EXPECT_EQ(levels[0]["size_kb"], 16);
+    for (const nlohmann::json& level : levels)
+        EXPECT_EQ(level["probe_size_kb"], 0) << "the system check measured no level";
+
+    m_request.jsonPath = "-";
+    m_out.str("");
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(nlohmann::json::parse(m_document.str())["memory_sweep"]["points"].size(), 13u);
+    EXPECT_EQ(m_out.str().find('{'), std::string::npos) << "the table stays apart from the document";
 }
 
 TEST(CliSweepOptions, CombinationsThatMakeNoSenseAreRefused)
@@ -173,6 +230,7 @@ TEST(CliSweepOptions, CombinationsThatMakeNoSenseAreRefused)
         { { "--sweep", "--units", "mmx" }, "it cannot be combined with --units" },
         { { "--sweep", "--report" }, "it cannot be combined with --report" },
         { { "--sweep", "--library", "lumo.so" }, "it cannot be combined with --library" },
+        { { "--sweep", "--repeat", "2" }, "it cannot be combined with --repeat" },
         { { "--sweep" }, "it cannot be combined with --no-system-check" },
         { { "--sweep=1" }, "--sweep takes no value" },
     };
