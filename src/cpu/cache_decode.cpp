@@ -58,12 +58,16 @@ const CacheDescriptor* FindDescriptor(std::uint8_t byValue)
 }
 
 // Leaf 0x80000006 ECX bits 12-15: the two codes that differ from the way count they stand for.
+// Code 7 (Intel) and code 9 (AMD) say "see the deterministic cache leaf" and are reserved on the
+// other maker's table, so they give no way count and the deterministic leaf supplies it.
 int L2WaysFromCode(int code)
 {
     if (code == 6)
         return 8;
     if (code == 8)
         return 16;
+    if (code == 7 || code == 9)
+        return 0;
     return code;
 }
 
