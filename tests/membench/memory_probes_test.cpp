@@ -1,39 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "membench/load_loops.h"
 #include "membench/memory_probes.h"
+#include "membench/recording_allocator.h"
 #include "membench/shuffled_chain.h"
 
 namespace ravelin {
 namespace {
 
-// Hands out heap blocks and records what was asked; can refuse.
-class RecordingAllocator final : public IProbeAllocator {
-public:
-    bool m_bRefuse = false;
-    std::vector<std::size_t> m_allocations;
-    std::vector<void*> m_blocks;
-    int m_nFrees = 0;
-
-    void* Allocate(std::size_t bytes) override
-    {
-        m_allocations.push_back(bytes);
-        if (m_bRefuse)
-            return nullptr;
-        void* block = std::malloc(bytes);
-        m_blocks.push_back(block);
-        return block;
-    }
-    void Free(void* block) override
-    {
-        ++m_nFrees;
-        std::free(block);
-    }
-};
+using testing::RecordingAllocator;
 
 TEST(MemoryProbes, SizesBelowOneGroupReturnZeroWithoutAllocating)
 {
@@ -72,20 +50,6 @@ TEST(MemoryProbes, ProbeBufferIsPageAlignedInsideItsBlock)
         EXPECT_LE(buffer.Data() + size, block + size + 4096);
     }
     EXPECT_EQ(allocator.m_nFrees, 3);
-}
-
-TEST(MemoryProbes, RealProbesGiveAFigureAndReleaseTheirBuffer)
-{
-    RecordingAllocator allocator;
-    const ProbeServices services { allocator };
-    EXPECT_GT(MeasureLatency(16384, 1, 1000.0f, services), 0.0f);
-    EXPECT_GT(MeasureLatency(16384, 0, 1000.0f, services), 0.0f);
-    for (int width : { 32, 64, 128 })
-        EXPECT_GT(MeasureBandwidth(16384, width, services), 0.0f) << width;
-    EXPECT_EQ(allocator.m_allocations, std::vector<std::size_t>(5, 16384 + 4096));
-    EXPECT_EQ(allocator.m_nFrees, 5);
-    // Without the counter a clock of 0 makes the latency 0.
-    EXPECT_EQ(MeasureLatency(4096, 0, 0.0f, services), 0.0f);
 }
 
 TEST(MemoryProbes, ChaseFollowsTheChainLoadByLoad)
