@@ -15,8 +15,8 @@ constexpr int kCounterTrials = 3;
 
 double MeasureLatencyByCounter(void* const* start, std::uint64_t groups)
 {
-    // Each trial goes on along the chain where the one before stopped: over a chain longer than
-    // a trial every trial meets nodes that no trial has brought into the caches yet.
+    // Each trial goes on along the chain where the one before stopped, so that over a chain of
+    // three trials or more no trial meets the nodes an earlier one brought into the caches.
     void* const* node = start;
     std::uint64_t bestChase = std::numeric_limits<std::uint64_t>::max();
     for (int trial = 0; trial < kCounterTrials; ++trial) {
