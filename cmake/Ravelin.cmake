@@ -15,13 +15,44 @@ function(ravelin_add_module name dir)
   cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  # Every header is named from src/ ("cpu/system_info.h"); which of them a module may name is
+  # what the include check (cmake/check_includes.cmake) holds it to.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${RAVELIN_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
   if(ARG_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PUBLIC Qt6::Widgets)
   endif()
+  ravelin_record_folder(${name} ${dir} ${ARG_DEPS})
+endfunction()
+
+# ravelin_add_program(NAME SOURCES ... LIBS ... [TOOL]): an executable of the project's own whose
+# headers are named from src/ as the modules' are. Programs go to bin/ with lumo.so, which is
+# what a user runs; a TOOL (a benchmark run by hand) goes to tools/bin/.
+function(ravelin_add_program name)
+  cmake_parse_arguments(ARG "TOOL" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_TOOL)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools/bin)
+  endif()
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${RAVELIN_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+endfunction()
+
+# ravelin_record_folder(NAME DIR [DEPS ...]): notes which folder a target's sources live in and
+# what it depends on, for the include check (cmake/check_includes.cmake).
+function(ravelin_record_folder name dir)
+  string(REPLACE ";" "|" deps "${ARGN}")
+  set_property(GLOBAL APPEND PROPERTY RAVELIN_FOLDERS "${name}|${dir}|${deps}")
+endfunction()
+
+# ravelin_write_include_manifest(FILE): the recorded folders, one line each.
+function(ravelin_write_include_manifest file)
+  get_property(folders GLOBAL PROPERTY RAVELIN_FOLDERS)
+  string(REPLACE ";" "\n" text "${folders}")
+  file(WRITE ${file} "${text}\n")
 endfunction()
 
 # add_ravelin_test(NAME SOURCES ... [LIBS ...] [QT] [ENV ...])
@@ -29,6 +60,8 @@ endfunction()
 function(add_ravelin_test name)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  # Apart from bin/, which holds only what a user runs.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)
   target_compile_options(${name} PRIVATE ${RAVELIN_WARNINGS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)

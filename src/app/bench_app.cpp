@@ -1,6 +1,6 @@
 #include "app/bench_app.h"
 
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "timing/interval_timer.h"
 
 namespace ravelin {
@@ -53,7 +53,7 @@ int CBenchApp::ChangeEncoderLibrary()
         request.initialFolder = previousPath.substr(0, slash);
         request.initialName = previousPath.substr(slash + 1);
     }
-    request.title = LoadString(103);
+    request.title = LoadString(kStrSelectLibrary);
     request.filterText = "Library Files (*.so)";
     request.defaultSuffix = "so";
 
@@ -72,7 +72,7 @@ int CBenchApp::ChangeEncoderLibrary()
 bool CBenchApp::InitInstance(IStartupFrontEnd& frontEnd)
 {
     if (LocateEncoderLibrary() == 0)
-        m_services.user.ShowWarning(LoadString(121), LoadString(102));
+        m_services.user.ShowWarning(LoadString(kStrAppName), LoadString(kStrNoLibrary));
 
     if (m_services.user.IsShiftDown()) {
         CIntervalTimer timer;

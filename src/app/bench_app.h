@@ -7,7 +7,7 @@
 #include "platform/current_directory.h"
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
-#include "report/dialog_fields.h"
+#include "bench/dialog_fields.h"
 
 namespace ravelin {
 

@@ -3,15 +3,14 @@
 #include <algorithm>
 
 #include "app/bench_app.h"
-#include "app/text/strings.h"
-#include "bench/format_text.h"
+#include "cpu/cpu_features.h"
+#include "text/strings.h"
+#include "text/format_text.h"
 
 namespace ravelin {
 namespace {
 
 constexpr int kStepCount = 5;
-constexpr std::uint32_t kFeatureTsc = 1u << 4;
-constexpr std::uint32_t kFeatureMmx = 1u << 23;
 
 void AnnounceStep(IBenchNotify& window, int step, int stringId)
 {
@@ -50,7 +49,7 @@ void MeasureLevel(CBenchApp& app, ISystemCheckProbes& probes, std::uint64_t size
 void RunSteps(CBenchApp& app, ISystemCheckProbes& probes, IBenchNotify& window,
     const std::function<int()>& isStopRequested, const ProbeSizeListener& onProbeSize)
 {
-    AnnounceStep(window, 1, 131);
+    AnnounceStep(window, 1, kStrCpuClock);
     probes.IdentifyProcessor(app.m_sysInfo);
     app.m_fClockMHz = probes.MeasureClock((app.m_sysInfo.m_dwFeatures & kFeatureTsc) ? 1 : 0);
     probes.DetectMultiplier(app.m_sysInfo);
@@ -63,10 +62,10 @@ void RunSteps(CBenchApp& app, ISystemCheckProbes& probes, IBenchNotify& window,
         float& bandwidth;
     };
     const Level levels[] = {
-        { 134, sizes.qwL1KB, app.m_fL1Latency, app.m_fL1Bandwidth },
-        { 135, sizes.qwL2KB, app.m_fL2Latency, app.m_fL2Bandwidth },
-        { 136, sizes.qwL3KB, app.m_fL3Latency, app.m_fL3Bandwidth },
-        { 137, sizes.qwMemoryKB, app.m_fMemLatency, app.m_fMemBandwidth },
+        { kStrL1Cache, sizes.qwL1KB, app.m_fL1Latency, app.m_fL1Bandwidth },
+        { kStrL2Cache, sizes.qwL2KB, app.m_fL2Latency, app.m_fL2Bandwidth },
+        { kStrL3Cache, sizes.qwL3KB, app.m_fL3Latency, app.m_fL3Bandwidth },
+        { kStrMemory, sizes.qwMemoryKB, app.m_fMemLatency, app.m_fMemBandwidth },
     };
     int step = 2;
     for (const Level& level : levels) {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/text/strings.h"
-#include "bench/format_text.h"
+#include "text/strings.h"
+#include "text/format_text.h"
 #include "bench/result_text.h"
 #include "bench/sound_source.h"
 #include "timing/interval_timer.h"
@@ -45,9 +45,9 @@ void AppendResult(const TestCondition& condition, double speed)
 {
     g_strResult += SpeedText(speed * kRealTimePerByte);
     g_strResult += " / ";
-    g_strResult += FormatText("%s%s", LoadString(111).c_str(), LoadString(condition.bUsePsy ? 114 : 115).c_str());
+    g_strResult += FormatText("%s%s", LoadString(kStrPsy).c_str(), LoadString(condition.bUsePsy ? kStrYes : kStrNo).c_str());
     g_strResult += " / ";
-    g_strResult += LoadString(110);
+    g_strResult += LoadString(kStrUnit);
     if (condition.bMMX)
         g_strResult += " MMX";
     if (condition.bSSE)
@@ -87,10 +87,10 @@ void AppendVerification(const CEncoderLib& lib, const TestCondition& condition, 
     if (GetVerifyState() < kVerifyCompared)
         return;
     g_strResult += " / ";
-    g_strResult += LoadString(120);
+    g_strResult += LoadString(kStrDurationPrefix);
     g_strResult += FormatDuration(total, kFractionalSeconds, kWithoutSpaces);
     g_strResult += " / ";
-    g_strResult += FormatText("%s %s", LoadString(128).c_str(), LoadString(GetVerifyResult() == 1 ? 129 : 138).c_str());
+    g_strResult += FormatText("%s %s", LoadString(kStrVerify).c_str(), LoadString(GetVerifyResult() == 1 ? kStrVerifyNoError : kStrVerifyError).c_str());
 }
 
 struct WarmUpResult {
@@ -177,10 +177,10 @@ void RunConditions(const BenchRunContext& context)
             break;
         const TestCondition condition = conditions[i];
         g_strResult = "\r\n";
-        g_strResult += FormatText("[%s] ", LoadString(112).c_str());
+        g_strResult += FormatText("[%s] ", LoadString(kStrResult).c_str());
 
         if (!ConfigureEncoder(context.encoderLib, condition, 1, 1)) {
-            g_strResult += LoadString(119);
+            g_strResult += LoadString(kStrInitializeFailed);
             context.notify.SendText(kNotifyResultLine, HeapCopy(g_strResult));
             break;
         }

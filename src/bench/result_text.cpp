@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "app/text/strings.h"
-#include "bench/format_text.h"
+#include "text/strings.h"
+#include "text/format_text.h"
 
 namespace ravelin {
 
 std::string SpeedText(double realTimeMultiple)
 {
-    const std::string before = LoadString(118);
-    const std::string unit = LoadString(117);
+    const std::string before = LoadString(kStrSpeedPrefix);
+    const std::string unit = LoadString(kStrSpeedUnit);
     if (realTimeMultiple > 1.0)
         return FormatText("%s%.2f%s ", before.c_str(), realTimeMultiple, unit.c_str());
     return FormatText("%s%g%s ", before.c_str(), realTimeMultiple, unit.c_str());
@@ -29,10 +29,10 @@ std::string FormatDuration(double seconds, int bFraction, int bSpaces)
     if (s > 59.0)
         s = 59.0;
 
-    const std::string day = LoadString(125);
-    const std::string hour = LoadString(126);
-    const std::string min = LoadString(127);
-    const std::string sec = LoadString(116);
+    const std::string day = LoadString(kStrDay);
+    const std::string hour = LoadString(kStrHour);
+    const std::string min = LoadString(kStrMinute);
+    const std::string sec = LoadString(kStrSeconds);
     std::string text;
     if (days != 0)
         text = FormatText("%d %s%02d %s%02d %s%02.f %s", days, day.c_str(), hours, hour.c_str(), minutes, min.c_str(),

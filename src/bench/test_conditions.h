@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "bench/test_condition.h"
-#include "report/dialog_fields.h"
+#include "bench/dialog_fields.h"
 
 namespace ravelin {
 

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "bench/benchmark_runner.h"
+#include "text/format_text.h"
+#include "text/strings.h"
 #include "bench/test_conditions.h"
 #include "cli/console_notify.h"
 #include "cli/console_progress.h"
@@ -92,7 +94,7 @@ bool CCliFrontEnd::ApplySettings(CBenchDlgFields& dialog)
     }
     if (m_options.cpus) {
         if (*m_options.cpus > dialog.m_nCpuCount) {
-            Fail("--cpus: Please enter an integer between 1 and " + std::to_string(dialog.m_nCpuCount) + ".");
+            Fail("--cpus: " + FormatText(LoadString(kStrIntegerRange).c_str(), 1, dialog.m_nCpuCount));
             return false;
         }
         dialog.m_nUseCpu = *m_options.cpus;
@@ -137,7 +139,7 @@ void CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>&
 {
     CSemaphore stopSignal(0, 1);
     CConsoleNotify notify;
-    InstallInterruptHandler();
+    InstallInterruptHandler(StopRequestNotice(m_bTerminal));
     int interruptsSeen = InterruptCount();
 
     std::thread worker = StartBenchThread({ lib, conditions, stopSignal, notify });
@@ -148,6 +150,7 @@ void CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>&
             interruptsSeen = InterruptCount();
             // Like the dialog's Stop: a second request while one is pending signals nothing more.
             stopSignal.Release();
+            m_bStopPending = true;
             m_strCaption = "stopping after this condition (Ctrl-C again ends at once)";
             ShowProgress();
         }
@@ -182,7 +185,10 @@ void CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>&
 
 void CCliFrontEnd::ShowProgress()
 {
-    const std::string line = ProgressLine(m_strCaption, m_nPosition);
+    std::string line = ProgressLine(m_strCaption, m_nPosition);
+    // On a terminal the redrawn line keeps the "Wait" that the interrupt put after it.
+    if (m_bTerminal && m_bStopPending)
+        line += StopRequestNotice(true);
     if (m_bTerminal)
         std::fprintf(stderr, "\r\033[K%s", line.c_str());
     else

@@ -44,6 +44,7 @@ private:
     std::string m_strCaption;
     std::intptr_t m_nPosition = 0;
     bool m_bProgressShown = false;
+    bool m_bStopPending = false;
 };
 
 } // namespace ravelin

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/bench_app.h"
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "cli/cli_front_end.h"
 #include "cli/cli_options.h"
 #include "cli/console_user_interaction.h"
@@ -25,7 +25,7 @@ int CliMain(int argc, char** argv)
     }
     if (options.bVersion) {
         PinThreadLocale();
-        std::printf("%s ver. %s\n", LoadString(121).c_str(), LoadString(122).c_str());
+        std::printf("%s ver. %s\n", LoadString(kStrAppName).c_str(), LoadString(kStrAppVersion).c_str());
         return 0;
     }
 

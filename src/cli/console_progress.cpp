@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "bench/format_text.h"
+#include "text/format_text.h"
+#include "text/strings.h"
 
 namespace ravelin {
 
@@ -12,10 +13,18 @@ std::string ProgressLine(const std::string& caption, std::intptr_t position)
     const int shown = static_cast<int>(std::clamp<std::intptr_t>(position, 0, 1000));
     const int filled = shown * kBarWidth / 1000;
     std::string line = caption.empty() ? std::string() : caption + " ";
-    line += "[" + std::string(static_cast<std::size_t>(filled), '#')
-        + std::string(static_cast<std::size_t>(kBarWidth - filled), '.') + "]";
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal plus a temporary.
+    line.append("[")
+        .append(static_cast<std::size_t>(filled), '#')
+        .append(static_cast<std::size_t>(kBarWidth - filled), '.')
+        .append("]");
     line += FormatText(" %3d%%", shown / 10);
     return line;
+}
+
+std::string StopRequestNotice(bool bInPlace)
+{
+    return bInPlace ? " " + LoadString(kStrWait) : LoadString(kStrWait) + "\n";
 }
 
 } // namespace ravelin

@@ -8,4 +8,8 @@ namespace ravelin {
 // Positions run to 1000 for a full bar; higher ones (loop mode) show a full bar.
 std::string ProgressLine(const std::string& caption, std::intptr_t position);
 
+// What the console shows the moment a stop is requested: "Wait" after the line that is redrawn in
+// place, or as a line of its own.
+std::string StopRequestNotice(bool bInPlace);
+
 } // namespace ravelin

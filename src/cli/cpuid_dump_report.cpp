@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "cli/cli_front_end.h"
 #include "cpu/cpuid_dump.h"
 #include "cpu/processor_identification.h"

@@ -4,7 +4,8 @@
 #include <ostream>
 
 #include "app/system_check.h"
-#include "app/text/strings.h"
+#include "cli/console_progress.h"
+#include "text/strings.h"
 #include "platform/console.h"
 
 namespace ravelin {
@@ -14,9 +15,10 @@ constexpr int kBarWidth = 20;
 
 } // namespace
 
-CConsoleCheckProgress::CConsoleCheckProgress(std::ostream& out, bool bInPlace)
+CConsoleCheckProgress::CConsoleCheckProgress(std::ostream& out, bool bInPlace, StopLine stopLine)
     : m_out(out)
     , m_bInPlace(bInPlace)
+    , m_stopLine(stopLine)
 {
 }
 
@@ -47,8 +49,8 @@ void CConsoleCheckProgress::ShowStopRequested()
     m_bStopShown = true;
     if (m_bInPlace)
         Render();
-    else
-        m_out << LoadString(109) << '\n' << std::flush;
+    else if (m_stopLine == StopLine::WrittenWhenSeen)
+        m_out << LoadString(kStrWait) << '\n' << std::flush;
 }
 
 void CConsoleCheckProgress::SetProbeSize(std::uint64_t probeBytes)
@@ -95,7 +97,7 @@ void CConsoleCheckProgress::Render()
         line.append(" [").append(static_cast<std::size_t>(filled), '#');
         line.append(static_cast<std::size_t>(kBarWidth - filled), '-').append("]");
         if (m_bStopShown)
-            line.append(" ").append(LoadString(109));
+            line.append(" ").append(LoadString(kStrWait));
         // Back to the line's start and clear what was there.
         m_out << '\r' << line << "\x1b[K" << std::flush;
         m_bLineOpen = true;
@@ -113,9 +115,9 @@ std::string ProbeSizeText(std::uint64_t probeBytes)
 }
 
 void RunSystemCheckOnConsole(CBenchApp& app, ISystemCheckProbes& probes, std::ostream& out, bool bInPlace,
-    const std::function<int()>& isStopRequested)
+    const std::function<int()>& isStopRequested, StopLine stopLine)
 {
-    CConsoleCheckProgress progress(out, bInPlace);
+    CConsoleCheckProgress progress(out, bInPlace, stopLine);
     RunSystemCheck(
         app, probes, progress,
         [&] {
@@ -131,9 +133,10 @@ void RunSystemCheckOnConsole(CBenchApp& app, std::ostream& out, bool bInPlace, I
 {
     // The first Ctrl-C is the Stop button; a second one ends the program at once. The run that
     // follows starts with no interrupt counted.
-    InstallInterruptHandler();
+    InstallInterruptHandler(StopRequestNotice(bInPlace));
     ClearInterrupts();
-    RunSystemCheckOnConsole(app, probes, out, bInPlace, [] { return InterruptCount() > 0 ? 1 : 0; });
+    RunSystemCheckOnConsole(
+        app, probes, out, bInPlace, [] { return InterruptCount() > 0 ? 1 : 0; }, StopLine::WrittenAtRequest);
     ClearInterrupts();
 }
 

@@ -11,11 +11,15 @@ namespace ravelin {
 
 class CBenchApp;
 
+// Off a terminal, who writes the "Wait" line of a stop request: the progress, once the sequence
+// has seen the request, or the console's interrupt handling at the request itself.
+enum class StopLine { WrittenWhenSeen, WrittenAtRequest };
+
 // Shows the system-check notices as progress on a text stream: on a terminal one line that is
 // rewritten in place, otherwise one line per step.
 class CConsoleCheckProgress final : public IBenchNotify {
 public:
-    CConsoleCheckProgress(std::ostream& out, bool bInPlace);
+    CConsoleCheckProgress(std::ostream& out, bool bInPlace, StopLine stopLine = StopLine::WrittenWhenSeen);
 
     void PostValue(int code, std::intptr_t value) override;
     void PostText(int code, std::optional<std::string> text) override;
@@ -33,6 +37,7 @@ private:
 
     std::ostream& m_out;
     bool m_bInPlace;
+    StopLine m_stopLine;
     bool m_bStopShown = false;
     bool m_bLineOpen = false;
     std::string m_strStep;
@@ -47,11 +52,11 @@ std::string ProbeSizeText(std::uint64_t probeBytes);
 // Runs the system check on the calling thread with its progress on out. isStopRequested stands
 // for the window's Stop button.
 void RunSystemCheckOnConsole(CBenchApp& app, ISystemCheckProbes& probes, std::ostream& out, bool bInPlace,
-    const std::function<int()>& isStopRequested);
+    const std::function<int()>& isStopRequested, StopLine stopLine = StopLine::WrittenWhenSeen);
 
 // The console front end's system check: progress on out, and Ctrl-C during the check acting as
-// the Stop button (a second one ends the program at once, as during a run). When it returns no
-// interrupt is counted any more.
+// the Stop button, with its "Wait" on standard error at once (a second one ends the program at
+// once, as during a run). When it returns no interrupt is counted any more.
 void RunSystemCheckOnConsole(
     CBenchApp& app, std::ostream& out, bool bInPlace, ISystemCheckProbes& probes = SystemCheckProbes());
 

@@ -6,12 +6,6 @@
 namespace ravelin {
 namespace {
 
-// The naming tables of the P6 family cover these models, all with extended model 0.
-bool IsClassicP6(int model, int modelEx)
-{
-    return modelEx == 0 && (model <= 8 || model == 10 || model == 11);
-}
-
 struct IntelP6Ratio {
     float fOther;
     float fModel11;
@@ -39,9 +33,10 @@ void CSystemInfo::DetectMultiplier()
 void CSystemInfo::DetectMultiplier(IHardwareAccess& hardware)
 {
     // Each reader decodes registers of its own processors only; a later part at the same family
-    // number keeps its ratio elsewhere or not at all.
+    // number keeps its ratio elsewhere or not at all. From extended model 1 on, Intel's family 6
+    // no longer holds the power-on ratio code in MSR 0x2A.
     if (m_strVendor == "GenuineIntel") {
-        if (m_nFamily == 6 && IsClassicP6(m_nModel, m_nModelEx))
+        if (m_nFamily == 6 && m_nModelEx == 0)
             ReadRatioIntelFamily6(hardware);
         else if (m_nFamily == 6)
             ReadRatioIntelMaxNonTurbo(hardware);
@@ -65,7 +60,7 @@ void CSystemInfo::DetectMultiplier(IHardwareAccess& hardware)
             ReadRatioCentaurFamily5Fixed(hardware);
         else if (m_nFamily == 5 && ((m_nModel == 8 && m_nStepping >= 7) || m_nModel >= 9))
             ReadRatioCentaurFamily5Fraction(hardware);
-        else if (m_nFamily == 6 && m_nModelEx == 0 && m_nModel >= 6 && m_nModel <= 9)
+        else if (m_nFamily == 6 && m_nModelEx == 0 && m_nModel <= 9)
             ReadRatioCentaurFamily6(hardware);
         return;
     }

@@ -1,12 +1,12 @@
 #include <string_view>
 
+#include "cpu/cpu_features.h"
 #include "cpu/system_info.h"
 #include "platform/cpuid_source.h"
 
 namespace ravelin {
 namespace {
 
-constexpr std::uint32_t kFeatureSse = 1u << 25;
 
 std::string TrimWhiteSpace(std::string_view text)
 {

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cpu/cpu_features.h"
 #include "cpu/system_info.h"
 
 namespace ravelin::naming {
@@ -12,12 +13,6 @@ struct ProcessorNames {
     std::string strName;
     std::string strCode;
 };
-
-inline constexpr std::uint32_t kFeatureMmx = 1u << 23;
-inline constexpr std::uint32_t kFeatureSse = 1u << 25;
-inline constexpr std::uint32_t kExtFeatureExtended3DNow = 1u << 30;
-inline constexpr std::uint32_t kExtFeature3DNow = 1u << 31;
-inline constexpr std::uint32_t kPowerFrequencyAndVoltage = (1u << 1) | (1u << 2);
 
 inline bool HasMmx(const CSystemInfo& info)
 {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace ravelin {
 
@@ -30,12 +31,24 @@ static Fn Resolved(IModuleLoader& loader, ModuleHandle module, const char* name)
     return reinterpret_cast<Fn>(loader.Resolve(module, name));
 }
 
+int CEncoderLib::Fail(EncoderBindFailure::Reason reason, std::string detail)
+{
+    Release();
+    m_lastFailure = { reason, std::move(detail) };
+    return 1;
+}
+
 int CEncoderLib::Load(const std::string& path)
 {
     Release();
+    m_lastFailure = {};
     m_hModule = m_loader.Load(path);
-    if (!m_hModule)
-        return 1;
+    if (!m_hModule) {
+        IModuleLoader::LoadError error = m_loader.LastLoadError();
+        if (error.bNoSuchFile)
+            return Fail(EncoderBindFailure::Reason::NoSuchFile);
+        return Fail(EncoderBindFailure::Reason::NotALibrary, std::move(error.text));
+    }
 
     m_pfnInitializeWork = Resolved<MPGE_initializeWork_t>(m_loader, m_hModule, "MPGE_initializeWork");
     m_pfnSetConfigure = Resolved<MPGE_setConfigure_t>(m_loader, m_hModule, "MPGE_setConfigure");
@@ -48,15 +61,23 @@ int CEncoderLib::Load(const std::string& path)
     m_pfnGetVersion = Resolved<MPGE_getVersion_t>(m_loader, m_hModule, "MPGE_getVersion");
     m_pfnGetUnitStates = Resolved<MPGE_getUnitStates_t>(m_loader, m_hModule, "MPGE_getUnitStates");
 
-    if (!m_pfnInitializeWork || !m_pfnSetConfigure || !m_pfnGetConfigure || !m_pfnDetectConfigure
-        || !m_pfnProcessFrame || !m_pfnCloseCoder || !m_pfnEndCoder || !m_pfnGetVersion || !m_pfnGetUnitStates) {
-        Release();
-        return 1;
+    const std::pair<const void*, const char*> required[] = {
+        { reinterpret_cast<const void*>(m_pfnInitializeWork), "MPGE_initializeWork" },
+        { reinterpret_cast<const void*>(m_pfnSetConfigure), "MPGE_setConfigure" },
+        { reinterpret_cast<const void*>(m_pfnGetConfigure), "MPGE_getConfigure" },
+        { reinterpret_cast<const void*>(m_pfnDetectConfigure), "MPGE_detectConfigure" },
+        { reinterpret_cast<const void*>(m_pfnProcessFrame), "MPGE_processFrame" },
+        { reinterpret_cast<const void*>(m_pfnCloseCoder), "MPGE_closeCoder" },
+        { reinterpret_cast<const void*>(m_pfnEndCoder), "MPGE_endCoder" },
+        { reinterpret_cast<const void*>(m_pfnGetVersion), "MPGE_getVersion" },
+        { reinterpret_cast<const void*>(m_pfnGetUnitStates), "MPGE_getUnitStates" },
+    };
+    for (const auto& [entry, name] : required) {
+        if (!entry)
+            return Fail(EncoderBindFailure::Reason::MissingFunction, name);
     }
-    if (m_pfnInitializeWork() != 0) {
-        Release();
-        return 1;
-    }
+    if (m_pfnInitializeWork() != 0)
+        return Fail(EncoderBindFailure::Reason::InitialisationRefused);
     std::uint32_t version = 0;
     ReadVersionText(m_pfnGetVersion, &version);
     if (version < MPGE_VERSION_PROCESS_TRACK)

@@ -6,6 +6,14 @@
 
 namespace ravelin {
 
+// Why a Load left nothing bound.
+struct EncoderBindFailure {
+    enum class Reason { None, NoSuchFile, NotALibrary, MissingFunction, InitialisationRefused };
+    Reason reason = Reason::None;
+    // The loader's text for NotALibrary, the first missing function's name for MissingFunction.
+    std::string detail;
+};
+
 // The binding of one encoder library: its module and its ten entry points.
 class CEncoderLib {
 public:
@@ -18,6 +26,8 @@ public:
     // Releases the library if one is loaded; always 0.
     int Free();
     bool IsBound() const { return m_hModule != nullptr; }
+    // Why the last Load failed; Reason::None after one that succeeded.
+    const EncoderBindFailure& LastFailure() const { return m_lastFailure; }
 
     ModuleHandle m_hModule = nullptr;
     std::string m_strPath;
@@ -34,7 +44,9 @@ public:
 
 private:
     void Release();
+    int Fail(EncoderBindFailure::Reason reason, std::string detail = {});
     IModuleLoader& m_loader;
+    EncoderBindFailure m_lastFailure;
 };
 
 // Calls MPGE_getVersion with a buffer of its full size and returns the text, never reading

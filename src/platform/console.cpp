@@ -3,18 +3,45 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+
 namespace ravelin {
 namespace {
 
 volatile sig_atomic_t s_nInterrupts = 0;
 
+// The handler may only call write(2), so its text is formatted beforehand. A length of 0 while
+// the text is being replaced makes an interrupt in between write nothing.
+char s_szStopNotice[256];
+std::atomic<std::size_t> s_nStopNoticeLength { 0 };
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
+
+void WriteAll(const char* text, std::size_t length)
+{
+    while (length > 0) {
+        const ssize_t written = write(STDERR_FILENO, text, length);
+        if (written <= 0)
+            return;
+        text += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
 void OnInterrupt(int)
 {
     if (s_nInterrupts > 0) {
         static const char kNewLine[] = "\n";
-        [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kNewLine, sizeof kNewLine - 1);
+        WriteAll(kNewLine, sizeof kNewLine - 1);
         _exit(130);
     }
+    // The notice goes out before the count changes, so that what the program prints once it sees
+    // the request comes after it. errno is kept for the interrupted code.
+    const int savedErrno = errno;
+    WriteAll(s_szStopNotice, s_nStopNoticeLength.load(std::memory_order_acquire));
+    errno = savedErrno;
     s_nInterrupts = s_nInterrupts + 1;
 }
 
@@ -25,8 +52,13 @@ bool IsTerminal(ConsoleStream stream)
     return isatty(stream == ConsoleStream::Output ? STDOUT_FILENO : STDERR_FILENO) == 1;
 }
 
-void InstallInterruptHandler()
+void InstallInterruptHandler(std::string_view stopNotice)
 {
+    s_nStopNoticeLength.store(0, std::memory_order_release);
+    const std::size_t length = std::min(stopNotice.size(), sizeof s_szStopNotice - 1);
+    std::copy_n(stopNotice.data(), length, s_szStopNotice);
+    s_nStopNoticeLength.store(length, std::memory_order_release);
+
     struct sigaction action { };
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);

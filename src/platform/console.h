@@ -1,4 +1,5 @@
 #pragma once
+#include <string_view>
 
 namespace ravelin {
 
@@ -8,8 +9,10 @@ enum class ConsoleStream { Output, Error };
 bool IsTerminal(ConsoleStream stream);
 
 // Ctrl-C for the console front end: from now on the first interrupt is only counted, so that the
-// program can stop its work cleanly; a further one ends the process at once with status 130.
-void InstallInterruptHandler();
+// program can stop its work cleanly, and stopNotice is written on standard error right then, while
+// the work still runs; a further one ends the process at once with status 130. A second call
+// replaces the notice (texts longer than 255 bytes are cut).
+void InstallInterruptHandler(std::string_view stopNotice);
 // Interrupts received since the handler was installed or the count was last cleared.
 int InterruptCount();
 // Forgets the interrupts so far: the next one is again a first one.

@@ -1,6 +1,7 @@
 #include "platform/module_loader.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace ravelin {
 namespace {
@@ -9,9 +10,21 @@ class DlModuleLoader final : public IModuleLoader {
 public:
     ModuleHandle Load(const std::string& path) override
     {
-        if (path.empty())
+        t_lastError = {};
+        if (path.empty()) {
+            t_lastError.bNoSuchFile = true;
             return nullptr;
-        return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        }
+        ModuleHandle module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            const char* text = dlerror();
+            t_lastError.text = text ? text : "";
+            // A bare name is searched for by the loader, which then says whether it found it.
+            t_lastError.bNoSuchFile = path.find('/') != std::string::npos
+                ? access(path.c_str(), F_OK) != 0
+                : t_lastError.text.find("No such file") != std::string::npos;
+        }
+        return module;
     }
     void* Resolve(ModuleHandle module, const char* name) override
     {
@@ -22,7 +35,13 @@ public:
         if (module)
             dlclose(module);
     }
+    LoadError LastLoadError() const override { return t_lastError; }
+
+private:
+    static thread_local LoadError t_lastError;
 };
+
+thread_local IModuleLoader::LoadError DlModuleLoader::t_lastError;
 
 }  // namespace
 

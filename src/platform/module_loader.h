@@ -14,6 +14,13 @@ public:
     // The named export, or nullptr when it is missing.
     virtual void* Resolve(ModuleHandle module, const char* name) = 0;
     virtual void Free(ModuleHandle module) = 0;
+    // Why the last Load on this thread failed: whether there was no file at all, and the
+    // loader's own words (empty when it gave none).
+    struct LoadError {
+        bool bNoSuchFile = false;
+        std::string text;
+    };
+    virtual LoadError LastLoadError() const { return {}; }
 };
 
 // dlopen(RTLD_NOW | RTLD_LOCAL), dlsym, dlclose.

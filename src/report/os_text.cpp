@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "bench/format_text.h"
+#include "text/format_text.h"
 
 namespace ravelin {
 namespace {

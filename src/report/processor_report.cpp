@@ -1,6 +1,6 @@
 #include "report/processor_report.h"
 
-#include "bench/format_text.h"
+#include "text/format_text.h"
 
 namespace ravelin {
 namespace {

@@ -1,7 +1,8 @@
 #include "report/system_report.h"
 
-#include "app/text/strings.h"
-#include "bench/format_text.h"
+#include "cpu/cpu_features.h"
+#include "text/strings.h"
+#include "text/format_text.h"
 #include "report/os_text.h"
 
 namespace ravelin {
@@ -22,7 +23,6 @@ constexpr UnitEntry kUnits[] = {
     { MPGE_UNIT_E3DNOW, "E3DNow! ", &CBenchDlgFields::m_bE3DNow },
 };
 
-constexpr std::uint32_t kFeatureSSE = 1u << 25;
 
 } // namespace
 
@@ -33,7 +33,7 @@ void BuildSystemReport(const SystemReportSources& sources, CBenchDlgFields& dial
     report.clear();
 
     const LocalTime now = sources.facts.Now();
-    report += "--- " + LoadString(121) + " " + LoadString(122)
+    report += "--- " + LoadString(kStrAppName) + " " + LoadString(kStrAppVersion)
         + FormatText(
             " [%d/%02d/%02d %d:%02d:%02d]", now.nYear, now.nMonth, now.nDay, now.nHour, now.nMinute, now.nSecond)
         + " ---\r\n";
@@ -42,8 +42,8 @@ void BuildSystemReport(const SystemReportSources& sources, CBenchDlgFields& dial
     dialog.m_strOS = os.strOS;
     report += "[OS] " + os.strOS + " (" + os.strVersion + ")\r\n";
 
-    if ((info.m_dwFeatures & kFeatureSSE) != 0 && sources.checks.bSseEnabled == 0)
-        report += " " + LoadString(130) + "\r\n";
+    if ((info.m_dwFeatures & kFeatureSse) != 0 && sources.checks.bSseEnabled == 0)
+        report.append(" ").append(LoadString(kStrNoSseSupport)).append("\r\n");
 
     const int cpuCount = sources.facts.ProcessorCount();
     dialog.m_nCpuCount = cpuCount;
@@ -52,8 +52,10 @@ void BuildSystemReport(const SystemReportSources& sources, CBenchDlgFields& dial
     dialog.m_strCpu = processor.strCpu;
     dialog.m_strClock = processor.strClock;
 
-    report += " " + FormatText("Memory       %dMB", MemorySizeMB(sources.facts.TotalMemoryBytes()))
-        + MeasurementSuffix(sources.figures.fMemBandwidth, sources.figures.fMemLatency) + "\r\n";
+    report.append(" ")
+        .append(FormatText("Memory       %dMB", MemorySizeMB(sources.facts.TotalMemoryBytes())))
+        .append(MeasurementSuffix(sources.figures.fMemBandwidth, sources.figures.fMemLatency))
+        .append("\r\n");
 
     const CEncoderLib& lib = sources.encoderLib;
     std::uint32_t unitStates = 0;
@@ -73,7 +75,7 @@ void BuildSystemReport(const SystemReportSources& sources, CBenchDlgFields& dial
         dialog.m_strDllVersion = ReadVersionText(lib.m_pfnGetVersion);
         report += "LUMO DLL " + dialog.m_strDllVersion;
     } else {
-        dialog.m_strDllVersion = LoadString(133);
+        dialog.m_strDllVersion = LoadString(kStrNotFound);
         report += dialog.m_strDllVersion;
     }
     dialog.m_strLog += report;

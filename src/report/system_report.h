@@ -2,7 +2,7 @@
 #include "cpu/system_info.h"
 #include "encoder/encoder_lib.h"
 #include "platform/system_facts.h"
-#include "report/dialog_fields.h"
+#include "bench/dialog_fields.h"
 #include "report/processor_report.h"
 
 namespace ravelin {

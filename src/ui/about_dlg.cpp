@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "ui/about_dlg_template.h"
 
 namespace ravelin {
@@ -23,9 +23,9 @@ CAboutDlg::CAboutDlg(QWidget* owner)
 void CAboutDlg::InitDialog()
 {
     if (auto* version = m_built.ControlAs<QLabel>(IDC_ABOUT_VERSION))
-        version->setText(QString::fromStdString(LoadString(121) + " Version " + LoadString(122)));
+        version->setText(QString::fromStdString(LoadString(kStrAppName) + " Version " + LoadString(kStrAppVersion)));
     if (auto* author = m_built.ControlAs<QLabel>(IDC_ABOUT_AUTHOR))
-        author->setText(QString::fromStdString(LoadString(123) + " " + LoadString(124)));
+        author->setText(QString::fromStdString(LoadString(kStrAuthor) + " " + LoadString(kStrCopyright)));
 }
 
 int CAboutDlg::DoModal()

@@ -15,7 +15,8 @@
 #include <QTextCursor>
 
 #include "app/bench_app.h"
-#include "app/text/strings.h"
+#include "text/format_text.h"
+#include "text/strings.h"
 #include "bench/test_conditions.h"
 #include "encoder/mpge_interface.h"
 #include "platform/clock_source.h"
@@ -208,11 +209,8 @@ bool CBenchDlg::ReadControlsToMembers()
 
 void CBenchDlg::ShowUseCpuMessage()
 {
-    const std::string limit = std::to_string(m_nCpuCount);
-    const std::string text = ProcessLanguage() == Language::Japanese
-        ? "1 から " + limit + " までの整数を入力してください。"
-        : "Please enter an integer between 1 and " + limit + ".";
-    m_app.m_services.user.ShowWarning(LoadString(121), text);
+    const std::string text = FormatText(LoadString(kStrIntegerRange).c_str(), 1, m_nCpuCount);
+    m_app.m_services.user.ShowWarning(LoadString(kStrAppName), text);
 }
 
 void CBenchDlg::KeepLogOfControl()
@@ -247,7 +245,7 @@ void CBenchDlg::SetUiState(int state)
             edit->setEnabled(bSeveralCpus);
         if (upDown)
             upDown->setEnabled(bSeveralCpus);
-        setWindowTitle(QString::fromStdString(LoadString(121) + " ver. " + LoadString(122)));
+        setWindowTitle(QString::fromStdString(LoadString(kStrAppName) + " ver. " + LoadString(kStrAppVersion)));
         if (m_pProgress)
             m_pProgress->setRange(0, 1000);
         m_notify.PostValue(kNotifyProgress, 0);
@@ -263,10 +261,10 @@ void CBenchDlg::SetUiState(int state)
     QPushButton* clear = Button(IDC_CLEAR);
     if (!testAll || !test || !change || !clear)
         return;
-    const QString testCaption = QString::fromStdString(LoadString(m_bLoopMode ? 106 : 104));
-    const QString testAllCaption = QString::fromStdString(LoadString(105));
-    const QString stopCaption = QString::fromStdString(LoadString(108));
-    const QString waitCaption = QString::fromStdString(LoadString(109));
+    const QString testCaption = QString::fromStdString(LoadString(m_bLoopMode ? kStrLoopTest : kStrTest));
+    const QString testAllCaption = QString::fromStdString(LoadString(kStrTestAll));
+    const QString stopCaption = QString::fromStdString(LoadString(kStrStop));
+    const QString waitCaption = QString::fromStdString(LoadString(kStrWait));
     switch (state) {
     case kIdle:
     case kFinished:
@@ -455,7 +453,7 @@ void CBenchDlg::OnSysCommand(int command)
 std::unique_ptr<QMenu> CBenchDlg::CreateContextMenu()
 {
     auto menu = std::make_unique<QMenu>(this);
-    const std::string aboutText = LoadString(101);
+    const std::string aboutText = LoadString(kStrAboutMenu);
     if (!aboutText.empty()) {
         QAction* about = menu->addAction(QString::fromStdString(aboutText));
         connect(about, &QAction::triggered, this, [this] { OnSysCommand(kSysCommandAbout); });

@@ -11,7 +11,7 @@
 #include "platform/qt/dialog_builder.h"
 #include "platform/qt/qt_bench_notify.h"
 #include "platform/semaphore.h"
-#include "report/dialog_fields.h"
+#include "bench/dialog_fields.h"
 
 class QMenu;
 class QPushButton;

@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "app/system_check.h"
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "platform/qt/qt_bench_notify.h"
 #include "ui/caption_progress_ctrl.h"
 #include "ui/sys_bench_template.h"
@@ -73,7 +73,7 @@ void CSysBenchDlg::PostClose()
 
 void CSysBenchDlg::closeEvent(QCloseEvent* event)
 {
-    StopButton()->setText(QString::fromStdString(LoadString(109)));
+    StopButton()->setText(QString::fromStdString(LoadString(kStrWait)));
     m_bStopRequested.store(1);
     event->ignore();
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "platform/dialog_template.h"
 
 namespace ravelin {

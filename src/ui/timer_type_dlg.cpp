@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "timing/timer_type_template.h"
 
 namespace ravelin {

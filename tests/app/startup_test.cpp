@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/bench_app.h"
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "support/fake_encoders.h"
 #include "support/fake_user_interaction.h"
 #include "support/saved_timer_globals.h"

@@ -11,7 +11,7 @@
 
 #include "app/bench_app.h"
 #include "app/system_check.h"
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "support/fake_user_interaction.h"
 
 namespace ravelin {

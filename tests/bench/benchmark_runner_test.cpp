@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "bench/format_text.h"
+#include "text/format_text.h"
 #include "bench/recording_notify.h"
 #include "bench/sound_source.h"
 #include "bench/test_conditions.h"

@@ -1,4 +1,4 @@
-#include "bench/format_text.h"
+#include "text/format_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <random>
 
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "bench/result_text.h"
 
 namespace ravelin {

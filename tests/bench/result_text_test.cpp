@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/text/strings.h"
+#include "text/strings.h"
 
 namespace ravelin {
 namespace {

@@ -201,6 +201,40 @@ TEST(CliOutputTest, CtrlCInLoopModeStopsThenVerifies)
         << lines[0];
 }
 
+TEST(CliOutputTest, CtrlCShowsWaitAtOnceWhileTheRunningStepGoesOn)
+{
+    struct Case {
+        const char* pszEnvironment;
+        std::string strWait;
+        std::string strResultHead;
+    };
+    const Case cases[] = {
+        { "LANG=C", "Wait", "[RESULT]" },
+        { "LANG=ja_JP.UTF-8", "処理中", "[結果]" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszEnvironment);
+        CliRunner cli;
+        // The library holds the first condition's warm-up until "Wait" has shown; the step counter
+        // shows before it starts.
+        const CliRunner::Result result = cli.RunInterruptWhileHeld(
+            { "--all", "--library", FakeEncoderPath("fake_held.so") }, "1 / ", c.strWait, c.pszEnvironment);
+        EXPECT_NE(result.errWhileHeld.find("\n" + c.strWait + "\n"), std::string::npos) << result.errWhileHeld;
+        EXPECT_EQ(result.outWhileHeld.find(c.strResultHead), std::string::npos) << result.outWhileHeld;
+
+        // Released, the step ends with its result line and the run stops after it.
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        const std::size_t wait = result.err.find(c.strWait);
+        EXPECT_EQ(result.err.find(c.strWait, wait + 1), std::string::npos) << "shown once: " << result.err;
+        EXPECT_LT(wait, result.err.find("stopping after this condition")) << result.err;
+        std::size_t results = 0;
+        for (std::size_t at = result.out.find(c.strResultHead); at != std::string::npos;
+             at = result.out.find(c.strResultHead, at + 1))
+            ++results;
+        EXPECT_EQ(results, 1u) << result.out;
+    }
+}
+
 TEST(CliOutputTest, SecondCtrlCEndsAtOnce)
 {
     CliRunner cli;

@@ -18,6 +18,9 @@ public:
         std::string out;
         std::string err;
         int exitCode = -1;
+        // RunInterruptWhileHeld only: what the program had printed while it was still held.
+        std::string outWhileHeld;
+        std::string errWhileHeld;
     };
 
     CliRunner()
@@ -49,10 +52,29 @@ public:
         std::string script
             = Command(args, "LANG=C") + " >" + Quote(Path("out")) + " 2>" + Quote(Path("err")) + " & pid=$!;";
         for (const std::string& marker : markers)
-            script += " for i in $(seq 1 600); do grep -qF " + Quote(marker) + " " + Quote(Path("err"))
-                + " && break; sleep 0.05; done; kill -INT $pid;";
+            script += WaitForError(marker) + " kill -INT $pid;";
         script += " wait $pid; echo $? >" + Quote(Path("code"));
         return RunScript(script);
+    }
+
+    // For a program that a test library holds until the file "release" appears in its working
+    // directory (fake_held.so): once its standard error shows marker, sends it one Ctrl-C; once
+    // standard error then shows notice, keeps what it has printed so far and only then creates
+    // the file, so that the running step can end.
+    Result RunInterruptWhileHeld(const std::vector<std::string>& args, const std::string& marker,
+        const std::string& notice, const std::string& environment = "LANG=C") const
+    {
+        std::string script
+            = Command(args, environment) + " >" + Quote(Path("out")) + " 2>" + Quote(Path("err")) + " & pid=$!;";
+        script += WaitForError(marker) + " kill -INT $pid;";
+        script += WaitForError(notice) + " cp " + Quote(Path("out")) + " " + Quote(Path("out_held")) + "; cp "
+            + Quote(Path("err")) + " " + Quote(Path("err_held")) + ";";
+        script += " : >" + Quote((WorkDir() / "release").string()) + ";";
+        script += " wait $pid; echo $? >" + Quote(Path("code"));
+        Result result = RunScript(script);
+        result.outWhileHeld = Read(Path("out_held"));
+        result.errWhileHeld = Read(Path("err_held"));
+        return result;
     }
 
 private:
@@ -64,6 +86,12 @@ private:
         return quoted + "'";
     }
     std::string Path(const char* name) const { return (m_dir / name).string(); }
+    // A shell loop that waits, for at most half a minute, until standard error shows text.
+    std::string WaitForError(const std::string& text) const
+    {
+        return " for i in $(seq 1 600); do grep -qF " + Quote(text) + " " + Quote(Path("err"))
+            + " && break; sleep 0.05; done;";
+    }
     static std::string Read(const std::string& path)
     {
         std::ifstream file(path);

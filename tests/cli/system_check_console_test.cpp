@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -8,7 +9,7 @@
 
 #include "app/bench_app.h"
 #include "app/system_check.h"
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "cli/system_check_console.h"
 #include "platform/console.h"
 #include "support/fake_user_interaction.h"
@@ -34,8 +35,11 @@ public:
     float MeasureLatency(std::uint64_t size, int, float) override
     {
         m_latencySizes.push_back(size);
-        if (m_bInterruptInL1 && size == 16 * 1024)
+        if (m_bInterruptInL1 && size == 16 * 1024) {
             std::raise(SIGINT);
+            // Standard error shows what came before the step ended.
+            std::cerr << "(L1 step ends)\n";
+        }
         return 4.0f;
     }
     float MeasureBandwidth(std::uint64_t, int) override { return 100.0f; }
@@ -80,12 +84,26 @@ TEST_F(SystemCheckConsoleTest, StopShowsWaitAndSkipsLaterSteps)
 TEST_F(SystemCheckConsoleTest, CtrlCActsAsStopAndTheRunAfterItStartsWithNoInterruptCounted)
 {
     m_probes.m_bInterruptInL1 = true;
+    ::testing::internal::CaptureStderr();
     RunSystemCheckOnConsole(m_app, m_out, false, m_probes);
-    // The L1 step finishes; nothing after it runs.
+    // "Wait" shows at the interrupt, once; the L1 step finishes and nothing after it runs.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Wait\n(L1 step ends)\n");
     EXPECT_EQ(m_probes.m_latencySizes, (std::vector<std::uint64_t> { 16 * 1024 }));
-    EXPECT_EQ(m_out.str(), "1 / 5 CPU Clock\n2 / 5 L1 Cache (16 KB)\nWait\n");
+    EXPECT_EQ(m_out.str(), "1 / 5 CPU Clock\n2 / 5 L1 Cache (16 KB)\n");
     EXPECT_EQ(m_app.m_fL1Latency, 4.0f);
     EXPECT_EQ(InterruptCount(), 0);
+}
+
+TEST_F(SystemCheckConsoleTest, CtrlCOnATerminalPutsWaitAfterTheLineThatKeepsIt)
+{
+    m_probes.m_bInterruptInL1 = true;
+    ::testing::internal::CaptureStderr();
+    RunSystemCheckOnConsole(m_app, m_out, true, m_probes);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), " Wait(L1 step ends)\n");
+    const std::string last = "\r2 / 5 L1 Cache (16 KB) [########------------] Wait\x1b[K\n";
+    const std::string text = m_out.str();
+    ASSERT_GE(text.size(), last.size());
+    EXPECT_EQ(text.substr(text.size() - last.size()), last) << text;
 }
 
 TEST(ProbeSizeText, WholeMegabytesElseKilobytes)

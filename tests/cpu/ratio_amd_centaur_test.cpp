@@ -179,6 +179,8 @@ TEST(RatioCentaur, Family6UsesTheColumnOfItsModel)
         float fExpected;
     };
     const Case cases[] = {
+        { 0, 3, 3.0f },
+        { 5, 12, 3.0f },
         { 6, 3, 3.0f },
         { 7, 3, 10.0f },
         { 6, 14, 3.0f },

@@ -32,6 +32,10 @@ TEST(RatioIntel, Family6DecodesTheRatioCodeWithItsFifthBitWhereThePartHasIt)
         { 10, 0, P6Code(10) | kBit27, 8.0f }, //
         { 10, 1, P6Code(10) | kBit27, 13.0f }, // code 26
         { 6, 0, P6Code(6) | (1u << 26), 4.5f }, // bit 26 is not part of the code
+        // Models 9 and 12 to 15 have the fifth bit and take the column of the other models.
+        { 9, 5, P6Code(3) | kBit27, 2.0f }, // code 19
+        { 13, 6, P6Code(2) | kBit27, 12.0f }, // code 18
+        { 15, 11, P6Code(9) | kBit27, 7.0f }, // code 25: 3.5 for model 11
         // Model 11 takes every code from its own column, also codes 16 to 31.
         { 11, 1, P6Code(0), 12.0f }, { 11, 1, P6Code(6), 11.5f },
         { 11, 4, P6Code(9) | kBit27, 3.5f }, // code 25: 7 elsewhere
@@ -172,7 +176,8 @@ TEST(RatioIntel, LaterFamily6ReadsTheMaximumNonTurboRatio)
     EXPECT_EQ(rig.m_info.m_strName, "Name");
 
     // A part without the register refuses the read: the ratio stays.
-    RatioRig refused("GenuineIntel", 6, 15, 6);
+    RatioRig refused("GenuineIntel", 6, 7, 6);
+    refused.m_info.m_nModelEx = 1;
     refused.m_info.m_fMultiplier = 9.0f;
     EXPECT_EQ(refused.Detect(), 9.0f);
 }

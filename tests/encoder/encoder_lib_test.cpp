@@ -21,25 +21,33 @@ int CallCount(CEncoderLib& lib, const char* function)
 
 TEST(EncoderLib, LoadAcceptsOnlyCompleteLibrariesThatInitialise)
 {
+    using Reason = EncoderBindFailure::Reason;
     struct Case {
         const char* file;
         int result;
         bool processTrack;
+        Reason reason;
+        const char* detail; // what the failure's detail holds, or nullptr for empty
     };
     const Case cases[] = {
-        { "fake_complete.so", 0, true },
-        { "fake_no_track.so", 0, false },
-        { "fake_v2ff.so", 0, false },
-        { "fake_v300.so", 0, true },
-        { "fake_init_fails.so", 1, false },
-        { "fake_missing_export.so", 1, false },
-        { "not_a_library.so", 1, false },
-        { "no_such_file.so", 1, false },
+        { "fake_complete.so", 0, true, Reason::None, nullptr },
+        { "fake_no_track.so", 0, false, Reason::None, nullptr },
+        { "fake_v2ff.so", 0, false, Reason::None, nullptr },
+        { "fake_v300.so", 0, true, Reason::None, nullptr },
+        { "fake_init_fails.so", 1, false, Reason::InitialisationRefused, nullptr },
+        { "fake_missing_export.so", 1, false, Reason::MissingFunction, "MPGE_getUnitStates" },
+        { "not_a_library.so", 1, false, Reason::NotALibrary, "not_a_library.so" },
+        { "no_such_file.so", 1, false, Reason::NoSuchFile, nullptr },
     };
     for (const Case& c : cases) {
         CEncoderLib lib;
         EXPECT_EQ(lib.Load(FakeEncoderPath(c.file)), c.result) << c.file;
         EXPECT_EQ(lib.IsBound(), c.result == 0) << c.file;
+        EXPECT_EQ(lib.LastFailure().reason, c.reason) << c.file;
+        if (c.detail)
+            EXPECT_NE(lib.LastFailure().detail.find(c.detail), std::string::npos) << lib.LastFailure().detail;
+        else
+            EXPECT_EQ(lib.LastFailure().detail, "") << c.file;
         if (c.result == 0) {
             EXPECT_EQ(lib.m_strPath, FakeEncoderPath(c.file));
             EXPECT_EQ(lib.m_pfnProcessTrack != nullptr, c.processTrack) << c.file;

@@ -10,10 +10,15 @@
 //   FAKE_NO_OUTPUT           never calls the output callback
 //   FAKE_PASSES_DIFFER       each configured pass produces different output from the same input
 //   FAKE_ENDS_AT_ONCE        every frame reports the end of the input, so measuring takes no time
+//   FAKE_HELD_UNTIL_RELEASED the first frame waits until a file "release" exists in the working
+//                            directory, so that a test can act while a step is running
 // It "encodes" by pulling 4608-byte blocks through the input callback and handing a 417-byte
 // block derived from them to the output callback. FakeEncoder_Calls counts calls by name;
 // FakeEncoder_ConfigureLog lists the MPGE_setConfigure calls since the last MPGE_initializeWork.
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "encoder/mpge_interface.h"
 
@@ -64,10 +69,29 @@ unsigned char s_pass = 0;
 int s_successes = 0;
 #endif
 
+#ifdef FAKE_HELD_UNTIL_RELEASED
+bool s_released = false;
+
+void WaitForRelease()
+{
+    while (!s_released) {
+        if (std::FILE* file = std::fopen("release", "r")) {
+            std::fclose(file);
+            s_released = true;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+}
+#endif
+
 std::int32_t EncodeOneFrame()
 {
     if (!s_configured || s_ended)
         return 1;
+#ifdef FAKE_HELD_UNTIL_RELEASED
+    WaitForRelease();
+#endif
 #ifdef FAKE_ENDS_AT_ONCE
     s_ended = true;
     return 1;

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "app/bench_app.h"
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "support/fake_encoders.h"
 #include "support/fake_user_interaction.h"
 #include "support/scratch_folder.h"

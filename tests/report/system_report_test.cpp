@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "report/fake_system_facts.h"
 #include "support/fake_encoders.h"
 

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "ui/about_dlg_template.h"
 #include "ui/dialog_layout.h"
 

@@ -22,7 +22,7 @@
 #include <mutex>
 
 #include "app/bench_app.h"
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "bench/sound_source.h"
 #include "platform/qt/up_down_control.h"
 #include "support/fake_clock_source.h"

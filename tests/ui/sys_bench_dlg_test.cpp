@@ -12,7 +12,7 @@
 
 #include "app/bench_app.h"
 #include "app/system_check.h"
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "platform/qt/qt_bench_notify.h"
 #include "platform/semaphore.h"
 #include "support/fake_user_interaction.h"

@@ -6,7 +6,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
-#include "app/text/strings.h"
+#include "text/strings.h"
 
 namespace ravelin {
 namespace {

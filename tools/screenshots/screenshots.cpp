@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/bench_app.h"
-#include "app/text/strings.h"
+#include "text/strings.h"
 #include "cpu/clock_measure.h"
 #include "cpu/processor_identification.h"
 #include "platform/qt/qt_user_interaction.h"

@@ -1,4 +1,4 @@
-#include "app/text/strings.h"
+#include "text/strings.h"
 
 #include <gtest/gtest.h>
 

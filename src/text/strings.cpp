@@ -1,0 +1,111 @@
+#include "text/strings.h"
+
+#include <atomic>
+#include <cstdlib>
+
+namespace ravelin {
+namespace {
+
+struct StringEntry {
+    int id;
+    const char* english;
+    const char* japanese;
+};
+
+// Every text that differs between the two languages, by number.
+constexpr StringEntry kStringTable[] = {
+    { kStrAboutMenu, "About Ravelin (&A)...", "Ravelin のﾊﾞｰｼﾞｮﾝ情報(&A)..." },
+    { kStrNoLibrary, "Can't read LUMO-DLL.\nInstall LumoCoder for Windows again.", "DLLの読み込みに失敗しました。\nLumoCoder( WinGUI 版 )をインストールしてください。" },
+    { kStrSelectLibrary, "Select DLL", "DLLの選択" },
+    { kStrTest, "Test", "設定条件" },
+    { kStrTestAll, "Test ALL", "全条件" },
+    { kStrLoopTest, "LoopTest", "設定条件(耐久)" },
+    { kStrStop, "Stop", "中止" },
+    { kStrWait, "Wait", "処理中" },
+    { kStrUnit, "UNIT", "使用機能" },
+    { kStrPsy, "PSY ", "音響解析" },
+    { kStrResult, "RESULT", "結果" },
+    { kStrYes, "Yes", "あり" },
+    { kStrNo, "No", "なし" },
+    { kStrSeconds, "sec", "秒" },
+    { kStrSpeedUnit, "x", "倍速" },
+    { kStrSpeedPrefix, " ", "再生の" },
+    { kStrInitializeFailed, "Initialize Failed", "初期化失敗" },
+    { kStrDurationPrefix, " ", "計測時間" },
+    { kStrAppName, "Ravelin", "Ravelin" },
+    { kStrAppVersion, "1.28", "1.28" },
+    { kStrAuthor, "Ravelin developers", "Ravelin 開発チーム" },
+    { kStrCopyright, "(C) 2026", "(C) 2026" },
+    { kStrDay, "day", "日" },
+    { kStrHour, "hour", "時間" },
+    { kStrMinute, "min", "分" },
+    { kStrVerify, "VERIFY", "結果確認" },
+    { kStrVerifyNoError, "No error", "エンコードは正常に行われています" },
+    { kStrNoSseSupport, "No support for SSE", "SSEに対応していません" },
+    { kStrCpuClock, "CPU Clock", "CPUクロック" },
+    { kStrNotFound, "Not Found", "見つかりませんでした" },
+    { kStrL1Cache, "L1 Cache", "L1キャッシュ" },
+    { kStrL2Cache, "L2 Cache", "L2キャッシュ" },
+    { kStrL3Cache, "L3 Cache", "L3キャッシュ" },
+    { kStrMemory, "Memory", "メモリ" },
+    { kStrVerifyError, "Error", "エンコード結果が一致しませんでした" },
+    { kStrIntegerRange, "Please enter an integer between %d and %d.", "%d から %d までの整数を入力してください。" },
+};
+
+std::atomic<bool> s_bLanguageKept { false };
+std::atomic<Language> s_keptLanguage { Language::English };
+thread_local bool t_bPinned = false;
+thread_local Language t_language = Language::English;
+
+bool StartsWithJa(const char* value)
+{
+    return value[0] == 'j' && value[1] == 'a';
+}
+
+}  // namespace
+
+Language LanguageFromEnvironment()
+{
+    // The first variable that is set and not empty decides, as setlocale() would take it.
+    for (const char* name : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return StartsWithJa(value) ? Language::Japanese : Language::English;
+    }
+    return Language::English;
+}
+
+Language ProcessLanguage()
+{
+    if (!s_bLanguageKept.load()) {
+        s_keptLanguage.store(LanguageFromEnvironment());
+        s_bLanguageKept.store(true);
+    }
+    return s_keptLanguage.load();
+}
+
+void PinThreadLocale()
+{
+    t_language = ProcessLanguage();
+    t_bPinned = true;
+}
+
+void SetProcessLanguageForTesting(Language language)
+{
+    s_keptLanguage.store(language);
+    s_bLanguageKept.store(true);
+    t_language = language;
+    t_bPinned = true;
+}
+
+std::string LoadString(int id)
+{
+    const Language language = t_bPinned ? t_language : ProcessLanguage();
+    for (const StringEntry& entry : kStringTable) {
+        if (entry.id == id)
+            return language == Language::Japanese ? entry.japanese : entry.english;
+    }
+    return {};
+}
+
+}  // namespace ravelin

@@ -1,0 +1,67 @@
+#pragma once
+#include <string>
+
+namespace ravelin {
+
+enum class Language { English, Japanese };
+
+// The numbered texts. Each name keeps the number its text has always had.
+enum StringId : int {
+    kStrAboutMenu = 101, // the context menu entry of the about box
+    kStrNoLibrary = 102, // start-up message when no encoder library can be bound
+    kStrSelectLibrary = 103, // title of the library file dialog
+    kStrTest = 104,
+    kStrTestAll = 105,
+    kStrLoopTest = 106,
+    kStrStop = 108,
+    kStrWait = 109,
+    kStrUnit = 110,
+    kStrPsy = 111,
+    kStrResult = 112,
+    kStrYes = 114,
+    kStrNo = 115,
+    kStrSeconds = 116,
+    kStrSpeedUnit = 117, // after the speed figure
+    kStrSpeedPrefix = 118, // before the speed figure
+    kStrInitializeFailed = 119,
+    kStrDurationPrefix = 120, // before the measured duration
+    kStrAppName = 121,
+    kStrAppVersion = 122,
+    kStrAuthor = 123,
+    kStrCopyright = 124,
+    kStrDay = 125,
+    kStrHour = 126,
+    kStrMinute = 127,
+    kStrVerify = 128,
+    kStrVerifyNoError = 129,
+    kStrNoSseSupport = 130,
+    kStrCpuClock = 131,
+    kStrNotFound = 133,
+    kStrL1Cache = 134,
+    kStrL2Cache = 135,
+    kStrL3Cache = 136,
+    kStrMemory = 137,
+    kStrVerifyError = 138,
+    // The framework's message for a number outside its range: "%d" the lowest, "%d" the highest.
+    kStrIntegerRange = 0xF113,
+};
+
+// The numbered-string lookup: the entry's text in the calling thread's language, or an empty
+// text when the id has no entry.
+std::string LoadString(int id);
+
+// Sets the calling thread's language to the one the process started with. The first call of
+// the process reads it from the environment (LC_ALL, then LC_MESSAGES, then LANG: Japanese when
+// the value starts with "ja").
+void PinThreadLocale();
+
+// The language the process started with (reads the environment on first use).
+Language ProcessLanguage();
+
+// The language an environment gives: what PinThreadLocale keeps on its first call.
+Language LanguageFromEnvironment();
+
+// Replaces the kept process language; for tests that check both tables in one process.
+void SetProcessLanguageForTesting(Language language);
+
+}  // namespace ravelin
