@@ -43,9 +43,11 @@ struct SystemCheckProbeSizes {
     std::uint64_t qwMemoryKB = 0;
 };
 
-// No probe is larger than this: beyond it the latency chain spreads over so many pages that the
-// address translation, not the memory, sets its figure, and the memory step alone would outlast
-// the whole check's time.
+// No probe is larger than this. It lies well past the caches, and the latency chain still
+// measures memory: with 4 KB pages every node beyond the TLB's reach costs a page walk, and past
+// this size the walks (their tables outgrowing the caches) rather than the memory set the figure,
+// while the memory step alone would take most of the whole check's time. The README gives the
+// measurements behind it.
 inline constexpr std::uint64_t kProbeBoundKB = 256 * 1024;
 // Nor larger than this share of physical memory, so that a machine with little memory and
 // large caches is not driven into swapping.

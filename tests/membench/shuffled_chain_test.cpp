@@ -36,8 +36,8 @@ TEST(ShuffledChain, MatchesIndependentlyComputedOrders)
     EXPECT_EQ(
         VisitOrder(Build(16)), (std::vector<std::size_t> { 0, 12, 5, 2, 11, 15, 4, 13, 6, 8, 1, 7, 14, 9, 3, 10 }));
     EXPECT_EQ(VisitOrder(Build(32)),
-        (std::vector<std::size_t> { 0, 3, 2, 21, 23, 10, 13, 29, 15, 27, 11, 19, 24, 5, 4, 22, 7, 26, 1, 25, 31, 8,
-            30, 20, 9, 17, 18, 14, 6, 16, 28, 12 }));
+        (std::vector<std::size_t> { 0, 3, 2, 21, 23, 10, 13, 29, 15, 27, 11, 19, 24, 5, 4, 22, 7, 26, 1, 25, 31, 8, 30,
+            20, 9, 17, 18, 14, 6, 16, 28, 12 }));
     EXPECT_EQ(VisitOrder(Build(3)), (std::vector<std::size_t> { 0, 1, 2 }));
 
     struct Case {
