@@ -4,9 +4,16 @@ set(RAVELIN_WARNINGS -Wall -Wextra -Wpedantic)
 if(RAVELIN_WERROR)
   list(APPEND RAVELIN_WARNINGS -Werror)
 endif()
+if(RAVELIN_SANITIZE AND RAVELIN_TSAN)
+  message(FATAL_ERROR "RAVELIN_SANITIZE and RAVELIN_TSAN are separate builds")
+endif()
 if(RAVELIN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(RAVELIN_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
 endif()
 
 # ravelin_add_module(NAME DIR [DEPS ...] [QT])
@@ -56,7 +63,9 @@ function(ravelin_write_include_manifest file)
 endfunction()
 
 # add_ravelin_test(NAME SOURCES ... [LIBS ...] [QT] [ENV ...])
-# A GoogleTest executable registered with CTest. QT tests run on the offscreen platform.
+# A GoogleTest executable registered with CTest. QT tests run on the offscreen platform and carry
+# the label "qt" (the thread-checker build leaves them out: Qt's own event queue is not built
+# for it and gives false reports).
 function(add_ravelin_test name)
   cmake_parse_arguments(ARG "QT" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -78,6 +87,9 @@ function(add_ravelin_test name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "${ARG_ENV};RAVELIN_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
     TIMEOUT 600)
+  if(ARG_QT)
+    set_tests_properties(${name} PROPERTIES LABELS qt)
+  endif()
 endfunction()
 
 # add_ravelin_tests_in(DIR LIBS ... [QT] [EXTRA_SOURCES ...] [ENV ...] [DEPENDS ...]):

@@ -1,9 +1,40 @@
 #include "app/bench_app.h"
 
+#include <filesystem>
+
 #include "text/strings.h"
 #include "timing/interval_timer.h"
 
 namespace ravelin {
+namespace {
+
+std::string RefusalText(const std::string& path, const EncoderBindFailure& failure, bool bPreviousBound)
+{
+    std::string reason;
+    switch (failure.reason) {
+    case EncoderBindFailure::Reason::NoSuchFile:
+        reason = LoadString(kStrRefusedNoSuchFile);
+        break;
+    case EncoderBindFailure::Reason::NotALibrary:
+        reason = LoadString(kStrRefusedNotALibrary) + "\n" + failure.detail;
+        break;
+    case EncoderBindFailure::Reason::MissingFunction:
+        reason = LoadString(kStrRefusedMissingFunction) + "\n" + failure.detail;
+        break;
+    case EncoderBindFailure::Reason::InitialisationRefused:
+    case EncoderBindFailure::Reason::None:
+        reason = LoadString(kStrRefusedInitialisation);
+        break;
+    }
+    return LoadString(kStrLibraryRefused) + "\n" + path + "\n\n" + reason + "\n\n"
+        + LoadString(bPreviousBound ? kStrPreviousLibraryKept : kStrNoLibraryBound);
+}
+
+} // namespace
+
+// GNUInstallDirs decides where the library goes beside the program (lib/ravelin/lumo.so under
+// most prefixes); the build passes the path from the program's folder to it.
+const char* const kEncoderBesideProgram = RAVELIN_ENCODER_BESIDE_PROGRAM;
 
 CBenchApp::CBenchApp(const BenchAppServices& services)
     : m_encoderLib(services.loader)
@@ -26,21 +57,42 @@ std::optional<std::string> CBenchApp::ReadInstallPath()
     return value->text;
 }
 
+int CBenchApp::TryLoad(EncoderSearchStep::Place place, const std::string& path)
+{
+    const int result = m_encoderLib.Load(path);
+    m_librarySearch.push_back({ place, path, m_encoderLib.LastFailure() });
+    return result;
+}
+
 int CBenchApp::LocateEncoderLibrary()
 {
+    using Place = EncoderSearchStep::Place;
+    m_librarySearch.clear();
     const std::string installPath = ReadInstallPath().value_or(std::string());
     const std::string folder = CurrentDirectoryWithSlash(m_services.directory);
     for (const char* candidate : kEncoderCandidates) {
-        if (m_encoderLib.Load(folder + candidate) == 0)
+        if (TryLoad(Place::WorkingDirectory, folder + candidate) == 0)
             return 1;
     }
-    if (m_encoderLib.Load(installPath) == 0)
+    if (TryLoad(Place::InstallPath, installPath) == 0)
         return 1;
-    return ChangeEncoderLibrary();
+    if (const std::string program = m_services.programFile.Path(); !program.empty()) {
+        const std::filesystem::path beside = std::filesystem::path(program).parent_path() / kEncoderBesideProgram;
+        if (TryLoad(Place::BesideProgram, beside.lexically_normal().string()) == 0)
+            return 1;
+    }
+    return ChooseEncoderLibrary(RefusalNotice::Silent);
 }
 
-int CBenchApp::ChangeEncoderLibrary()
+int CBenchApp::ChangeEncoderLibrary(RefusalNotice notice)
 {
+    m_librarySearch.clear();
+    return ChooseEncoderLibrary(notice);
+}
+
+int CBenchApp::ChooseEncoderLibrary(RefusalNotice notice)
+{
+    using Place = EncoderSearchStep::Place;
     const std::string restoreFolder = CurrentDirectoryWithSlash(m_services.directory);
     const std::string previousPath = m_encoderLib.m_strPath.empty() ? std::string("lumo.so") : m_encoderLib.m_strPath;
     m_encoderLib.Free();
@@ -58,27 +110,40 @@ int CBenchApp::ChangeEncoderLibrary()
     request.defaultSuffix = "so";
 
     bool bound = false;
-    if (const std::optional<std::string> chosen = m_services.user.AskOpenFile(request))
-        bound = m_encoderLib.Load(*chosen) == 0;
+    const std::optional<std::string> chosen = m_services.user.AskOpenFile(request);
+    std::optional<EncoderBindFailure> refusal;
+    if (chosen) {
+        bound = TryLoad(Place::UserChoice, *chosen) == 0;
+        if (!bound)
+            refusal = m_encoderLib.LastFailure();
+    }
     if (!bound)
-        bound = m_encoderLib.Load(previousPath) == 0;
+        bound = TryLoad(Place::PreviousLibrary, previousPath) == 0;
 
     // The file dialog may have moved the working directory; the candidates are relative to it.
     if (!restoreFolder.empty())
         m_services.directory.Set(restoreFolder);
+    if (refusal && notice == RefusalNotice::Show)
+        m_services.user.ShowWarning(LoadString(kStrAppName), RefusalText(*chosen, *refusal, bound));
     return bound ? 1 : 0;
 }
 
-bool CBenchApp::InitInstance(IStartupFrontEnd& frontEnd)
+bool CBenchApp::InitInstance(IStartupFrontEnd& frontEnd, const BenchStartupOptions& options)
 {
-    if (LocateEncoderLibrary() == 0)
+    if (options.libraryPath) {
+        m_librarySearch.clear();
+        TryLoad(EncoderSearchStep::Place::GivenAtStart, *options.libraryPath);
+    } else if (LocateEncoderLibrary() == 0) {
         m_services.user.ShowWarning(LoadString(kStrAppName), LoadString(kStrNoLibrary));
+        frontEnd.ShowLibrarySearch(*this);
+    }
 
-    if (m_services.user.IsShiftDown()) {
+    if (options.timerMethod || m_services.user.IsShiftDown()) {
         CIntervalTimer timer;
         timer.SetMethod(PerformanceCounter);
         timer.Calibrate();
-        if (const std::optional<int> chosen = frontEnd.AskTimerMethod(timer.GetMethod()))
+        const std::optional<int> chosen = options.timerMethod ? options.timerMethod : frontEnd.AskTimerMethod(timer.GetMethod());
+        if (chosen)
             timer.SetMethod(*chosen);
     }
 

@@ -1,13 +1,15 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "bench/dialog_fields.h"
 #include "cpu/system_info.h"
 #include "encoder/encoder_lib.h"
 #include "platform/current_directory.h"
+#include "platform/program_file.h"
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
-#include "bench/dialog_fields.h"
 
 namespace ravelin {
 
@@ -24,6 +26,9 @@ public:
     virtual void RunSystemCheck(CBenchApp& app) = 0;
     // Shows the main window (or the console's equivalent) until the user is done.
     virtual void RunMainWindow(CBenchApp& app) = 0;
+    // Called after the start-up warning that no library could be bound; the app's
+    // m_librarySearch says what was tried.
+    virtual void ShowLibrarySearch(const CBenchApp&) { }
 };
 
 // Collaborators of the application object; the real platform by default.
@@ -32,16 +37,40 @@ struct BenchAppServices {
     IModuleLoader& loader = SystemModuleLoader();
     ISettingsStore& settings = SystemSettingsStore();
     ICurrentDirectory& directory = SystemCurrentDirectory();
+    IProgramFile& programFile = SystemProgramFile();
 };
 
 // The start-up candidates, in order, relative to the working directory.
 inline constexpr const char* kEncoderCandidates[] = {
     "dll/Lumo2Bench.so", "Lumo2Bench.so", "Lumo3Bench.so", "LumoBench.so", "Bench.so", "lumo.so",
 };
+// An installed program's own library, relative to the folder of the program file: tried after
+// INSTPATH, before the user is asked.
+extern const char* const kEncoderBesideProgram;
 inline constexpr const char* kRegistryOrganisation = "Tidewolf";
 inline constexpr const char* kRegistryApplication = "LUMO_DLL";
 inline constexpr const char* kRegistryValue = "INSTPATH";
 inline constexpr std::size_t kRegistryBufferSize = 268;
+
+// One library file the search tried to bind, and why it did not bind.
+struct EncoderSearchStep {
+    enum class Place { WorkingDirectory, InstallPath, BesideProgram, UserChoice, PreviousLibrary, GivenAtStart };
+    Place place = Place::WorkingDirectory;
+    std::string strPath; // as given to the loader; empty for an INSTPATH that was not set
+    EncoderBindFailure failure; // Reason::None for the library that was bound
+};
+
+// What a front end settles at start-up in place of the search and of the Shift question: the
+// dialog program gives neither, the console what its command line names.
+struct BenchStartupOptions {
+    // Bind only this file; no search, no file dialog, no warning when it fails.
+    std::optional<std::string> libraryPath;
+    // Use this interval-timer method; the Shift question is not asked.
+    std::optional<int> timerMethod;
+};
+
+// Whether choosing a library tells the user why the chosen file was refused.
+enum class RefusalNotice { Silent, Show };
 
 // The application object: the encoder binding, the processor record and the nine figures of
 // the system check, and the start-up sequence that runs the program's whole life.
@@ -49,12 +78,15 @@ class CBenchApp {
 public:
     explicit CBenchApp(const BenchAppServices& services);
 
-    // Binds the first library that loads: the six candidates, INSTPATH, then the user's choice.
+    // Binds the first library that loads: the six candidates, INSTPATH, the library installed
+    // with the program, then the user's choice.
     int LocateEncoderLibrary();
-    // Lets the user choose another library; rebinds the previous one when that fails.
-    int ChangeEncoderLibrary();
+    // Lets the user choose another library; rebinds the previous one when that fails. With
+    // RefusalNotice::Show, a refused choice is reported in a message box (why, and whether the
+    // previous library is bound again).
+    int ChangeEncoderLibrary(RefusalNotice notice = RefusalNotice::Silent);
     // Steps 1 to 6 of start-up; always false, so the process ends afterwards.
-    bool InitInstance(IStartupFrontEnd& frontEnd);
+    bool InitInstance(IStartupFrontEnd& frontEnd, const BenchStartupOptions& options = {});
 
     // Writes the system report into the dialog's fields: empties and rebuilds m_strReport,
     // appends it to m_strLog, and sets the system-information and unit fields.
@@ -76,7 +108,15 @@ public:
     float m_fL3Bandwidth = 0.0f;
     float m_fMemBandwidth = 0.0f;
 
+    // Every load of the last LocateEncoderLibrary or ChangeEncoderLibrary, in order.
+    std::vector<EncoderSearchStep> m_librarySearch;
+
     BenchAppServices m_services;
+
+private:
+    int TryLoad(EncoderSearchStep::Place place, const std::string& path);
+    // ChangeEncoderLibrary without starting a new record of the search.
+    int ChooseEncoderLibrary(RefusalNotice notice);
 };
 
 }  // namespace ravelin

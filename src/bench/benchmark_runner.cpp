@@ -21,6 +21,9 @@ constexpr double kChunkSeconds = 1.0;
 constexpr double kMinimumTotalSeconds = 3.5;
 constexpr double kBarPerSecond = 0.2857142857142857; // 2/7: a full bar after 3.5 s
 constexpr double kLoopBarPeriod = 1.2;
+// Frames a library may still encode after its input has reported the end, to flush what it
+// holds; one that goes on past them ignores the end and is taken as failing.
+constexpr int kFramesPastInputEnd = 64;
 
 // A copy handed to the receiver; when it cannot be allocated the notice carries no text.
 std::optional<std::string> HeapCopy(const std::string& text) noexcept
@@ -43,23 +46,7 @@ bool IsStopRequested(CSemaphore& stopSignal)
 
 void AppendResult(const TestCondition& condition, double speed)
 {
-    g_strResult += SpeedText(speed * kRealTimePerByte);
-    g_strResult += " / ";
-    g_strResult += FormatText("%s%s", LoadString(kStrPsy).c_str(), LoadString(condition.bUsePsy ? kStrYes : kStrNo).c_str());
-    g_strResult += " / ";
-    g_strResult += LoadString(kStrUnit);
-    if (condition.bMMX)
-        g_strResult += " MMX";
-    if (condition.bSSE)
-        g_strResult += " SSE";
-    if (condition.bSSE2)
-        g_strResult += " SSE2";
-    if (condition.b3DNow)
-        g_strResult += " 3DNow!";
-    if (condition.bE3DNow)
-        g_strResult += " E3DNow!";
-    if (condition.nCpuCount > 1)
-        g_strResult += FormatText(" CPU[%d]", static_cast<int>(condition.nCpuCount));
+    g_strResult += ConditionResultText(condition, speed * kRealTimePerByte);
 }
 
 // One verification pass: encodes from seed 0 until the output block was captured or compared.
@@ -81,6 +68,9 @@ void AppendVerification(const CEncoderLib& lib, const TestCondition& condition, 
     if (!ConfigureEncoder(lib, condition, 0, 1))
         return;
     RunVerifyPass(lib, kVerifyCapture);
+    // Without a block of its own the comparison would be against whatever was captured before.
+    if (GetVerifyState() != kVerifyCaptured)
+        return;
     if (!ConfigureEncoder(lib, condition, 0, 1))
         return;
     RunVerifyPass(lib, kVerifyCompare);
@@ -120,6 +110,19 @@ WarmUpResult WarmUp(const CEncoderLib& lib, IClockSource& clocks)
     return seen;
 }
 
+struct Chunk {
+    double seconds = 0.0;
+    double speed = 0.0; // 0 when the library stopped early or failed
+};
+
+Chunk MeasureChunk(const CEncoderLib& lib, IClockSource& clocks, int bCallbackInput)
+{
+    double bytes = 0.0;
+    double seconds = 0.0;
+    const int bEncoded = MeasureEncode(lib, clocks, &bytes, &seconds, kChunkSeconds, bCallbackInput);
+    return { seconds, bEncoded && seconds >= kChunkSeconds ? bytes / seconds : 0.0 };
+}
+
 // Measures one condition into g_strResult (without sending it).
 void MeasureCondition(const BenchRunContext& context, const TestCondition& condition)
 {
@@ -134,11 +137,9 @@ void MeasureCondition(const BenchRunContext& context, const TestCondition& condi
     double speed = 0.0;
     double total = 0.0;
     if (ConfigureEncoder(lib, condition, seen.bInputSeen, 0)) {
-        double bytes = 0.0;
-        double seconds = 0.0;
-        MeasureEncode(lib, context.clocks, &bytes, &seconds, kChunkSeconds, seen.bInputSeen);
-        speed = seconds >= kChunkSeconds ? bytes / seconds : 0.0;
-        total = seconds;
+        const Chunk first = MeasureChunk(lib, context.clocks, seen.bInputSeen);
+        speed = first.speed;
+        total = first.seconds;
     }
 
     for (;;) {
@@ -156,14 +157,15 @@ void MeasureCondition(const BenchRunContext& context, const TestCondition& condi
         context.notify.PostValue(kNotifyProgress, static_cast<std::intptr_t>(position * 1000.0));
         if (!ConfigureEncoder(lib, condition, seen.bInputSeen, 0))
             break;
-        double bytes = 0.0;
-        double seconds = 0.0;
-        MeasureEncode(lib, context.clocks, &bytes, &seconds, kChunkSeconds, seen.bInputSeen);
-        const double chunkSpeed = seconds >= kChunkSeconds ? bytes / seconds : 0.0;
-        speed = speed * 0.8 + chunkSpeed * 0.2;
-        total += seconds;
+        const Chunk chunk = MeasureChunk(lib, context.clocks, seen.bInputSeen);
+        // A failed chunk means a failing library, whose speed is 0: smoothing would only shrink
+        // the speed towards 0 without ever reaching it, and the loop would go on.
+        speed = chunk.speed > 0.0 ? speed * 0.8 + chunk.speed * 0.2 : 0.0;
+        total += chunk.seconds;
     }
 
+    if (context.onSample)
+        context.onSample(condition, { speed * kRealTimePerByte, total });
     AppendResult(condition, speed);
     if (condition.bLoopMode && seen.bOutputSeen)
         AppendVerification(lib, condition, total);
@@ -176,8 +178,7 @@ void RunConditions(const BenchRunContext& context)
         if (IsStopRequested(context.stopSignal))
             break;
         const TestCondition condition = conditions[i];
-        g_strResult = "\r\n";
-        g_strResult += FormatText("[%s] ", LoadString(kStrResult).c_str());
+        g_strResult = ResultLineHead();
 
         if (!ConfigureEncoder(context.encoderLib, condition, 1, 1)) {
             g_strResult += LoadString(kStrInitializeFailed);
@@ -223,20 +224,27 @@ int ConfigureEncoder(const CEncoderLib& lib, const TestCondition& condition, int
     return 0;
 }
 
-void MeasureEncode(
+int MeasureEncode(
     const CEncoderLib& lib, IClockSource& clocks, double* bytes, double* seconds, double limit, int bCallbackInput)
 {
     if (bCallbackInput) {
+        int bEncoded = 1;
         StartInputClock(limit);
         if (lib.m_pfnProcessTrack) {
             lib.m_pfnProcessTrack();
         } else {
-            while (lib.m_pfnProcessFrame() == 0) { }
+            int framesPastEnd = 0;
+            while (lib.m_pfnProcessFrame() == 0) {
+                if (HasInputEnded() && ++framesPastEnd > kFramesPastInputEnd) {
+                    bEncoded = 0;
+                    break;
+                }
+            }
         }
         lib.m_pfnCloseCoder();
         GetInputStats(bytes, seconds);
         lib.m_pfnEndCoder();
-        return;
+        return bEncoded;
     }
 
     double count = 0.0;
@@ -256,6 +264,7 @@ void MeasureEncode(
             *seconds = elapsed;
     }
     lib.m_pfnEndCoder();
+    return 1;
 }
 
 void RunBenchmark(const BenchRunContext& context)

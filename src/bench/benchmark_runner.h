@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,12 @@ enum : int {
     kNotifyCaption = 1026, // posted, text or none
 };
 
+// What one condition measured, reported just before its result line is sent.
+struct BenchSample {
+    double dRealTimeMultiple = 0.0; // the speed the line shows
+    double dSeconds = 0.0; // time measured after the warm-up
+};
+
 // What one run reads: the bound library, the conditions, the stop signal (polled, never
 // waited on) and the receiver of its notices. The owner keeps all of it unchanged and alive
 // until the run-finished notice has arrived.
@@ -29,6 +36,9 @@ struct BenchRunContext {
     IBenchNotify& notify;
     // The clocks of the runner's own interval timers (the input clock is the sound source's).
     IClockSource& clocks = SystemClockSource();
+    // Called on the worker for every condition that was measured (not for one whose library
+    // refused its settings), before the condition's line is sent.
+    std::function<void(const TestCondition&, const BenchSample&)> onSample = {};
 };
 
 // The result line of the condition being measured; only the worker writes it.
@@ -39,8 +49,9 @@ extern std::string g_strResult;
 int ConfigureEncoder(const CEncoderLib& encoderLib, const TestCondition& condition, int bTimedInput, int bVerifyOutput);
 
 // One timed encoding pass of about limit seconds on a configured library. With callback input
-// the bytes are those the library pulled; without, 4608 bytes count for each frame.
-void MeasureEncode(const CEncoderLib& encoderLib, IClockSource& clocks, double* bytes, double* seconds, double limit,
+// the bytes are those the library pulled; without, 4608 bytes count for each frame. 0 when the
+// library had to be cut off (it kept encoding well past the end of its input), else 1.
+int MeasureEncode(const CEncoderLib& encoderLib, IClockSource& clocks, double* bytes, double* seconds, double limit,
     int bCallbackInput);
 
 // Measures every condition in order on the calling thread, ending with kNotifyRunFinished.

@@ -16,6 +16,33 @@ std::string SpeedText(double realTimeMultiple)
     return FormatText("%s%g%s ", before.c_str(), realTimeMultiple, unit.c_str());
 }
 
+std::string ResultLineHead()
+{
+    return "\r\n" + FormatText("[%s] ", LoadString(kStrResult).c_str());
+}
+
+std::string ConditionResultText(const TestCondition& condition, double realTimeMultiple)
+{
+    std::string text = SpeedText(realTimeMultiple);
+    text += " / ";
+    text += FormatText("%s%s", LoadString(kStrPsy).c_str(), LoadString(condition.bUsePsy ? kStrYes : kStrNo).c_str());
+    text += " / ";
+    text += LoadString(kStrUnit);
+    if (condition.bMMX)
+        text += " MMX";
+    if (condition.bSSE)
+        text += " SSE";
+    if (condition.bSSE2)
+        text += " SSE2";
+    if (condition.b3DNow)
+        text += " 3DNow!";
+    if (condition.bE3DNow)
+        text += " E3DNow!";
+    if (condition.nCpuCount > 1)
+        text += FormatText(" CPU[%d]", static_cast<int>(condition.nCpuCount));
+    return text;
+}
+
 std::string FormatDuration(double seconds, int bFraction, int bSpaces)
 {
     double x = seconds < 0.0 ? 0.0 : seconds;

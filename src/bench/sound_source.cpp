@@ -13,6 +13,7 @@ std::int32_t s_bNoiseDirty = 1;
 std::uint32_t s_nNoiseSeed = 0;
 double s_dInputBytes = 0.0;
 double s_dInputLimit = -1.0;
+bool s_bInputEnded = false;
 unsigned char s_verifyBuffer[kVerifyBufferBytes];
 std::int32_t s_nVerifyState = kVerifyCapture;
 std::int32_t s_bVerifyMatch = 0;
@@ -62,8 +63,10 @@ std::int32_t ReadNoise(void* buffer, std::uint32_t length)
 std::int32_t ReadNoiseTimed(void* buffer, std::uint32_t length)
 {
     FillNoise(buffer, length);
-    if (s_dInputBytes > 0.0 && s_dInputLimit >= 0.0 && s_pInputClock->Elapsed() >= s_dInputLimit)
+    if (s_dInputBytes > 0.0 && s_dInputLimit >= 0.0 && s_pInputClock->Elapsed() >= s_dInputLimit) {
+        s_bInputEnded = true;
         return 1;
+    }
     // The requested length counts, not the at most one block written.
     s_dInputBytes += length;
     return 0;
@@ -73,6 +76,7 @@ void StartInputClock(double limit)
 {
     s_dInputLimit = limit;
     s_dInputBytes = 0.0;
+    s_bInputEnded = false;
     s_pInputClock->Start();
 }
 
@@ -82,6 +86,11 @@ void GetInputStats(double* bytes, double* seconds)
         *bytes = s_dInputBytes;
     if (seconds)
         *seconds = s_pInputClock->Elapsed();
+}
+
+bool HasInputEnded()
+{
+    return s_bInputEnded;
 }
 
 std::int32_t DiscardOutput(void*, std::uint32_t)

@@ -34,6 +34,8 @@ std::int32_t ReadNoiseTimed(void* buffer, std::uint32_t length);
 void StartInputClock(double limit);
 // Either pointer may be null.
 void GetInputStats(double* bytes, double* seconds);
+// Whether ReadNoiseTimed has reported the end of the input since StartInputClock.
+bool HasInputEnded();
 
 // Output callbacks.
 std::int32_t DiscardOutput(void* data, std::uint32_t length);

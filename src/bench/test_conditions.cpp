@@ -1,29 +1,19 @@
 #include "bench/test_conditions.h"
 
-#include "encoder/mpge_interface.h"
+#include "bench/units.h"
 
 namespace ravelin {
 namespace {
 
-bool Offered(std::int32_t flag, std::uint32_t unitStates, std::uint32_t bit)
-{
-    return flag == 0 || (unitStates & bit) != 0;
-}
-
 bool IsValidUnitCombination(const TestCondition& c, std::uint32_t unitStates)
 {
-    if (!Offered(c.bMMX, unitStates, MPGE_UNIT_MMX) || !Offered(c.b3DNow, unitStates, MPGE_UNIT_3DNOW)
-        || !Offered(c.bE3DNow, unitStates, MPGE_UNIT_E3DNOW) || !Offered(c.bSSE, unitStates, MPGE_UNIT_SSE)
-        || !Offered(c.bSSE2, unitStates, MPGE_UNIT_SSE2))
+    const std::uint32_t chosen = ChosenUnits(c);
+    if ((chosen & ~unitStates) != 0)
         return false;
-    // Every other unit builds on MMX; E3DNow! extends 3DNow!, SSE2 extends SSE.
+    // Every other unit builds on MMX, and an extension needs its base.
     if (!c.bMMX && (c.b3DNow || c.bSSE || c.bE3DNow))
         return false;
-    if (c.bE3DNow && !c.b3DNow)
-        return false;
-    if (c.bSSE2 && !c.bSSE)
-        return false;
-    return true;
+    return WithBaseUnits(chosen) == chosen;
 }
 
 } // namespace

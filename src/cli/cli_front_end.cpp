@@ -1,19 +1,33 @@
 #include "cli/cli_front_end.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
+#include "app/run_description.h"
+#include "app/system_check_probes.h"
+#include "bench/bench_run_controller.h"
 #include "bench/benchmark_runner.h"
-#include "text/format_text.h"
-#include "text/strings.h"
+#include "bench/noise_check.h"
+#include "bench/scaling_table.h"
 #include "bench/test_conditions.h"
+#include "bench/units.h"
 #include "cli/console_notify.h"
 #include "cli/console_progress.h"
+#include "cli/library_search_text.h"
+#include "cli/run_summary.h"
 #include "cli/system_check_console.h"
+#include "cpu/cpu_features.h"
 #include "encoder/mpge_interface.h"
 #include "platform/console.h"
 #include "platform/current_directory.h"
+#include "platform/settings_store.h"
+#include "results/result_document.h"
+#include "text/format_text.h"
+#include "text/strings.h"
 
 namespace ravelin {
 
@@ -36,68 +50,119 @@ void Fail(const std::string& message)
     std::fprintf(stderr, "ravelin-cli: %s\n", message.c_str());
 }
 
+bool s_bLogLossReported = false;
+
 } // namespace
 
-CCliFrontEnd::CCliFrontEnd(const CliOptions& options, CConsoleUserInteraction& user)
+void ReportLogNotWritten(int error)
+{
+    if (s_bLogLossReported)
+        return;
+    s_bLogLossReported = true;
+    Fail(std::string("cannot write the log to standard output: ") + std::strerror(error));
+}
+
+bool FlushLogOutput()
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    ReportLogNotWritten(errno != 0 ? errno : EIO);
+    return false;
+}
+
+CCliFrontEnd::CCliFrontEnd(const CliOptions& options)
     : m_options(options)
-    , m_user(user)
     , m_bTerminal(IsTerminal(ConsoleStream::Error))
+    , m_bShowProgress(options.progress == ProgressDisplay::Always
+          || (options.progress == ProgressDisplay::OnTerminal && m_bTerminal))
+    , m_bLogOnTerminal(IsTerminal(options.json == "-" ? ConsoleStream::Error : ConsoleStream::Output))
+    , m_loadAtStart(SystemEnvironmentFacts().LoadAverage())
 {
 }
 
-std::optional<int> CCliFrontEnd::AskTimerMethod(int calibratedMethod)
+BenchStartupOptions CCliFrontEnd::StartupOptions() const
 {
-    return m_options.timerMethod.value_or(calibratedMethod);
+    BenchStartupOptions startup;
+    if (m_options.library) {
+        // A bare name on the command line means the file in the working directory, not one
+        // found through the loader's search path.
+        std::string path = *m_options.library;
+        if (path.front() != '/')
+            path = CurrentDirectoryWithSlash(SystemCurrentDirectory()) + path;
+        startup.libraryPath = path;
+    }
+    startup.timerMethod = m_options.timerMethod;
+    return startup;
+}
+
+std::optional<int> CCliFrontEnd::AskTimerMethod(int)
+{
+    // Never asked: the console has no Shift key, and --timer-method is a start-up option.
+    return std::nullopt;
 }
 
 void CCliFrontEnd::RunSystemCheck(CBenchApp& app)
 {
-    if (!m_options.bNoSystemCheck)
-        RunSystemCheckOnConsole(app, std::cerr, IsTerminal(ConsoleStream::Error));
+    // CPUID costs nothing; what the option skips is the measuring.
+    if (m_options.bNoSystemCheck) {
+        SystemCheckProbes().IdentifyProcessor(app.m_sysInfo);
+        return;
+    }
+    std::ostream discard(nullptr);
+    RunSystemCheckOnConsole(app, m_bShowProgress ? std::cerr : discard, m_bTerminal);
+    // The document gives the core clock both ways; the check measured it with the counter.
+    if (m_options.json && (app.m_sysInfo.m_dwFeatures & kFeatureTsc)) {
+        if (m_bShowProgress)
+            std::fputs("measuring the core clock with the instruction loop\n", stderr);
+        m_instructionLoopClockMHz = SystemCheckProbes().MeasureClock(0);
+    }
+}
+
+void CCliFrontEnd::ShowLibrarySearch(const CBenchApp& app)
+{
+    // A library named on the command line makes the start-up search's outcome irrelevant.
+    if (m_options.library)
+        return;
+    const std::string text
+        = LibrarySearchText(app.m_librarySearch, SettingsFilePath(kRegistryOrganisation, kRegistryApplication));
+    std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
 }
 
 bool CCliFrontEnd::BindRequestedLibrary(CBenchApp& app)
 {
-    // The file dialog answers with a full path; a bare name on the command line means the file
-    // in the working directory, not one found through the loader's search path.
-    std::string path = *m_options.library;
-    if (path.front() != '/')
-        path = CurrentDirectoryWithSlash(SystemCurrentDirectory()) + path;
-    m_user.ChooseFileOnce(path);
-    app.ChangeEncoderLibrary();
-    if (app.m_encoderLib.IsBound() && app.m_encoderLib.m_strPath == path)
+    if (app.m_encoderLib.IsBound())
         return true;
-    Fail("cannot bind the encoder library " + *m_options.library);
+    std::string reason;
+    for (const EncoderSearchStep& step : app.m_librarySearch)
+        if (step.place == EncoderSearchStep::Place::GivenAtStart)
+            reason = ": " + BindFailureText(step.strPath, step.failure);
+    Fail("cannot bind the encoder library " + *m_options.library + reason);
     return false;
 }
 
 bool CCliFrontEnd::ApplySettings(CBenchDlgFields& dialog)
 {
     if (m_options.units) {
-        std::uint32_t units = *m_options.units;
-        // As the dialog's check boxes keep them: E3DNow! goes with 3DNow!, SSE2 with SSE.
-        if (units & MPGE_UNIT_E3DNOW)
-            units |= MPGE_UNIT_3DNOW;
-        if (units & MPGE_UNIT_SSE2)
-            units |= MPGE_UNIT_SSE;
+        // As the dialog's check boxes keep them: an extension brings its base.
+        const std::uint32_t units = WithBaseUnits(*m_options.units);
         const std::uint32_t missing = units & ~dialog.m_dwUnitStates;
         if (missing != 0) {
             Fail("--units: the library does not offer " + UnitOptionNames(missing) + "; it offers "
                 + UnitOptionNames(dialog.m_dwUnitStates));
             return false;
         }
-        dialog.m_bMMX = (units & MPGE_UNIT_MMX) ? 1 : 0;
-        dialog.m_bSSE = (units & MPGE_UNIT_SSE) ? 1 : 0;
-        dialog.m_bSSE2 = (units & MPGE_UNIT_SSE2) ? 1 : 0;
-        dialog.m_b3DNow = (units & MPGE_UNIT_3DNOW) ? 1 : 0;
-        dialog.m_bE3DNow = (units & MPGE_UNIT_E3DNOW) ? 1 : 0;
+        CheckUnits(dialog, units);
     }
     if (m_options.cpus) {
-        if (*m_options.cpus > dialog.m_nCpuCount) {
-            Fail("--cpus: " + FormatText(LoadString(kStrIntegerRange).c_str(), 1, dialog.m_nCpuCount));
-            return false;
+        for (const int count : *m_options.cpus) {
+            if (count > dialog.m_nCpuCount) {
+                Fail("--cpus: " + FormatText(LoadString(kStrIntegerRange).c_str(), 1, dialog.m_nCpuCount));
+                return false;
+            }
         }
-        dialog.m_nUseCpu = *m_options.cpus;
+        dialog.m_nUseCpu = m_options.cpus->front();
     }
     dialog.m_bUsePsy = m_options.bPsy ? 1 : 0;
     dialog.m_bLoopMode = m_options.bLoop ? 1 : 0;
@@ -118,7 +183,8 @@ void CCliFrontEnd::RunMainWindow(CBenchApp& app)
 
     if (m_options.bReport || !app.m_encoderLib.IsBound()) {
         WriteLog(dialog.m_strLog + "\n");
-        m_nExitCode = m_options.bReport ? 0 : 1;
+        m_nExitCode = m_bLogLost ? kExitLogNotWritten : m_options.bReport ? 0 : 1;
+        ReportRun(app, dialog, {});
         return;
     }
     if (!m_options.bAll && !ApplySettings(dialog)) {
@@ -127,29 +193,105 @@ void CCliFrontEnd::RunMainWindow(CBenchApp& app)
     }
 
     WriteLog(dialog.m_strLog);
-    const std::vector<TestCondition> conditions = m_options.bAll
-        ? AllConditions(dialog.m_dwUnitStates, dialog.m_nCpuCount)
-        : std::vector<TestCondition> { CurrentSettingsCondition(dialog) };
-    Run(app.m_encoderLib, conditions);
+    if (m_bLogLost) {
+        m_nExitCode = kExitLogNotWritten;
+        return;
+    }
+    const std::vector<TestCondition> conditions
+        = m_options.bAll ? AllConditions(dialog.m_dwUnitStates, dialog.m_nCpuCount) : SettingsConditions(dialog);
+    std::vector<ConditionResult> results = Run(app.m_encoderLib, conditions);
     WriteLog("\n");
-    m_nExitCode = 0;
+    m_nExitCode = m_bLogLost ? kExitLogNotWritten : 0;
+    ReportRun(app, dialog, std::move(results));
 }
 
-void CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>& conditions)
+std::vector<TestCondition> CCliFrontEnd::SettingsConditions(const CBenchDlgFields& dialog) const
 {
-    CSemaphore stopSignal(0, 1);
+    std::vector<TestCondition> conditions { CurrentSettingsCondition(dialog) };
+    if (m_options.cpus) {
+        conditions.clear();
+        for (const int count : *m_options.cpus) {
+            TestCondition condition = CurrentSettingsCondition(dialog);
+            condition.nCpuCount = static_cast<std::uint32_t>(count);
+            conditions.push_back(condition);
+        }
+    }
+    return conditions;
+}
+
+void CCliFrontEnd::ReportRun(CBenchApp& app, const CBenchDlgFields& dialog, std::vector<ConditionResult> results)
+{
+    const int repeat = m_options.repeat.value_or(1);
+    std::vector<double> spreads;
+    for (const ConditionResult& result : results)
+        if (!result.samples.empty())
+            spreads.push_back(result.speed.dRelativeSpread);
+    const NoiseAssessment noise = AssessNoise(
+        spreads, m_loadAtStart ? std::optional(m_loadAtStart->d1Minute) : std::nullopt, dialog.m_nCpuCount);
+    std::vector<ScalingRow> scaling;
+    if (m_options.cpus && m_options.cpus->size() > 1) {
+        std::vector<ProcessorSpeed> speeds;
+        for (const ConditionResult& result : results)
+            if (!result.samples.empty())
+                speeds.push_back({ static_cast<int>(result.condition.nCpuCount), result.speed.dMedian });
+        scaling = ScalingTable(std::move(speeds));
+    }
+    // Only a run that asked for figures beyond the log, and measured something, gets them; the
+    // standard error of a plain run stays as it was.
+    const bool bStatistics = m_options.repeat || m_options.json || (m_options.cpus && m_options.cpus->size() > 1);
+    if (bStatistics && !spreads.empty()) {
+        const std::string summary
+            = RepeatTableText(results, repeat) + ScalingTableText(scaling) + NoiseWarningText(noise);
+        std::fputs(summary.c_str(), stderr);
+        std::fflush(stderr);
+    }
+
+    if (!m_options.json)
+        return;
+    RunRecord record = DescribeRun({ app, dialog, m_instructionLoopClockMHz });
+    record.environment.loadBefore = m_loadAtStart;
+    record.environment.loadAfter = SystemEnvironmentFacts().LoadAverage();
+    record.nRepeat = repeat;
+    record.nPauseMilliseconds = RepeatSettings {}.nPauseMilliseconds;
+    record.conditions = std::move(results);
+    record.scaling = std::move(scaling);
+    record.noise = noise;
+    const std::string document = ResultDocumentText(record);
+    if (*m_options.json == "-") {
+        std::fwrite(document.data(), 1, document.size(), stdout);
+        if (!FlushLogOutput())
+            m_nExitCode = kExitLogNotWritten;
+        return;
+    }
+    std::ofstream file(*m_options.json, std::ios::binary | std::ios::trunc);
+    file << document;
+    if (!file.flush()) {
+        Fail("--json: cannot write " + *m_options.json);
+        m_nExitCode = 2;
+    }
+}
+
+std::vector<ConditionResult> CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>& conditions)
+{
+    RepeatSettings settings;
+    settings.nRepeat = m_options.repeat.value_or(1);
+    std::vector<ConditionResult> results;
     CConsoleNotify notify;
+    // The results are complete once the finished notice has been handled (the worker joined).
+    CBenchRunController run(lib, notify,
+        [&](const BenchRunContext& context) { return StartRepeatedBenchThread(context, settings, results); });
     InstallInterruptHandler(StopRequestNotice(m_bTerminal));
     int interruptsSeen = InterruptCount();
 
-    std::thread worker = StartBenchThread({ lib, conditions, stopSignal, notify });
+    run.TryBegin();
+    run.Start(conditions);
     bool finished = false;
     while (!finished) {
         const std::optional<CConsoleNotify::Notice> notice = notify.WaitNext(std::chrono::milliseconds(100));
         if (InterruptCount() != interruptsSeen) {
             interruptsSeen = InterruptCount();
             // Like the dialog's Stop: a second request while one is pending signals nothing more.
-            stopSignal.Release();
+            run.RequestStop();
             m_bStopPending = true;
             m_strCaption = "stopping after this condition (Ctrl-C again ends at once)";
             ShowProgress();
@@ -170,8 +312,12 @@ void CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>&
         case kNotifyResultLine:
             if (notice->text)
                 WriteLog(*notice->text);
+            // Measuring on would only produce more lines that nobody gets.
+            if (m_bLogLost)
+                run.RequestStop();
             break;
         case kNotifyRunFinished:
+            run.OnRunFinished();
             finished = true;
             break;
         default:
@@ -179,16 +325,31 @@ void CCliFrontEnd::Run(const CEncoderLib& lib, const std::vector<TestCondition>&
         }
         notify.Handled(*notice);
     }
-    worker.join();
+    // The bar goes with the run, so that nothing follows the log on the terminal.
     ClearProgress();
+    m_bProgressShown = false;
+    return results;
 }
 
 void CCliFrontEnd::ShowProgress()
 {
+    if (!m_bShowProgress)
+        return;
+    // A line only when what it shows has changed, however often the worker reports.
     std::string line = ProgressLine(m_strCaption, m_nPosition);
     // On a terminal the redrawn line keeps the "Wait" that the interrupt put after it.
     if (m_bTerminal && m_bStopPending)
         line += StopRequestNotice(true);
+    if (m_bProgressShown && line == m_strShownLine)
+        return;
+    m_strShownLine = line;
+    if (m_bTerminal && m_bLogOnTerminal && m_bLogLineOpen) {
+        // Drawn over the log's open line, the bar would erase it from the screen.
+        std::fputs("\n", LogStream());
+        std::fflush(LogStream());
+        m_bLogLineOpen = false;
+        m_bLogBreakOwed = true;
+    }
     if (m_bTerminal)
         std::fprintf(stderr, "\r\033[K%s", line.c_str());
     else
@@ -202,6 +363,7 @@ void CCliFrontEnd::ClearProgress()
     if (m_bTerminal && m_bProgressShown) {
         std::fputs("\r\033[K", stderr);
         std::fflush(stderr);
+        m_strShownLine.clear();
     }
 }
 
@@ -209,9 +371,19 @@ void CCliFrontEnd::WriteLog(const std::string& text)
 {
     // On a shared terminal the progress line gives way to the log and comes back after it.
     ClearProgress();
-    const std::string plain = PlainLineBreaks(text);
-    std::fwrite(plain.data(), 1, plain.size(), stdout);
-    std::fflush(stdout);
+    std::string plain = PlainLineBreaks(text);
+    if (m_bLogBreakOwed && !plain.empty()) {
+        m_bLogBreakOwed = false;
+        if (plain.front() == '\n')
+            plain.erase(0, 1);
+    }
+    if (!plain.empty())
+        m_bLogLineOpen = plain.back() != '\n';
+    std::fwrite(plain.data(), 1, plain.size(), LogStream());
+    if (LogStream() == stderr)
+        std::fflush(stderr);
+    else if (!FlushLogOutput())
+        m_bLogLost = true;
     if (m_bTerminal && m_bProgressShown)
         ShowProgress();
 }

@@ -1,11 +1,13 @@
 #pragma once
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/bench_app.h"
+#include "bench/repeated_run.h"
 #include "bench/test_condition.h"
 #include "cli/cli_options.h"
-#include "cli/console_user_interaction.h"
+#include "platform/environment_facts.h"
 
 namespace ravelin {
 
@@ -14,37 +16,63 @@ class CConsoleNotify;
 // The log keeps plain line breaks on a terminal or in a file: every CR LF becomes LF.
 std::string PlainLineBreaks(const std::string& text);
 
+// The exit status when the log could not be written to standard output.
+inline constexpr int kExitLogNotWritten = 3;
+// Flushes standard output; false after a write error there, now or earlier.
+bool FlushLogOutput();
+// The one line on standard error that says the log is lost (printed once, however often called).
+void ReportLogNotWritten(int error);
+
 // The console's side of the start-up sequence: the report and the run on standard output,
 // progress on standard error.
 class CCliFrontEnd final : public IStartupFrontEnd {
 public:
-    CCliFrontEnd(const CliOptions& options, CConsoleUserInteraction& user);
+    explicit CCliFrontEnd(const CliOptions& options);
+
+    // --library and --timer-method as the start-up takes them.
+    BenchStartupOptions StartupOptions() const;
 
     std::optional<int> AskTimerMethod(int calibratedMethod) override;
     void RunSystemCheck(CBenchApp& app) override;
     void RunMainWindow(CBenchApp& app) override;
+    void ShowLibrarySearch(const CBenchApp& app) override;
 
     // 0 after a run or a report, 1 when no library could be bound for a test, 2 for a setting
-    // the library or the machine does not allow.
+    // the library or the machine does not allow, kExitLogNotWritten when the log was lost.
     int ExitCode() const { return m_nExitCode; }
 
 private:
+    // After a --library start-up: true when that file is bound, else the reason on standard error.
     bool BindRequestedLibrary(CBenchApp& app);
     // Applies --units, --psy, --cpus, --loop to the dialog's settings; false after an error.
     bool ApplySettings(CBenchDlgFields& dialog);
-    void Run(const CEncoderLib& lib, const std::vector<TestCondition>& conditions);
+    // The conditions of the one-condition settings: one per --cpus count.
+    std::vector<TestCondition> SettingsConditions(const CBenchDlgFields& dialog) const;
+    std::vector<ConditionResult> Run(const CEncoderLib& lib, const std::vector<TestCondition>& conditions);
+    // After the run: the repeats, the scaling and the noise on standard error, and the result
+    // document where --json asked for it.
+    void ReportRun(CBenchApp& app, const CBenchDlgFields& dialog, std::vector<ConditionResult> results);
     void ShowProgress();
     void ClearProgress();
     void WriteLog(const std::string& text);
+    // Standard output, or standard error when standard output carries the result document.
+    std::FILE* LogStream() const { return m_options.json == "-" ? stderr : stdout; }
 
     CliOptions m_options;
-    CConsoleUserInteraction& m_user;
     int m_nExitCode = 0;
-    bool m_bTerminal = false;
+    bool m_bTerminal = false; // standard error is a terminal: progress is redrawn in place
+    bool m_bShowProgress = false;
+    bool m_bLogOnTerminal = false; // the log's stream is a terminal too
     std::string m_strCaption;
     std::intptr_t m_nPosition = 0;
     bool m_bProgressShown = false;
+    bool m_bLogLineOpen = false; // the log's last line on standard output has no line break yet
+    bool m_bLogBreakOwed = false; // a break was written early to give the bar a line of its own
+    std::string m_strShownLine; // the progress line now on view
+    bool m_bLogLost = false; // standard output refused the log
     bool m_bStopPending = false;
+    std::optional<LoadAverages> m_loadAtStart;
+    std::optional<float> m_instructionLoopClockMHz;
 };
 
 } // namespace ravelin

@@ -4,22 +4,14 @@
 #include <cctype>
 #include <charconv>
 
-#include "encoder/mpge_interface.h"
+#include "bench/units.h"
+#include "cli/processor_list.h"
 
 namespace ravelin {
 namespace {
 
-struct UnitName {
-    const char* szName;
-    std::uint32_t dwBit;
-};
-constexpr UnitName kUnitNames[] = {
-    { "mmx", MPGE_UNIT_MMX },
-    { "sse", MPGE_UNIT_SSE },
-    { "sse2", MPGE_UNIT_SSE2 },
-    { "3dnow", MPGE_UNIT_3DNOW },
-    { "e3dnow", MPGE_UNIT_E3DNOW },
-};
+// More samples than anyone waits for; the bound keeps a mistyped count from growing a huge list.
+constexpr int kMostRepeats = 1000;
 
 std::optional<int> ParseInteger(const std::string& text)
 {
@@ -48,10 +40,10 @@ std::optional<std::uint32_t> ParseUnits(const std::string& list)
         const std::string name
             = Lower(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
         const auto found = std::find_if(
-            std::begin(kUnitNames), std::end(kUnitNames), [&](const UnitName& unit) { return name == unit.szName; });
-        if (found == std::end(kUnitNames))
+            std::begin(kUnits), std::end(kUnits), [&](const UnitInfo& unit) { return name == unit.szOptionName; });
+        if (found == std::end(kUnits))
             return std::nullopt;
-        mask |= found->dwBit;
+        mask |= found->dwMask;
         if (comma == std::string::npos)
             return mask;
         start = comma + 1;
@@ -63,82 +55,203 @@ CliParseResult Error(std::string message)
     return { std::nullopt, std::move(message) };
 }
 
+template <bool CliOptions::*flag> std::string Switch(CliOptions& options, const std::string&, const std::string&)
+{
+    options.*flag = true;
+    return {};
+}
+
+template <ProgressDisplay display> std::string Progress(CliOptions& options, const std::string&, const std::string&)
+{
+    options.progress = display;
+    return {};
+}
+
+template <std::optional<std::string> CliOptions::*file>
+std::string FilePath(CliOptions& options, const std::string& name, const std::string& value)
+{
+    if (value.empty())
+        return name + " needs a file path";
+    options.*file = value;
+    return {};
+}
+
+std::string Units(CliOptions& options, const std::string& name, const std::string& value)
+{
+    options.units = ParseUnits(value);
+    if (!options.units)
+        return name + ": '" + value
+            + "' is not a list of units; valid units are mmx, sse, sse2, 3dnow, e3dnow (comma-separated), or none";
+    return {};
+}
+
+std::string Cpus(CliOptions& options, const std::string& name, const std::string& value)
+{
+    options.cpus = ParseProcessorList(value);
+    if (options.cpus)
+        return {};
+    if (value.find_first_of(",-") == std::string::npos)
+        return name + ": '" + value + "' is not a processor count; give an integer from 1";
+    return name + ": '" + value
+        + "' is not a list of processor counts; give integers from 1 as a list such as 1,2,4,8 or a range such as "
+          "1-16, each count once";
+}
+
+std::string Repeat(CliOptions& options, const std::string& name, const std::string& value)
+{
+    options.repeat = ParseInteger(value);
+    if (!options.repeat || *options.repeat < 1 || *options.repeat > kMostRepeats)
+        return name + ": '" + value + "' is not a number of runs; give an integer from 1 to "
+            + std::to_string(kMostRepeats);
+    return {};
+}
+
+std::string TimerMethod(CliOptions& options, const std::string& name, const std::string& value)
+{
+    options.timerMethod = ParseInteger(value);
+    if (!options.timerMethod || *options.timerMethod < 0 || *options.timerMethod > 3)
+        return name + ": '" + value + "' is not a method; valid methods are 0 to 3";
+    return {};
+}
+
+// clang-format off
+constexpr CliOption kOptions[] = {
+    { "all", 'a', nullptr, "measure every condition the library supports (Test ALL)", Switch<&CliOptions::bAll> },
+    { "units", 'u', "LIST", "units for one condition: mmx, sse, sse2, 3dnow, e3dnow (comma-separated) or none; default: every unit the library offers", Units },
+    { "psy", 'p', nullptr, "psycho-acoustic model on", Switch<&CliOptions::bPsy> },
+    { "cpus", 'c', "LIST", "processors the encoder may use, 1 to the system's count (default all); a list (1,2,4,8) or range (1-16) measures each count and prints the scaling", Cpus },
+    { "repeat", 0, "K", "measure each condition K times (default 1); the log shows the median, standard error the minimum, median, maximum and spread", Repeat },
+    { "json", 0, "FILE", "write the run as a JSON result document (- for standard output; the log then goes to standard error)", FilePath<&CliOptions::json> },
+    { "loop", 0, nullptr, "endurance run until Ctrl-C, then verify the output", Switch<&CliOptions::bLoop> },
+    { "library", 'l', "PATH", "bind this encoder library instead of the one found at start-up", FilePath<&CliOptions::library> },
+    { "timer-method", 0, "0..3", "timer method: 0 performance counter, 1 multimedia timer, 2 tick count, 3 process clock", TimerMethod },
+    { "report", 0, nullptr, "print the system report only", Switch<&CliOptions::bReport> },
+    { "no-system-check", 0, nullptr, "identify the processor, but measure neither its clock nor the caches and memory (the report then shows no clock and no cache or memory figures)", Switch<&CliOptions::bNoSystemCheck> },
+    { "cpuid-dump", 0, "FILE", "identify the processor of a recorded 'cpuid -1 -r' dump and print its lines of the report, measuring nothing", FilePath<&CliOptions::cpuidDump> },
+    { "quiet", 'q', nullptr, "show no progress", Progress<ProgressDisplay::Never> },
+    { "progress", 0, nullptr, "show progress also when standard error is not a terminal, one line per step", Progress<ProgressDisplay::Always> },
+    { "help", 'h', nullptr, "show this text", Switch<&CliOptions::bHelp> },
+    { "version", 'V', nullptr, "show the version", Switch<&CliOptions::bVersion> },
+};
+// clang-format on
+
+const CliOption* FindLong(const std::string& name)
+{
+    for (const CliOption& option : kOptions)
+        if (name == option.szName)
+            return &option;
+    return nullptr;
+}
+
+const CliOption* FindShort(char letter)
+{
+    for (const CliOption& option : kOptions)
+        if (option.cShort != 0 && letter == option.cShort)
+            return &option;
+    return nullptr;
+}
+
+// The option's usage as --help shows it, e.g. "-c, --cpus N" or "    --loop".
+std::string Synopsis(const CliOption& option)
+{
+    std::string text = option.cShort != 0 ? std::string("-") + option.cShort + ", " : std::string("    ");
+    text += std::string("--") + option.szName;
+    if (option.szValue)
+        text += std::string(" ") + option.szValue;
+    return text;
+}
+
+// Appends text broken at spaces into lines of at most width characters, each after indent.
+void AppendWrapped(std::string& out, const std::string& text, std::size_t indent, std::size_t width)
+{
+    std::size_t start = 0;
+    bool first = true;
+    while (start < text.size()) {
+        std::size_t end = text.size();
+        if (end - start > width) {
+            end = text.rfind(' ', start + width);
+            if (end == std::string::npos || end <= start)
+                end = text.find(' ', start + width);
+            if (end == std::string::npos)
+                end = text.size();
+        }
+        if (!first)
+            out += std::string(indent, ' ');
+        out += text.substr(start, end - start) + "\n";
+        first = false;
+        start = end + 1;
+    }
+}
+
 } // namespace
+
+std::span<const CliOption> CliOptionTable()
+{
+    return kOptions;
+}
 
 std::string UnitOptionNames(std::uint32_t mask)
 {
     std::string list;
-    for (const UnitName& unit : kUnitNames)
-        if (mask & unit.dwBit)
-            list += (list.empty() ? "" : ", ") + std::string(unit.szName);
+    for (const UnitInfo& unit : kUnits)
+        if (mask & unit.dwMask)
+            list += (list.empty() ? "" : ", ") + std::string(unit.szOptionName);
     return list.empty() ? std::string("none") : list;
 }
 
 CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
 {
     CliOptions options;
+    bool bOptionsEnded = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        std::string name = arguments[i];
-        std::optional<std::string> value;
-        if (const std::size_t equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
-            value = name.substr(equals + 1);
-            name.resize(equals);
-        }
-        const auto takeValue = [&]() -> std::optional<std::string> {
-            if (value)
-                return value;
+        const std::string& argument = arguments[i];
+        const auto nextArgument = [&]() -> std::optional<std::string> {
             if (i + 1 < arguments.size())
                 return arguments[++i];
             return std::nullopt;
         };
-        const bool needsValue = name == "--units" || name == "--cpus" || name == "--library" || name == "--timer-method"
-            || name == "--cpuid-dump";
-        if (!needsValue && value)
-            return Error(name + " takes no value");
+        if (!bOptionsEnded && argument == "--") {
+            bOptionsEnded = true;
+            continue;
+        }
+        if (bOptionsEnded || argument.size() < 2 || argument[0] != '-')
+            return Error("unexpected argument '" + argument + "'");
 
-        if (name == "--all") {
-            options.bAll = true;
-        } else if (name == "--psy") {
-            options.bPsy = true;
-        } else if (name == "--loop") {
-            options.bLoop = true;
-        } else if (name == "--report") {
-            options.bReport = true;
-        } else if (name == "--no-system-check") {
-            options.bNoSystemCheck = true;
-        } else if (name == "--help" || name == "-h") {
-            options.bHelp = true;
-        } else if (name == "--version") {
-            options.bVersion = true;
-        } else if (needsValue) {
-            const std::optional<std::string> text = takeValue();
-            if (!text)
+        if (argument[1] == '-') {
+            const std::size_t equals = argument.find('=');
+            const CliOption* option = FindLong(argument.substr(2, equals == std::string::npos ? equals : equals - 2));
+            if (!option)
+                return Error("unknown option '" + argument + "'");
+            const std::string name = std::string("--") + option->szName;
+            std::optional<std::string> value;
+            if (equals != std::string::npos)
+                value = argument.substr(equals + 1);
+            if (!option->szValue && value)
+                return Error(name + " takes no value");
+            if (option->szValue && !value && !(value = nextArgument()))
                 return Error(name + " needs a value");
-            if (name == "--units") {
-                options.units = ParseUnits(*text);
-                if (!options.units)
-                    return Error("--units: '" + *text
-                        + "' is not a list of units; valid units are mmx, sse, sse2, 3dnow, e3dnow "
-                          "(comma-separated), or none");
-            } else if (name == "--cpus") {
-                options.cpus = ParseInteger(*text);
-                if (!options.cpus || *options.cpus < 1)
-                    return Error("--cpus: '" + *text + "' is not a processor count; give an integer from 1");
-            } else if (name == "--cpuid-dump") {
-                if (text->empty())
-                    return Error("--cpuid-dump needs a file path");
-                options.cpuidDump = *text;
-            } else if (name == "--library") {
-                if (text->empty())
-                    return Error("--library needs a file path");
-                options.library = *text;
-            } else {
-                options.timerMethod = ParseInteger(*text);
-                if (!options.timerMethod || *options.timerMethod < 0 || *options.timerMethod > 3)
-                    return Error("--timer-method: '" + *text + "' is not a method; valid methods are 0 to 3");
+            if (std::string error = option->pfnApply(options, name, value.value_or(std::string())); !error.empty())
+                return Error(error);
+            continue;
+        }
+
+        // A group of short options; one that takes a value takes the rest of the group or the next argument.
+        for (std::size_t k = 1; k < argument.size(); ++k) {
+            const CliOption* option = FindShort(argument[k]);
+            if (!option)
+                return Error(std::string("unknown option '-") + argument[k] + "'");
+            const std::string name = std::string("--") + option->szName;
+            std::optional<std::string> value;
+            if (option->szValue) {
+                if (k + 1 < argument.size())
+                    value = argument.substr(k + 1);
+                else if (!(value = nextArgument()))
+                    return Error(name + " needs a value");
             }
-        } else {
-            return Error("unknown option '" + arguments[i] + "'");
+            if (std::string error = option->pfnApply(options, name, value.value_or(std::string())); !error.empty())
+                return Error(error);
+            if (value)
+                break;
         }
     }
 
@@ -146,8 +259,12 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
         return { options, std::string() };
     if (options.cpuidDump
         && (options.bAll || options.bReport || options.bLoop || options.bPsy || options.units || options.cpus
-            || options.library || options.timerMethod))
+            || options.library || options.timerMethod || options.repeat || options.json))
         return Error("--cpuid-dump identifies a recorded processor and measures nothing; it takes no other option");
+    if (options.bReport && options.repeat)
+        return Error("--report prints the report only; it cannot be combined with --repeat");
+    if (options.bLoop && options.repeat.value_or(1) > 1)
+        return Error("--loop runs until Ctrl-C; it cannot be combined with --repeat");
     const char* const conflictsWithAll[] = { "--loop", "--units", "--psy", "--cpus" };
     const bool given[] = { options.bLoop, options.units.has_value(), options.bPsy, options.cpus.has_value() };
     for (std::size_t k = 0; k < 4; ++k) {
@@ -163,29 +280,32 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
 
 std::string CliUsage()
 {
-    return "Usage: ravelin-cli [OPTIONS]\n"
-           "Describes this machine, then measures how many times faster than real time the encoder\n"
-           "library encodes. The log goes to standard output, progress to standard error.\n"
-           "\n"
-           "  --all                measure every condition the library supports (Test ALL)\n"
-           "  --units LIST         units for one condition: mmx, sse, sse2, 3dnow, e3dnow (comma-\n"
-           "                       separated) or none; default: every unit the library offers\n"
-           "  --psy                psycho-acoustic model on\n"
-           "  --cpus N             processors the encoder may use, 1 to the system's count (default all)\n"
-           "  --loop               endurance run until Ctrl-C, then verify the output\n"
-           "  --library PATH       bind this encoder library instead of the one found at start-up\n"
-           "  --timer-method 0..3  timer method: 0 performance counter, 1 multimedia timer,\n"
-           "                       2 tick count, 3 process clock\n"
-           "  --report             print the system report only\n"
-           "  --no-system-check    skip identifying and measuring this machine (the report then\n"
-           "                       shows no processor and no cache or memory figures)\n"
-           "  --cpuid-dump FILE    identify the processor of a recorded 'cpuid -1 -r' dump and print\n"
-           "                       its lines of the report, measuring nothing\n"
-           "  --help               show this text\n"
-           "  --version            show the version\n"
-           "\n"
-           "Ctrl-C stops after the condition being measured; a second Ctrl-C ends at once.\n"
-           "Exit status: 0 after a run, 1 when no encoder library could be bound, 2 for invalid options.\n";
+    constexpr std::size_t kLineWidth = 79;
+    std::size_t synopsisWidth = 0;
+    for (const CliOption& option : kOptions)
+        synopsisWidth = std::max(synopsisWidth, Synopsis(option).size());
+    const std::size_t indent = 2 + synopsisWidth + 2;
+
+    std::string text = "Usage: ravelin-cli [OPTIONS]\n"
+                       "       ravelin-cli compare A.json B.json\n"
+                       "Describes this machine, then measures how many times faster than real time the encoder\n"
+                       "library encodes. The log goes to standard output, progress to standard error.\n"
+                       "\n";
+    for (const CliOption& option : kOptions) {
+        const std::string synopsis = Synopsis(option);
+        text += "  " + synopsis + std::string(indent - 2 - synopsis.size(), ' ');
+        AppendWrapped(text, option.szHelp, indent, kLineWidth - indent);
+    }
+    text += "\n"
+            "compare prints, for every condition and level in both result documents, A's and B's\n"
+            "figures and B/A (also as --compare A B); it exits with 0, or with 2 for a file that is\n"
+            "not a Ravelin result.\n"
+            "\n"
+            "Ctrl-C stops after the condition being measured; a second Ctrl-C ends at once.\n"
+            "Exit status: 0 after a run, or after --report (which needs no encoder library); 1 when no\n"
+            "encoder library could be bound for a run; 2 for invalid options; 3 when the log could not\n"
+            "be written to standard output.\n";
+    return text;
 }
 
 } // namespace ravelin

@@ -1,10 +1,18 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace ravelin {
+
+// When progress is written to standard error.
+enum class ProgressDisplay {
+    OnTerminal, // only when standard error is a terminal (redrawn in place)
+    Always, // also into a pipe or file, one line per step
+    Never,
+};
 
 // What the console front end was asked to do.
 struct CliOptions {
@@ -14,19 +22,39 @@ struct CliOptions {
     bool bReport = false;
     bool bHelp = false;
     bool bVersion = false;
-    bool bNoSystemCheck = false; // skip identifying and measuring the machine
+    bool bNoSystemCheck = false; // identify the processor only; measure nothing of the machine
     std::optional<std::uint32_t> units; // unit-state bits; 0 for "none"
-    std::optional<int> cpus;
+    std::optional<std::vector<int>> cpus; // one condition per count, in this order
+    std::optional<int> repeat; // samples per condition
+    std::optional<std::string> json; // where the result document goes; "-" for standard output
     std::optional<std::string> library;
     std::optional<int> timerMethod;
     std::optional<std::string> cpuidDump; // identify a recorded dump instead of measuring
+    ProgressDisplay progress = ProgressDisplay::OnTerminal;
+
+    bool operator==(const CliOptions&) const = default;
 };
+
+// One command-line option. The table of them is the only place an option is spelled: the
+// parser, --help and the tests of the manual page, the README and the completion all read it.
+struct CliOption {
+    const char* szName; // the long form without its "--"
+    char cShort; // the short form's letter, 0 for none
+    const char* szValue; // the value's name in --help; nullptr for an option without a value
+    const char* szHelp; // its lines in --help, separated by "\n"
+    // Records the option; the error line when the value is not valid. name is the long form.
+    std::string (*pfnApply)(CliOptions& options, const std::string& name, const std::string& value);
+};
+
+std::span<const CliOption> CliOptionTable();
 
 struct CliParseResult {
     std::optional<CliOptions> options;
     std::string error; // set when options is empty
 };
 
+// getopt_long's conventions: "--name value", "--name=value", "-x value", "-xvalue", grouped
+// short options ("-pq"), and "--" ending the options.
 CliParseResult ParseCliOptions(const std::vector<std::string>& arguments);
 
 // The text of --help.

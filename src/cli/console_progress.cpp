@@ -24,7 +24,8 @@ std::string ProgressLine(const std::string& caption, std::intptr_t position)
 
 std::string StopRequestNotice(bool bInPlace)
 {
-    return bInPlace ? " " + LoadString(kStrWait) : LoadString(kStrWait) + "\n";
+    // Not " " + text: GCC 12 warns falsely (-Wrestrict) on a literal plus a temporary.
+    return bInPlace ? std::string(" ").append(LoadString(kStrWait)) : LoadString(kStrWait) + "\n";
 }
 
 } // namespace ravelin

@@ -1,7 +1,7 @@
 #include "encoder/encoder_lib.h"
 
-#include <array>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace ravelin {
@@ -89,12 +89,15 @@ int CEncoderLib::Load(const std::string& path)
 
 std::string ReadVersionText(MPGE_getVersion_t getVersion, std::uint32_t* version)
 {
-    std::array<char, MPGE_VERSION_TEXT_SIZE> text {};
+    // The library is promised 260 bytes, but one that writes more must not reach the stack
+    // around the buffer; only the first 260 bytes are read.
+    constexpr std::size_t kScratchBytes = 16 * MPGE_VERSION_TEXT_SIZE;
+    const auto text = std::make_unique<char[]>(kScratchBytes);
     std::uint32_t number = 0;
-    getVersion(&number, text.data());
+    getVersion(&number, text.get());
     if (version)
         *version = number;
-    return std::string(text.data(), strnlen(text.data(), text.size()));
+    return std::string(text.get(), strnlen(text.get(), MPGE_VERSION_TEXT_SIZE));
 }
 
 }  // namespace ravelin

@@ -49,8 +49,8 @@ private:
     EncoderBindFailure m_lastFailure;
 };
 
-// Calls MPGE_getVersion with a buffer of its full size and returns the text, never reading
-// past the buffer even when the library wrote no terminator.
+// Calls MPGE_getVersion and returns the text: its first 260 bytes up to a terminator, even when
+// the library wrote none or wrote more.
 std::string ReadVersionText(MPGE_getVersion_t getVersion, std::uint32_t* version = nullptr);
 
 }  // namespace ravelin

@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -50,6 +51,11 @@ void OnInterrupt(int)
 bool IsTerminal(ConsoleStream stream)
 {
     return isatty(stream == ConsoleStream::Output ? STDOUT_FILENO : STDERR_FILENO) == 1;
+}
+
+bool IsOpen(ConsoleStream stream)
+{
+    return fcntl(stream == ConsoleStream::Output ? STDOUT_FILENO : STDERR_FILENO, F_GETFD) != -1;
 }
 
 void InstallInterruptHandler(std::string_view stopNotice)

@@ -7,6 +7,8 @@ enum class ConsoleStream { Output, Error };
 
 // Whether the stream is a terminal (progress is then redrawn in place).
 bool IsTerminal(ConsoleStream stream);
+// Whether the stream's file descriptor is open (a program started with ">&-" has it closed).
+bool IsOpen(ConsoleStream stream);
 
 // Ctrl-C for the console front end: from now on the first interrupt is only counted, so that the
 // program can stop its work cleanly, and stopNotice is written on standard error right then, while

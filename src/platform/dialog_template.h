@@ -11,7 +11,7 @@ enum class ControlKind {
     Icon,            // the program icon
     ReadOnlyEdit,    // one-line read-only edit
     NumberEdit,      // one-line edit for a number, right-aligned
-    LogEdit,         // multi-line read-only edit with a vertical scroll bar and a border
+    LogEdit,         // multi-line read-only edit with a vertical scroll bar and a border, fixed-width font
     CheckBox,
     RadioButton,     // automatic radio button; consecutive ones form one exclusive group
     PushButton,

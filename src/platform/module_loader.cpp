@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include "platform/crash_report.h"
+
 namespace ravelin {
 namespace {
 
@@ -15,8 +17,12 @@ public:
             t_lastError.bNoSuchFile = true;
             return nullptr;
         }
+        // Named before dlopen: the library's own initialisers run inside it.
+        SetCrashReportLibrary(path);
         ModuleHandle module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        m_namedModule = module;
         if (!module) {
+            SetCrashReportLibrary({});
             const char* text = dlerror();
             t_lastError.text = text ? text : "";
             // A bare name is searched for by the loader, which then says whether it found it.
@@ -32,13 +38,19 @@ public:
     }
     void Free(ModuleHandle module) override
     {
-        if (module)
-            dlclose(module);
+        if (!module)
+            return;
+        if (module == m_namedModule) {
+            SetCrashReportLibrary({});
+            m_namedModule = nullptr;
+        }
+        dlclose(module);
     }
     LoadError LastLoadError() const override { return t_lastError; }
 
 private:
     static thread_local LoadError t_lastError;
+    ModuleHandle m_namedModule = nullptr; // the module the crash report names
 };
 
 thread_local IModuleLoader::LoadError DlModuleLoader::t_lastError;

@@ -21,12 +21,12 @@ bool CSemaphore::Wait(unsigned timeoutMilliseconds)
 
 bool CSemaphore::Release()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_nCount >= m_nMaximum)
-            return false;
-        ++m_nCount;
-    }
+    // Notified under the lock: a waiter cannot return (and destroy the semaphore) before this
+    // call is done with it.
+    std::lock_guard lock(m_mutex);
+    if (m_nCount >= m_nMaximum)
+        return false;
+    ++m_nCount;
     m_changed.notify_one();
     return true;
 }

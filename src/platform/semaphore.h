@@ -5,7 +5,9 @@
 namespace ravelin {
 
 // A counting semaphore with a maximum, as Win32 has it: releasing at the maximum fails and
-// changes nothing. "Stop pressed twice signals once" relies on that failure.
+// changes nothing. "Stop pressed twice signals once" relies on that failure. A thread whose
+// Wait has succeeded may destroy the semaphore at once, even while the releasing call is
+// still returning.
 class CSemaphore {
 public:
     CSemaphore(int initialCount, int maximumCount);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -31,18 +32,32 @@ void AppendUtf8(std::string& out, unsigned codePoint)
     }
 }
 
+// Only a regular file (or a link to one) is the settings file: opening a FIFO or a device there
+// could block start-up for good.
+bool IsRegularFile(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
 class IniSettingsStore final : public ISettingsStore {
 public:
     bool Exists(const std::string& organisation, const std::string& application) override
     {
-        std::ifstream file(SettingsFilePath(organisation, application));
+        const std::string path = SettingsFilePath(organisation, application);
+        if (!IsRegularFile(path))
+            return false;
+        std::ifstream file(path);
         return file.good();
     }
 
     std::optional<SettingValue> Read(const std::string& organisation, const std::string& application,
         const std::string& name) override
     {
-        std::ifstream file(SettingsFilePath(organisation, application));
+        const std::string path = SettingsFilePath(organisation, application);
+        if (!IsRegularFile(path))
+            return std::nullopt;
+        std::ifstream file(path);
         if (!file)
             return std::nullopt;
         std::string line;

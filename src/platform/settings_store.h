@@ -18,7 +18,8 @@ struct SettingValue {
 class ISettingsStore {
 public:
     virtual ~ISettingsStore() = default;
-    // Whether the key (the file) exists and can be read.
+    // Whether the key (the file) exists and can be read; anything at that path but a regular
+    // file counts as no key.
     virtual bool Exists(const std::string& organisation, const std::string& application) = 0;
     // A value of the [General] section, or nothing when the key or the value is missing.
     virtual std::optional<SettingValue> Read(const std::string& organisation, const std::string& application,

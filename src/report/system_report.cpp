@@ -4,27 +4,9 @@
 #include "text/strings.h"
 #include "text/format_text.h"
 #include "report/os_text.h"
+#include "bench/units.h"
 
 namespace ravelin {
-namespace {
-
-struct UnitEntry {
-    std::uint32_t dwMask;
-    const char* szText;
-    int CBenchDlgFields::*pField;
-};
-
-// In the order their names are listed.
-constexpr UnitEntry kUnits[] = {
-    { MPGE_UNIT_MMX, "MMX ", &CBenchDlgFields::m_bMMX },
-    { MPGE_UNIT_SSE, "SSE ", &CBenchDlgFields::m_bSSE },
-    { MPGE_UNIT_SSE2, "SSE2 ", &CBenchDlgFields::m_bSSE2 },
-    { MPGE_UNIT_3DNOW, "3DNow! ", &CBenchDlgFields::m_b3DNow },
-    { MPGE_UNIT_E3DNOW, "E3DNow! ", &CBenchDlgFields::m_bE3DNow },
-};
-
-
-} // namespace
 
 void BuildSystemReport(const SystemReportSources& sources, CBenchDlgFields& dialog)
 {
@@ -63,10 +45,10 @@ void BuildSystemReport(const SystemReportSources& sources, CBenchDlgFields& dial
         lib.m_pfnGetUnitStates(&unitStates);
     dialog.m_dwUnitStates = unitStates;
     dialog.m_strUnits.clear();
-    for (const UnitEntry& unit : kUnits) {
+    for (const UnitInfo& unit : kUnits) {
         const bool offered = (unitStates & unit.dwMask) != 0;
         if (offered)
-            dialog.m_strUnits += unit.szText;
+            dialog.m_strUnits += unit.szReportName;
         dialog.*unit.pField = offered ? 1 : 0;
     }
 

@@ -49,6 +49,17 @@ constexpr StringEntry kStringTable[] = {
     { kStrL3Cache, "L3 Cache", "L3キャッシュ" },
     { kStrMemory, "Memory", "メモリ" },
     { kStrVerifyError, "Error", "エンコード結果が一致しませんでした" },
+    { kStrLibraryRefused, "The chosen file cannot be used as the encoder library:",
+        "選択したファイルはエンコーダーライブラリとして使用できません:" },
+    { kStrRefusedNoSuchFile, "The file does not exist.", "ファイルが存在しません。" },
+    { kStrRefusedNotALibrary, "It is not a shared library:", "共有ライブラリではありません:" },
+    { kStrRefusedMissingFunction, "It lacks a required function:", "必要な関数がありません:" },
+    { kStrRefusedInitialisation, "Its initialisation (MPGE_initializeWork) failed.",
+        "初期化(MPGE_initializeWork)に失敗しました。" },
+    { kStrPreviousLibraryKept, "The previous library stays bound.", "以前のライブラリを引き続き使用します。" },
+    { kStrNoLibraryBound, "No library is bound now.", "現在読み込まれているライブラリはありません。" },
+    { kStrBackgroundHint, "Right-click here or press F1 for the about box.",
+        "右クリックまたは F1 キーでバージョン情報を表示します。" },
     { kStrIntegerRange, "Please enter an integer between %d and %d.", "%d から %d までの整数を入力してください。" },
 };
 

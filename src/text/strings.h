@@ -42,6 +42,15 @@ enum StringId : int {
     kStrL3Cache = 136,
     kStrMemory = 137,
     kStrVerifyError = 138,
+    // Why "Change" could not bind the chosen file, and what is bound afterwards.
+    kStrLibraryRefused = 140,
+    kStrRefusedNoSuchFile = 141,
+    kStrRefusedNotALibrary = 142,
+    kStrRefusedMissingFunction = 143,
+    kStrRefusedInitialisation = 144,
+    kStrPreviousLibraryKept = 145,
+    kStrNoLibraryBound = 146,
+    kStrBackgroundHint = 147, // tooltip of the main dialog's background: the context menu and F1
     // The framework's message for a number outside its range: "%d" the lowest, "%d" the highest.
     kStrIntegerRange = 0xF113,
 };

@@ -5,19 +5,25 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QToolTip>
 
 #include "app/bench_app.h"
 #include "text/format_text.h"
 #include "text/strings.h"
+#include "bench/bench_run_controller.h"
 #include "bench/test_conditions.h"
+#include "bench/units.h"
 #include "encoder/mpge_interface.h"
 #include "platform/clock_source.h"
 #include "platform/qt/up_down_control.h"
@@ -77,6 +83,9 @@ void SetEditText(QWidget* control, const std::string& text)
         edit->setText(QString::fromStdString(text));
         // Show the start of a long text, as an edit control does.
         edit->setCursorPosition(0);
+        // A read-only field may be too narrow for its text and cannot be scrolled by typing.
+        if (edit->isReadOnly())
+            edit->setToolTip(edit->text());
     }
 }
 
@@ -93,15 +102,13 @@ constexpr unsigned kCloseWaitMilliseconds = 300;
 CBenchDlg::CBenchDlg(CBenchApp& app, QWidget* owner, BenchStarter starter)
     : QDialog(owner)
     , m_app(app)
-    , m_pStopSignal(std::make_unique<CSemaphore>(0, 1))
-    , m_pRunLock(std::make_unique<CSemaphore>(1, 1))
     , m_notify(this)
-    , m_runContext { app.m_encoderLib, m_conditions, *m_pStopSignal, m_notify }
-    , m_starter(std::move(starter))
+    , m_run(app.m_encoderLib, m_notify, std::move(starter))
 {
     PinThreadLocale();
-    m_built.Build(*this, BenchDlgTemplate(ProcessLanguage()), MakeBenchDlgControl);
+    m_built.Build(*this, BenchDlgTemplate(ProcessLanguage()), MakeBenchDlgControl, DialogSizing::TemplateIsMinimum);
     ArrangeBenchDlgControls(m_built);
+    m_layout.Capture(m_built, minimumSize());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     ConnectControls();
@@ -131,6 +138,8 @@ void CBenchDlg::ConnectControls()
         connect(button, &QPushButton::clicked, this, [this] { StartTest(0); });
     if (auto* button = Button(IDC_TEST_ALL))
         connect(button, &QPushButton::clicked, this, [this] { StartTest(1); });
+    if (auto* useCpu = m_built.ControlAs<QLineEdit>(IDC_USE_CPU))
+        connect(useCpu, &QLineEdit::returnPressed, this, &CBenchDlg::OnUseCpuEnter);
 }
 
 QPushButton* CBenchDlg::Button(int id) const
@@ -186,6 +195,18 @@ bool CBenchDlg::ReadControlsToMembers()
     m_strUnits = ReadEditText(m_built.Control(IDC_UNITS));
     m_bUsePsy = ReadFlag(m_built.Control(IDC_USE_PSY));
 
+    if (!ReadUseCpu())
+        return false;
+    if (auto* log = m_built.ControlAs<QPlainTextEdit>(IDC_LOG))
+        m_strLog = FromControlText(log->toPlainText());
+    m_strCpu = ReadEditText(m_built.Control(IDC_CPU));
+    m_strClock = ReadEditText(m_built.Control(IDC_CLOCK));
+    m_bLoopMode = ReadFlag(m_built.Control(IDC_LOOP_MODE));
+    return true;
+}
+
+bool CBenchDlg::ReadUseCpu()
+{
     auto* useCpu = m_built.ControlAs<QLineEdit>(IDC_USE_CPU);
     bool isNumber = false;
     const int value = useCpu ? useCpu->text().trimmed().toInt(&isNumber) : 0;
@@ -198,13 +219,12 @@ bool CBenchDlg::ReadControlsToMembers()
         return false;
     }
     m_nUseCpu = value;
-
-    if (auto* log = m_built.ControlAs<QPlainTextEdit>(IDC_LOG))
-        m_strLog = FromControlText(log->toPlainText());
-    m_strCpu = ReadEditText(m_built.Control(IDC_CPU));
-    m_strClock = ReadEditText(m_built.Control(IDC_CLOCK));
-    m_bLoopMode = ReadFlag(m_built.Control(IDC_LOOP_MODE));
     return true;
+}
+
+void CBenchDlg::OnUseCpuEnter()
+{
+    ReadUseCpu();
 }
 
 void CBenchDlg::ShowUseCpuMessage()
@@ -223,19 +243,9 @@ void CBenchDlg::SetUiState(int state)
 {
     const bool bLibraryBound = m_app.m_encoderLib.m_hModule != nullptr;
     if (state == kIdle) {
-        const struct {
-            int id;
-            std::uint32_t mask;
-        } units[] = {
-            { IDC_MMX, MPGE_UNIT_MMX },
-            { IDC_SSE, MPGE_UNIT_SSE },
-            { IDC_SSE2, MPGE_UNIT_SSE2 },
-            { IDC_3DNOW, MPGE_UNIT_3DNOW },
-            { IDC_E3DNOW, MPGE_UNIT_E3DNOW },
-        };
-        for (const auto& unit : units) {
-            if (QWidget* box = m_built.Control(unit.id))
-                box->setEnabled((m_dwUnitStates & unit.mask) != 0);
+        for (const UnitInfo& unit : kUnits) {
+            if (QWidget* box = m_built.Control(UnitControlId(unit.dwMask)))
+                box->setEnabled((m_dwUnitStates & unit.dwMask) != 0);
         }
         auto* upDown = m_built.ControlAs<CUpDownControl>(IDC_USE_CPU_SPIN);
         if (upDown)
@@ -300,77 +310,55 @@ void CBenchDlg::SetUiState(int state)
 
 void CBenchDlg::StartTest(int bAll)
 {
-    if (!m_pRunLock->Wait(0)) {
+    if (!m_run.TryBegin()) {
         SetUiState(kStopPending);
-        m_pStopSignal->Release();
+        m_run.RequestStop();
         return;
     }
     if (!ReadControlsToMembers()) {
-        m_pRunLock->Release();
+        m_run.Cancel();
         return;
     }
-    m_conditions.clear();
-    if (bAll) {
-        const std::vector<TestCondition> all = AllConditions(m_dwUnitStates, m_nCpuCount);
-        m_conditions.insert(m_conditions.end(), all.begin(), all.end());
-    } else {
-        m_conditions.push_back(CurrentSettingsCondition(*this));
-    }
+    std::vector<TestCondition> conditions = bAll ? AllConditions(m_dwUnitStates, m_nCpuCount)
+                                                 : std::vector<TestCondition> { CurrentSettingsCondition(*this) };
     SetUiState(bAll ? kTestAllRunning : kTestRunning);
-    m_pStopSignal->Wait(0);
-    if (m_worker.joinable())
-        m_worker.join();
-    m_bRunActive = true;
-    m_worker = m_starter(m_runContext);
+    m_run.Start(std::move(conditions));
+}
+
+void CBenchDlg::OnUnitChanged(std::uint32_t unit)
+{
+    const bool bRead = ReadControlsToMembers();
+    ApplyUnitCouplings(*this, unit);
+    if (!bRead)
+        KeepLogOfControl();
+    WriteMembersToControls();
 }
 
 void CBenchDlg::OnE3DNow()
 {
-    const bool bRead = ReadControlsToMembers();
-    if (m_bE3DNow)
-        m_b3DNow = 1;
-    if (!bRead)
-        KeepLogOfControl();
-    WriteMembersToControls();
+    OnUnitChanged(MPGE_UNIT_E3DNOW);
 }
 
 void CBenchDlg::On3DNow()
 {
-    const bool bRead = ReadControlsToMembers();
-    if (!m_b3DNow)
-        m_bE3DNow = 0;
-    if (!bRead)
-        KeepLogOfControl();
-    WriteMembersToControls();
+    OnUnitChanged(MPGE_UNIT_3DNOW);
 }
 
 void CBenchDlg::OnSSE2()
 {
-    const bool bRead = ReadControlsToMembers();
-    if (m_bSSE2)
-        m_bSSE = 1;
-    if (!bRead)
-        KeepLogOfControl();
-    WriteMembersToControls();
+    OnUnitChanged(MPGE_UNIT_SSE2);
 }
 
 void CBenchDlg::OnSSE()
 {
-    const bool bRead = ReadControlsToMembers();
-    if (!m_bSSE)
-        m_bSSE2 = 0;
-    if (!bRead)
-        KeepLogOfControl();
-    WriteMembersToControls();
+    OnUnitChanged(MPGE_UNIT_SSE);
 }
 
 void CBenchDlg::OnLoopMode()
 {
     const bool bRead = ReadControlsToMembers();
-    if (m_pRunLock->Wait(0)) {
+    if (m_run.IsIdle())
         SetUiState(kIdle);
-        m_pRunLock->Release();
-    }
     // The loop mode was not read; show the setting the buttons now follow.
     if (!bRead) {
         KeepLogOfControl();
@@ -380,13 +368,12 @@ void CBenchDlg::OnLoopMode()
 
 void CBenchDlg::OnChange()
 {
-    if (!m_pRunLock->Wait(0))
+    if (!m_run.IsIdle())
         return;
-    m_pRunLock->Release();
     if (!ReadControlsToMembers())
         return;
     m_strLog += "\r\n\r\n";
-    m_app.ChangeEncoderLibrary();
+    m_app.ChangeEncoderLibrary(RefusalNotice::Show);
     m_app.BuildSystemReport(*this);
     SetUiState(kIdle);
     WriteMembersToControls();
@@ -394,9 +381,8 @@ void CBenchDlg::OnChange()
 
 void CBenchDlg::OnClear()
 {
-    if (!m_pRunLock->Wait(0))
+    if (!m_run.IsIdle())
         return;
-    m_pRunLock->Release();
     if (!ReadControlsToMembers())
         return;
     m_app.BuildSystemReport(*this);
@@ -420,17 +406,15 @@ void CBenchDlg::PostClose()
 
 void CBenchDlg::OnClose()
 {
-    if (m_pRunLock->Wait(0)) {
-        m_pRunLock->Release();
+    if (m_run.IsIdle()) {
         EndDialog();
         return;
     }
     SetUiState(kStopPending);
-    m_pStopSignal->Release();
+    m_run.RequestStop();
     // The lock comes back only when this thread handles the finished notice, so a failed wait
     // hands the queue back to let the worker's last messages through.
-    if (m_pRunLock->Wait(kCloseWaitMilliseconds)) {
-        m_pRunLock->Release();
+    if (m_run.WaitIdle(kCloseWaitMilliseconds)) {
         EndDialog();
         return;
     }
@@ -453,12 +437,25 @@ void CBenchDlg::OnSysCommand(int command)
 std::unique_ptr<QMenu> CBenchDlg::CreateContextMenu()
 {
     auto menu = std::make_unique<QMenu>(this);
+    // A pop-up menu takes the application's font, not its owner's.
+    menu->setFont(font());
     const std::string aboutText = LoadString(kStrAboutMenu);
     if (!aboutText.empty()) {
         QAction* about = menu->addAction(QString::fromStdString(aboutText));
+        // Shown beside the entry; the dialog itself handles the key.
+        about->setShortcut(QKeySequence(Qt::Key_F1));
         connect(about, &QAction::triggered, this, [this] { OnSysCommand(kSysCommandAbout); });
     }
     return menu;
+}
+
+QString CBenchDlg::BackgroundToolTip(QPoint position) const
+{
+    // Only where a right click reaches the dialog itself: its background, group frames, labels.
+    QWidget* under = childAt(position);
+    if (under && !qobject_cast<QGroupBox*>(under) && !qobject_cast<QLabel*>(under))
+        return QString();
+    return QString::fromStdString(LoadString(kStrBackgroundHint));
 }
 
 void CBenchDlg::contextMenuEvent(QContextMenuEvent* event)
@@ -474,13 +471,27 @@ void CBenchDlg::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // Enter would otherwise end the program and lose the log; in "Use CPU" it has
+        // already checked the number.
+        event->accept();
+        return;
     case Qt::Key_Escape:
         PostClose();
+        event->accept();
+        return;
+    case Qt::Key_F1:
+        OnSysCommand(kSysCommandAbout);
         event->accept();
         return;
     default:
         QDialog::keyPressEvent(event);
     }
+}
+
+void CBenchDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    m_layout.Apply(size());
 }
 
 void CBenchDlg::closeEvent(QCloseEvent* event)
@@ -498,6 +509,15 @@ bool CBenchDlg::event(QEvent* event)
     }
     if (event->type() == CCloseRequestEvent::EventType()) {
         OnClose();
+        return true;
+    }
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = BackgroundToolTip(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
         return true;
     }
     return QDialog::event(event);
@@ -537,11 +557,7 @@ void CBenchDlg::OnRunFinished()
     activateWindow();
     QApplication::beep();
     SetUiState(kFinished);
-    // The worker returns right after this notice.
-    if (m_worker.joinable())
-        m_worker.join();
-    m_bRunActive = false;
-    m_pRunLock->Release();
+    m_run.OnRunFinished();
 }
 
 void CBenchDlg::AppendToLog(const std::string& text)
@@ -564,16 +580,14 @@ void CBenchDlg::WaitForWorker()
 {
     // Destroyed during a run: ask for a stop and deliver the worker's notices here until it
     // has finished, so that a worker waiting on a sent line is never left blocked.
-    if (m_bRunActive) {
-        m_pStopSignal->Release();
-        while (m_bRunActive) {
+    if (m_run.IsRunActive()) {
+        m_run.RequestStop();
+        while (m_run.IsRunActive()) {
             QCoreApplication::sendPostedEvents(this, CBenchNotifyEvent::EventType());
-            if (m_bRunActive)
+            if (m_run.IsRunActive())
                 SleepMilliseconds(1);
         }
     }
-    if (m_worker.joinable())
-        m_worker.join();
 }
 
 } // namespace ravelin

@@ -6,12 +6,14 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_run_controller.h"
 #include "bench/benchmark_runner.h"
 #include "bench/test_condition.h"
 #include "platform/qt/dialog_builder.h"
 #include "platform/qt/qt_bench_notify.h"
 #include "platform/semaphore.h"
 #include "bench/dialog_fields.h"
+#include "ui/bench_dlg_layout.h"
 
 class QMenu;
 class QPushButton;
@@ -27,7 +29,7 @@ class CBenchDlg final : public QDialog, public CBenchDlgFields {
     Q_OBJECT
 public:
     // Starts the worker of one run; the real one is StartBenchThread.
-    using BenchStarter = std::function<std::thread(const BenchRunContext&)>;
+    using BenchStarter = ravelin::BenchStarter;
 
     enum : int { kSysCommandAbout = 16 };
     enum UiState : int { kIdle = 0, kTestRunning = 1, kTestAllRunning = 2, kStopPending = 3, kFinished = 4 };
@@ -49,6 +51,8 @@ public:
     // "Test" (bAll 0) and "Test ALL" (bAll 1); while a run is active, the stop request.
     void StartTest(int bAll);
 
+    // A unit's check box was clicked: the couplings of the units are kept.
+    void OnUnitChanged(std::uint32_t unit);
     void OnE3DNow();
     void On3DNow();
     void OnSSE2();
@@ -57,22 +61,28 @@ public:
     void OnChange();
     void OnClear();
     void OnCopy();
-    // Close, Enter and Escape: queue a close request (WM_CLOSE).
+    // Close, Escape and the close box: queue a close request (WM_CLOSE). Enter never closes.
     void PostClose();
+    // Enter in "Use CPU": checks the number there and keeps it, or shows the validation message.
+    void OnUseCpuEnter();
     void OnSysCommand(int command);
-    // The context menu that stands in for the system menu's about entry.
+    // The context menu that stands in for the system menu's about entry (F1 opens it too).
     std::unique_ptr<QMenu> CreateContextMenu();
+    // The hint shown over the dialog's background that the context menu is there; empty over
+    // a control of its own.
+    QString BackgroundToolTip(QPoint position) const;
 
     const CBuiltDialog& Built() const { return m_built; }
     CCaptionProgressCtrl& Progress() const { return *m_pProgress; }
-    const std::vector<TestCondition>& Conditions() const { return m_conditions; }
-    const CSemaphore& StopSignal() const { return *m_pStopSignal; }
-    const CSemaphore& RunLock() const { return *m_pRunLock; }
+    const std::vector<TestCondition>& Conditions() const { return m_run.Conditions(); }
+    const CSemaphore& StopSignal() const { return m_run.StopSignal(); }
+    const CSemaphore& RunLock() const { return m_run.RunLock(); }
 
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -82,6 +92,8 @@ private:
     void EndDialog();
     void AppendToLog(const std::string& text);
     void ScrollLogToEnd();
+    // Reads "Use CPU" into m_nUseCpu, or shows the validation message and leaves it.
+    bool ReadUseCpu();
     void ShowUseCpuMessage();
     // After a failed read the log member is older than the control; keep what the control shows.
     void KeepLogOfControl();
@@ -90,17 +102,13 @@ private:
     void WaitForWorker();
 
     CBenchApp& m_app;
-    std::unique_ptr<CSemaphore> m_pStopSignal;
-    std::unique_ptr<CSemaphore> m_pRunLock;
-    std::vector<TestCondition> m_conditions;
     CBuiltDialog m_built;
+    CBenchDlgLayout m_layout;
     // A child widget of the dialog, bound to control 1025; the widget tree owns it.
     CCaptionProgressCtrl* m_pProgress = nullptr;
     CQtBenchNotify m_notify;
-    BenchRunContext m_runContext;
-    BenchStarter m_starter;
-    std::thread m_worker;
-    bool m_bRunActive = false;
+    // After the notifier, which it sends the run's notices to.
+    CBenchRunController m_run;
 };
 
 } // namespace ravelin

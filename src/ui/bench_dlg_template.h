@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "text/strings.h"
 #include "platform/dialog_template.h"
 
@@ -32,5 +34,8 @@ enum : int {
 };
 
 const DialogTemplate& BenchDlgTemplate(Language language);
+
+// The check box of one unit (an MPGE_UNIT_ bit); 0 for a bit that has none.
+int UnitControlId(std::uint32_t unitMask);
 
 } // namespace ravelin

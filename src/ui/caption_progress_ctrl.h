@@ -5,8 +5,9 @@
 
 namespace ravelin {
 
-// A progress bar with a short caption written across it in white ("3 / 20", an elapsed time).
-// Range and position are the bar's own; the owner sets them.
+// A progress bar with a short caption written across it ("3 / 20", an elapsed time): white over
+// the filled part, the window's text colour over the empty part. Range and position are the
+// bar's own; the owner sets them.
 class CCaptionProgressCtrl : public QProgressBar {
     Q_OBJECT
 public:
@@ -21,6 +22,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The part of the bar's groove that the current position leaves unfilled.
+    QRect EmptyPartRect() const;
+
     QString m_strCaption;
 };
 

@@ -1,11 +1,24 @@
 #include "ui/gui_front_end.h"
 
+#include <QApplication>
+
+#include "platform/qt/dialog_builder.h"
+#include "platform/qt/qt_translations.h"
 #include "platform/qt/qt_user_interaction.h"
+#include "text/strings.h"
 #include "ui/bench_dlg.h"
 #include "ui/sys_bench_run.h"
 #include "ui/timer_type_dlg.h"
 
 namespace ravelin {
+
+void PrepareGuiApplication()
+{
+    QApplication::setWindowIcon(ProgramIcon());
+    // Without a catalogue Qt speaks English, the program's other language.
+    if (ProcessLanguage() == Language::Japanese)
+        InstallQtTranslations(QStringLiteral("ja"));
+}
 
 std::optional<int> CGuiFrontEnd::AskTimerMethod(int calibratedMethod)
 {

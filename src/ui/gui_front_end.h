@@ -5,6 +5,10 @@ namespace ravelin {
 
 class CQtUserInteraction;
 
+// What the dialog program sets up once its QApplication exists: the program's icon and, under
+// Japanese, Qt's own dialogs and buttons in Japanese.
+void PrepareGuiApplication();
+
 // The dialog program's side of the start-up sequence.
 class CGuiFrontEnd final : public IStartupFrontEnd {
 public:

@@ -14,6 +14,8 @@ CTimerTypeDlg::CTimerTypeDlg(QWidget* owner)
 {
     PinThreadLocale();
     m_built.Build(*this, TimerTypeTemplate(ProcessLanguage()));
+    // The template's 91 units leave the window manager no room for the title.
+    m_built.WidenToFitTitle(*this);
     connect(m_built.ControlAs<QPushButton>(1), &QPushButton::clicked, this, &QDialog::accept);
     connect(m_built.ControlAs<QPushButton>(2), &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -38,6 +38,10 @@ public:
     {
         m_events.push_back(app.m_encoderLib.IsBound() ? "main window (bound)" : "main window");
     }
+    void ShowLibrarySearch(const CBenchApp& app) override
+    {
+        m_events.push_back("library search of " + std::to_string(app.m_librarySearch.size()));
+    }
 
     std::vector<std::string>& m_events;
     std::optional<int> m_answer;
@@ -68,7 +72,10 @@ TEST_F(StartupTest, WithoutALibraryTheMessageComesFirstAndTheProgramGoesOn)
 {
     CBenchApp app(BenchAppServices { m_user, SystemModuleLoader(), SystemSettingsStore(), m_directory });
     EXPECT_FALSE(app.InitInstance(m_frontEnd));
-    const std::vector<std::string> expected = { "file dialog", "warning", "system check", "main window" };
+    // The six candidates, INSTPATH, the library installed with the program, and "lumo.so" after the
+    // dialog was cancelled.
+    const std::vector<std::string> expected
+        = { "file dialog", "warning", "library search of 9", "system check", "main window" };
     EXPECT_EQ(m_events, expected);
     ASSERT_EQ(m_user.m_warnings.size(), 1u);
     EXPECT_EQ(m_user.m_warnings[0].caption, "Ravelin");
@@ -94,7 +101,7 @@ TEST_F(StartupTest, ShiftOffersTheFreshlyCalibratedMethodAndOkSetsTheChoice)
     g_nTimerMethod = ProcessClock; // calibration starts again from method 0
     CBenchApp app(BenchAppServices { m_user, SystemModuleLoader(), SystemSettingsStore(), m_directory });
     app.InitInstance(m_frontEnd);
-    EXPECT_EQ(m_events[2], "timer dialog");
+    EXPECT_EQ(m_events[3], "timer dialog"); // after the file dialog, the warning and the search
     EXPECT_GE(m_frontEnd.m_nPreset, PerformanceCounter);
     EXPECT_LT(m_frontEnd.m_nPreset, ProcessClock); // this machine's clocks pass one of the first three
     EXPECT_EQ(g_nTimerMethod, TickCount);
@@ -116,6 +123,36 @@ TEST_F(StartupTest, WithoutShiftNoTimerDialogAndTheMethodStays)
     app.InitInstance(m_frontEnd);
     EXPECT_EQ(std::count(m_events.begin(), m_events.end(), "timer dialog"), 0);
     EXPECT_EQ(g_nTimerMethod, TickCount);
+}
+
+TEST_F(StartupTest, StartupOptionsBindTheGivenFileAndSetTheMethodWithoutAsking)
+{
+    // A library in the working directory that the search would take first.
+    fs::copy_file(testing::FakeEncoderPath("fake_complete.so"), m_folder / "lumo.so");
+    m_user.m_bShiftDown = true;
+    g_nTimerMethod = PerformanceCounter;
+    struct Case {
+        const char* file;
+        bool bound;
+    };
+    for (const Case& c : { Case { "fake_v300.so", true }, Case { "fake_init_fails.so", false } }) {
+        m_events.clear();
+        m_user.m_warnings.clear();
+        BenchStartupOptions options;
+        options.libraryPath = testing::FakeEncoderPath(c.file);
+        options.timerMethod = TickCount;
+        CBenchApp app(BenchAppServices { m_user, SystemModuleLoader(), SystemSettingsStore(), m_directory });
+        app.InitInstance(m_frontEnd, options);
+        const std::vector<std::string> expected = c.bound
+            ? std::vector<std::string> { "system check (bound)", "main window (bound)" }
+            : std::vector<std::string> { "system check", "main window" };
+        EXPECT_EQ(m_events, expected) << c.file; // no file dialog, warning, search list or timer dialog
+        EXPECT_TRUE(m_user.m_warnings.empty()) << c.file;
+        ASSERT_EQ(app.m_librarySearch.size(), 1u) << c.file;
+        EXPECT_EQ(app.m_librarySearch[0].place, EncoderSearchStep::Place::GivenAtStart);
+        EXPECT_EQ(app.m_librarySearch[0].strPath, *options.libraryPath);
+        EXPECT_EQ(g_nTimerMethod, TickCount) << c.file;
+    }
 }
 
 } // namespace

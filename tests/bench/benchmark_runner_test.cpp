@@ -283,9 +283,53 @@ TEST_P(LoopModeTest, VerifiesTwoPassesAfterTheStop)
     EXPECT_EQ(captions[1].text, "1 sec");
 }
 
+// fake_capture_fails fails the capture pass before any output: the comparison pass would only
+// have the warm-up's block to compare with.
 INSTANTIATE_TEST_SUITE_P(Libraries, LoopModeTest,
     ::testing::Values(LoopCase { "fake_complete", " /  2.02sec / VERIFY No error" },
-        LoopCase { "fake_passes_differ", " /  2.02sec / VERIFY Error" }, LoopCase { "fake_no_output", "" }));
+        LoopCase { "fake_passes_differ", " /  2.02sec / VERIFY Error" }, LoopCase { "fake_no_output", "" },
+        LoopCase { "fake_capture_fails", "" }));
+
+// Libraries that stop working during the run: one fails every frame after its 200th, one goes
+// on encoding past the end of its input. Each run ends by itself soon after, with the line of a
+// failing library and no further chunks.
+TEST_F(BenchmarkRunnerTest, LibraryFailingDuringTheRunEndsItWithSpeedZero)
+{
+    struct Case {
+        const char* library;
+        int loop;
+        std::vector<std::intptr_t> positions;
+    };
+    const Case cases[] = {
+        { "fake_fails_mid_run", 0, { 0, 100, 287 } },
+        { "fake_fails_mid_run", 1, { 0, 100, 287 } },
+        { "fake_ignores_end", 0, { 0, 100 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.library) + (c.loop ? " in loop mode" : ""));
+        Bind(c.library);
+        m_notify = {};
+        // Should the run go on regardless, a stop request ends it after a while.
+        m_notify.m_onNotice = [&](const RecordingNotify::Notice&) {
+            if (m_notify.m_notices.size() == 50)
+                m_stop.Release();
+        };
+        const double start = m_clock.m_dSeconds;
+        Run({ Units(1, 1, 1, c.loop) });
+
+        EXPECT_EQ(ResultLines(), std::vector<std::string> { "\r\n[RESULT]  0x  / PSY No / UNIT MMX SSE SSE2" });
+        std::vector<std::intptr_t> positions;
+        for (const auto& notice : m_notify.WithCode(kNotifyProgress))
+            positions.push_back(notice.value);
+        EXPECT_EQ(positions, c.positions);
+        EXPECT_EQ(m_stop.Count(), 0) << "the run ended without being asked to";
+        // The library starts failing about 1.6 s into the run.
+        EXPECT_LT(m_clock.m_dSeconds - start, 2.5);
+        EXPECT_LT(Export<int(const char*)>("FakeEncoder_Calls")("MPGE_processFrame"), 1000);
+        m_stop.Wait(0);
+        m_lib.Free();
+    }
+}
 
 TEST_F(BenchmarkRunnerTest, LoopModeShowsTheTimeAndWrapsTheBarEvery4Point2Seconds)
 {

@@ -86,9 +86,13 @@ TEST(SoundSourceTest, TimedInputEndsOnTheFirstCallAfterTheLimit)
         StartInputClock(1.0);
         // The first call reads no clock; later calls see 0.25, 0.5, 0.75, then 1.0 s.
         std::vector<int> results;
-        for (int i = 0; i < 5; ++i)
+        std::vector<bool> ended;
+        for (int i = 0; i < 5; ++i) {
             results.push_back(ReadNoiseTimed(buffer, 100 + i));
+            ended.push_back(HasInputEnded());
+        }
         EXPECT_EQ(results, (std::vector<int> { 0, 0, 0, 0, 1 }));
+        EXPECT_EQ(ended, (std::vector<bool> { false, false, false, false, true }));
         double bytes = 0.0;
         double seconds = 0.0;
         GetInputStats(&bytes, &seconds);
@@ -96,8 +100,10 @@ TEST(SoundSourceTest, TimedInputEndsOnTheFirstCallAfterTheLimit)
         EXPECT_DOUBLE_EQ(seconds, 1.25);
 
         StartInputClock(-1.0);
+        EXPECT_FALSE(HasInputEnded()) << "a new start forgets the end";
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ(ReadNoiseTimed(buffer, 4), 0) << "no limit never ends";
+        EXPECT_FALSE(HasInputEnded());
     }
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
+#include "app/bench_app.h"
 #include "cli/cli_runner.h"
 #include "support/fake_encoders.h"
 
@@ -60,6 +62,10 @@ TEST(CliOutputTest, InvalidOptionsAreRefusedWithExitCode2)
         { { "--all", "--loop" }, "cannot be combined with --loop" },
         { { "--report", "--all" }, "cannot be combined with --all" },
         { { "--psy=1" }, "--psy takes no value" },
+        { { "-c", "0" }, "--cpus: '0' is not a processor count; give an integer from 1" },
+        { { "-pqx" }, "unknown option '-x'" },
+        { { "--", "--all" }, "unexpected argument '--all'" },
+        { { "-al" }, "--library needs a value" },
     };
     for (const Case& c : cases) {
         const CliRunner::Result result = cli.Run(c.args);
@@ -78,9 +84,103 @@ TEST(CliOutputTest, HelpAndVersion)
     for (const char* option :
         { "--all", "--units", "--psy", "--cpus", "--loop", "--library", "--timer-method", "--report", "--version" })
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    // What the exit statuses below are.
+    EXPECT_NE(help.out.find("0 after a run, or after --report (which needs no encoder library)"), std::string::npos)
+        << help.out;
     const CliRunner::Result version = cli.Run({ "--version" });
     EXPECT_EQ(version.out, "Ravelin ver. 1.28\n");
     EXPECT_EQ(version.exitCode, 0);
+
+    const CliRunner::Result shortHelp = cli.Run({ "-h" });
+    EXPECT_EQ(shortHelp.out, help.out);
+    EXPECT_EQ(shortHelp.exitCode, 0);
+    const CliRunner::Result shortVersion = cli.Run({ "-V" });
+    EXPECT_EQ(shortVersion.out, version.out);
+    EXPECT_EQ(shortVersion.exitCode, 0);
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+TEST(CliOutputTest, ALogThatCannotBeWrittenIsOneLineAndExitCode3)
+{
+    CliRunner cli;
+    const std::string library = FakeEncoderPath("fake_ends_at_once.so");
+    struct Case {
+        std::vector<std::string> args;
+        const char* output;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { { "--report" }, ">/dev/full", "No space left on device" },
+        { { "--all", "--library", library }, ">/dev/full", "No space left on device" },
+        { { "--help" }, ">/dev/full", "No space left on device" },
+        { { "--report" }, ">&-", "Bad file descriptor" },
+        { { "--library", library }, ">&-", "Bad file descriptor" },
+    };
+    for (const Case& c : cases) {
+        const CliRunner::Result result = cli.RunWithOutput(c.args, c.output);
+        SCOPED_TRACE(c.args.front() + " " + c.output);
+        EXPECT_EQ(result.exitCode, 3);
+        EXPECT_EQ(Occurrences(result.err,
+                      std::string("ravelin-cli: cannot write the log to standard output: ") + c.reason + "\n"),
+            1u)
+            << result.err;
+        // Nothing is measured for a log that nobody gets.
+        EXPECT_EQ(result.err.find('['), std::string::npos) << result.err;
+    }
+}
+
+TEST(CliOutputTest, AFifoAtTheSettingsPathIsNoSettingsFile)
+{
+    CliRunner cli;
+    // Opening a FIFO for reading waits for a writer, which never comes.
+    std::filesystem::create_directories(cli.ConfigDir() / "Tidewolf");
+    const std::string fifo = (cli.ConfigDir() / "Tidewolf" / "LUMO_DLL.conf").string();
+    ASSERT_EQ(std::system(("mkfifo '" + fifo + "'").c_str()), 0);
+    const CliRunner::Result report = cli.Run({ "--report" });
+    EXPECT_EQ(report.exitCode, 0) << report.err;
+    EXPECT_EQ(Lines(report.out).back(), "[DLL] Not Found");
+}
+
+// A library that crashes the program in MPGE_initializeWork (while it is bound) or in
+// MPGE_processFrame (on the worker thread): one line names it and the signal, and the signal
+// then ends the program as it would have without the line.
+TEST(CliOutputTest, ALibraryThatCrashesIsNamedOnStandardError)
+{
+    CliRunner cli;
+    for (const char* file : { "fake_crash_in_init.so", "fake_crash_in_frame.so" }) {
+        const std::string library = FakeEncoderPath(file);
+        const CliRunner::Result result = cli.Run({ "--library", library });
+        EXPECT_EQ(result.exitCode, 128 + 11) << file << " ends by SIGSEGV\n" << result.err;
+        EXPECT_EQ(Occurrences(result.err,
+                      "ravelin-cli: SIGSEGV (segmentation fault) while using the encoder library " + library + "\n"),
+            1u)
+            << result.err;
+    }
+}
+
+// Once the library starts failing (1.5 s after its first pass), the run ends by itself with the
+// line of a failing library, after a few progress lines.
+TEST(CliOutputTest, ALibraryFailingDuringTheRunEndsIt)
+{
+    CliRunner cli;
+    const std::string library = FakeEncoderPath("fake_fails_after_time.so");
+    for (const bool loop : { false, true }) {
+        std::vector<std::string> args = { "--library", library, "--cpus", "1" };
+        if (loop)
+            args.push_back("--loop");
+        const CliRunner::Result result = cli.Run(args);
+        SCOPED_TRACE(loop ? "loop mode" : "one condition");
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(ResultLines(result.out), std::vector<std::string> { "[RESULT]  0x  / PSY No / UNIT MMX SSE SSE2" });
+        EXPECT_LT(Lines(result.err).size(), 10u) << result.err.substr(0, 2000);
+    }
 }
 
 TEST(CliOutputTest, WithoutLibraryTheReportEndsNotFoundAndATestFails)
@@ -124,7 +224,8 @@ TEST(CliOutputTest, LibraryInTheWorkingDirectoryMeasuresTheDialogsInitialSetting
 TEST(CliOutputTest, TestAllPrintsOneLinePerConditionInOrder)
 {
     CliRunner cli;
-    const CliRunner::Result result = cli.Run({ "--all", "--library", FakeEncoderPath("fake_ends_at_once.so") });
+    const CliRunner::Result result
+        = cli.Run({ "--all", "--progress", "--library", FakeEncoderPath("fake_ends_at_once.so") });
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const int processors = ReportedProcessors(result.out);
     std::vector<std::string> expected;
@@ -171,6 +272,123 @@ TEST(CliOutputTest, SettingsForOneCondition)
     EXPECT_EQ(timer.exitCode, 0) << timer.err;
 }
 
+TEST(CliOutputTest, ShortOptionsAndTheEndOfTheOptionsRunTheSameCondition)
+{
+    CliRunner cli;
+    const std::string library = FakeEncoderPath("fake_ends_at_once.so");
+    const std::vector<std::string> expected { "[RESULT]  0x  / PSY Yes / UNIT SSE SSE2" };
+    for (const std::vector<std::string>& args : {
+             std::vector<std::string> { "-l", library, "-u", "sse2", "-p", "-c", "1", "-q" },
+             std::vector<std::string> { "-pqc1", "-usse2", "-l" + library, "--" },
+         }) {
+        const CliRunner::Result result = cli.Run(args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(ResultLines(result.out), expected) << args.front();
+    }
+}
+
+TEST(CliOutputTest, ProgressOnlyOnATerminalUnlessAsked)
+{
+    CliRunner cli;
+    const std::string library = FakeEncoderPath("fake_ends_at_once.so");
+    struct Case {
+        std::vector<std::string> args;
+        bool bProgress;
+    };
+    const Case cases[] = {
+        { { "--all", "-l", library }, false },
+        { { "--all", "-l", library, "--progress" }, true },
+        { { "--all", "-l", library, "--progress", "-q" }, false },
+    };
+    for (const Case& c : cases) {
+        const CliRunner::Result result = cli.Run(c.args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_FALSE(ResultLines(result.out).empty());
+        if (c.bProgress) {
+            EXPECT_NE(result.err.find("1 / "), std::string::npos) << result.err;
+        } else {
+            EXPECT_EQ(result.err, "") << c.args.back();
+        }
+    }
+}
+
+TEST(CliOutputTest, WithoutALibraryEveryPathTriedIsListedInOrder)
+{
+    CliRunner cli;
+    const std::string work = cli.WorkDir().string() + "/";
+    const std::string settings = (cli.ConfigDir() / "Tidewolf" / "LUMO_DLL.conf").string();
+    const std::string beside = (std::filesystem::path(std::getenv("RAVELIN_CLI")).parent_path() / kEncoderBesideProgram)
+                                   .lexically_normal()
+                                   .string();
+    const std::vector<std::string> tried = {
+        work + "dll/Lumo2Bench.so: no such file",
+        work + "Lumo2Bench.so: no such file",
+        work + "Lumo3Bench.so: no such file",
+        work + "LumoBench.so: no such file",
+        work + "Bench.so: no such file",
+        work + "lumo.so: no such file",
+    };
+    const std::string head = "Ravelin: Can't read LUMO-DLL.\nInstall LumoCoder for Windows again.\n"
+                             "ravelin-cli: looked for an encoder library in this order:\n";
+    const std::string tail = "  " + beside + " (installed with the program): no such file\n"
+        + "  lumo.so: not found in the loader's search path\n"
+        + "ravelin-cli: name the library file with --library PATH\n";
+    std::string listed;
+    for (const std::string& line : tried)
+        listed += "  " + line + "\n";
+
+    const CliRunner::Result unset = cli.Run({ "--report" });
+    EXPECT_EQ(unset.exitCode, 0);
+    EXPECT_EQ(unset.err, head + listed + "  INSTPATH in " + settings + ": not set\n" + tail);
+
+    std::filesystem::create_directories(cli.ConfigDir() / "Tidewolf");
+    const std::string notALibrary = FakeEncoderPath("not_a_library.so");
+    std::ofstream(settings) << "[General]\nINSTPATH=" << notALibrary << "\n";
+    const CliRunner::Result set = cli.Run({});
+    EXPECT_EQ(set.exitCode, 1);
+    const std::string instpath = "  " + notALibrary + " (INSTPATH): not a shared library (";
+    EXPECT_EQ(set.err.rfind(head + listed + instpath, 0), 0u) << set.err;
+    EXPECT_NE(set.err.find(")\n" + tail), std::string::npos) << set.err;
+}
+
+TEST(CliOutputTest, LibraryOptionSaysWhyBindingFailed)
+{
+    CliRunner cli;
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        { FakeEncoderPath("missing.so"), "no such file" },
+        { FakeEncoderPath("not_a_library.so"), "not a shared library (" },
+        { FakeEncoderPath("fake_missing_export.so"), "a required function is missing: MPGE_getUnitStates" },
+        { FakeEncoderPath("fake_init_fails.so"), "initialisation refused (MPGE_initializeWork returned an error)" },
+    };
+    for (const Case& c : cases) {
+        const CliRunner::Result result = cli.Run({ "--library", c.path });
+        EXPECT_EQ(result.exitCode, 1) << c.path;
+        EXPECT_EQ(result.out, "");
+        const std::string line = "ravelin-cli: cannot bind the encoder library " + c.path + ": " + c.reason;
+        EXPECT_EQ(result.err.rfind(line, 0), 0u) << result.err;
+        EXPECT_EQ(Lines(result.err).size(), 1u) << result.err;
+    }
+}
+
+TEST(CliOutputTest, WithoutTheSystemCheckTheProcessorIsStillIdentified)
+{
+    CliRunner cli;
+    const CliRunner::Result result = cli.Run({ "--report" });
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out.find("Unknown CPU"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(" / ? MHz\n"), std::string::npos) << "nothing measured\n" << result.out;
+    std::smatch signature;
+    ASSERT_TRUE(std::regex_search(result.out, signature, std::regex(R"(\n (\d+/\d+/\d+/\d+/\d+/\d+)\n)")))
+        << result.out;
+    EXPECT_NE(signature[1], "0/0/0/0/0/0");
+    EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(\n L1\w*Cache +\d+KB)"))) << result.out;
+    EXPECT_EQ(result.out.find("MB/s"), std::string::npos) << result.out;
+}
+
 TEST(CliOutputTest, LibraryOptionBindsOrFails)
 {
     CliRunner cli;
@@ -192,7 +410,7 @@ TEST(CliOutputTest, CtrlCInLoopModeStopsThenVerifies)
     CliRunner cli;
     // The loop caption shows the measured time once the first chunk is done.
     const CliRunner::Result result = cli.RunAndInterrupt(
-        { "--loop", "--cpus", "1", "--library", FakeEncoderPath("fake_complete.so") }, { " sec [" });
+        { "--loop", "--progress", "--cpus", "1", "--library", FakeEncoderPath("fake_complete.so") }, { " sec [" });
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const std::vector<std::string> lines = ResultLines(result.out);
     ASSERT_EQ(lines.size(), 1u) << result.out;
@@ -217,8 +435,9 @@ TEST(CliOutputTest, CtrlCShowsWaitAtOnceWhileTheRunningStepGoesOn)
         CliRunner cli;
         // The library holds the first condition's warm-up until "Wait" has shown; the step counter
         // shows before it starts.
-        const CliRunner::Result result = cli.RunInterruptWhileHeld(
-            { "--all", "--library", FakeEncoderPath("fake_held.so") }, "1 / ", c.strWait, c.pszEnvironment);
+        const CliRunner::Result result
+            = cli.RunInterruptWhileHeld({ "--all", "--progress", "--library", FakeEncoderPath("fake_held.so") }, "1 / ",
+                c.strWait, c.pszEnvironment);
         EXPECT_NE(result.errWhileHeld.find("\n" + c.strWait + "\n"), std::string::npos) << result.errWhileHeld;
         EXPECT_EQ(result.outWhileHeld.find(c.strResultHead), std::string::npos) << result.outWhileHeld;
 
@@ -240,7 +459,8 @@ TEST(CliOutputTest, SecondCtrlCEndsAtOnce)
     CliRunner cli;
     // The bar shows once the run has started; the second Ctrl-C follows the first one's notice.
     const CliRunner::Result twice = cli.RunAndInterrupt(
-        { "--loop", "--cpus", "1", "--library", FakeEncoderPath("fake_complete.so") }, { "[", "stopping" });
+        { "--loop", "--progress", "--cpus", "1", "--library", FakeEncoderPath("fake_complete.so") },
+        { "[", "stopping" });
     EXPECT_EQ(twice.exitCode, 130);
     EXPECT_TRUE(ResultLines(twice.out).empty());
 }

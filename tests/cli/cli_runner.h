@@ -30,9 +30,17 @@ public:
     }
 
     std::filesystem::path WorkDir() const { return m_dir / "work"; }
+    // XDG_CONFIG_HOME of the program: empty unless a test writes a settings file there.
+    std::filesystem::path ConfigDir() const { return m_dir / "config"; }
     CliRunner& WithSystemCheck()
     {
         m_bSystemCheck = true;
+        return *this;
+    }
+    // The arguments alone, for a command that takes no options.
+    CliRunner& AsGiven()
+    {
+        m_bAsGiven = true;
         return *this;
     }
 
@@ -43,6 +51,22 @@ public:
     {
         return RunScript(Command(args, environment) + " >" + Quote(Path("out")) + " 2>" + Quote(Path("err"))
             + "; echo $? >" + Quote(Path("code")));
+    }
+
+    // Runs the program on a pseudo-terminal (util-linux's script), so that its standard output
+    // and standard error are one terminal: out holds everything the terminal received.
+    Result RunOnTerminal(const std::vector<std::string>& args) const
+    {
+        return RunScript("script -qec " + Quote(Command(args, "LANG=C")) + " /dev/null </dev/null >"
+            + Quote(Path("out")) + " 2>" + Quote(Path("err")) + "; echo $? >" + Quote(Path("code")));
+    }
+
+    // As Run, with standard output sent where the shell redirection says (">/dev/full", ">&-");
+    // out stays empty.
+    Result RunWithOutput(const std::vector<std::string>& args, const std::string& outputRedirection) const
+    {
+        return RunScript(": >" + Quote(Path("out")) + "; " + Command(args, "LANG=C") + " " + outputRedirection + " 2>"
+            + Quote(Path("err")) + "; echo $? >" + Quote(Path("code")));
     }
 
     // Starts the program in the background and, for each marker in turn, waits until its
@@ -103,7 +127,7 @@ private:
     {
         std::string command = "cd " + Quote(WorkDir().string()) + " && env -u LC_ALL -u LC_MESSAGES " + environment
             + " XDG_CONFIG_HOME=" + Quote(Path("config")) + " " + Quote(std::getenv("RAVELIN_CLI"));
-        if (!m_bSystemCheck)
+        if (!m_bSystemCheck && !m_bAsGiven)
             command += " --no-system-check";
         for (const std::string& arg : args)
             command += " " + Quote(arg);
@@ -123,6 +147,7 @@ private:
     const ScratchFolder m_scratch { "ravelin_cli_test_" };
     const std::filesystem::path& m_dir = m_scratch.Path();
     bool m_bSystemCheck = false;
+    bool m_bAsGiven = false;
 };
 
 } // namespace ravelin::testing

@@ -16,7 +16,7 @@ TEST(CliSystemCheckRun, ReportShowsTheCheckedMachine)
 {
     CliRunner cli;
     cli.WithSystemCheck();
-    const CliRunner::Result result = cli.Run({ "--report" });
+    const CliRunner::Result result = cli.Run({ "--report", "--progress" });
     ASSERT_EQ(result.exitCode, 0) << result.err;
     for (const char* step : { "CPU Clock", "L1 Cache", "L2 Cache", "L3 Cache", "Memory" })
         EXPECT_NE(result.err.find(step), std::string::npos) << step << "\n" << result.err;

@@ -81,15 +81,24 @@ TEST(EncoderLib, AFailedLoadReleasesThePreviousLibraryAndKeepsItsPath)
     EXPECT_EQ(lib.Free(), 0);
 }
 
-TEST(EncoderLib, VersionTextWithoutTerminatorStaysInsideItsBuffer)
+// The text is the first 260 bytes, however much the library writes: one that fills the buffer
+// without a terminator, one that writes 300 bytes (past the buffer it was promised). The
+// sanitizer build reports a write outside the buffer handed over.
+TEST(EncoderLib, VersionTextIsTheFirst260BytesOfWhatTheLibraryWrote)
 {
-    CEncoderLib lib;
-    ASSERT_EQ(lib.Load(FakeEncoderPath("fake_long_version.so")), 0);
-    std::uint32_t version = 0;
-    const std::string text = ReadVersionText(lib.m_pfnGetVersion, &version);
-    EXPECT_EQ(text, std::string(MPGE_VERSION_TEXT_SIZE, 'v'));
-    EXPECT_EQ(version, 0x300u);
-    lib.Free();
+    struct Case {
+        const char* file;
+        char fill;
+    };
+    for (const Case& c : { Case { "fake_long_version.so", 'v' }, Case { "fake_version_300_bytes.so", 'B' } }) {
+        CEncoderLib lib;
+        ASSERT_EQ(lib.Load(FakeEncoderPath(c.file)), 0) << c.file;
+        std::uint32_t version = 0;
+        const std::string text = ReadVersionText(lib.m_pfnGetVersion, &version);
+        EXPECT_EQ(text, std::string(MPGE_VERSION_TEXT_SIZE, c.fill)) << c.file;
+        EXPECT_EQ(version, 0x300u);
+        lib.Free();
+    }
 }
 
 } // namespace

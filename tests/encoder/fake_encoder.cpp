@@ -12,10 +12,21 @@
 //   FAKE_ENDS_AT_ONCE        every frame reports the end of the input, so measuring takes no time
 //   FAKE_HELD_UNTIL_RELEASED the first frame waits until a file "release" exists in the working
 //                            directory, so that a test can act while a step is running
+//   FAKE_FAILS_AFTER_FRAMES=n encodes n frames, then fails every MPGE_processFrame
+//   FAKE_FAILS_AFTER_SECONDS=s fails every MPGE_processFrame from s seconds (real time) after the
+//                            first pass was configured
+//   FAKE_FAILING_PASS=n      every frame of the n-th configured pass fails (1 is the first)
+//   FAKE_IGNORES_END_OF_INPUT=n goes on encoding (silence) for n frames after the input callback
+//                            reported the end (enough for a caller without a guard to be seen
+//                            going on, not to hang it)
+//   FAKE_VERSION_TEXT_BYTES=n MPGE_getVersion writes n bytes of text, terminator included
+//   FAKE_CRASH_IN_INIT       MPGE_initializeWork crashes (SIGSEGV)
+//   FAKE_CRASH_IN_FRAME      MPGE_processFrame crashes (SIGSEGV)
 // It "encodes" by pulling 4608-byte blocks through the input callback and handing a 417-byte
 // block derived from them to the output callback. FakeEncoder_Calls counts calls by name;
 // FakeEncoder_ConfigureLog lists the MPGE_setConfigure calls since the last MPGE_initializeWork.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -68,6 +79,26 @@ unsigned char s_pass = 0;
 #ifdef FAKE_INIT_FAILS_AFTER
 int s_successes = 0;
 #endif
+#ifdef FAKE_FAILS_AFTER_FRAMES
+int s_frames = 0;
+#endif
+#ifdef FAKE_IGNORES_END_OF_INPUT
+int s_framesPastEnd = 0;
+#endif
+#ifdef FAKE_FAILS_AFTER_SECONDS
+bool s_bClockStarted = false;
+std::chrono::steady_clock::time_point s_firstPass;
+#endif
+
+#if defined(FAKE_CRASH_IN_INIT) || defined(FAKE_CRASH_IN_FRAME)
+void Crash()
+{
+    // A store to an unmapped page; the address is read at run time, so no check or optimisation
+    // turns the fault into something else.
+    volatile std::uintptr_t address = 16;
+    *reinterpret_cast<volatile int*>(address) = 1;
+}
+#endif
 
 #ifdef FAKE_HELD_UNTIL_RELEASED
 bool s_released = false;
@@ -96,11 +127,34 @@ std::int32_t EncodeOneFrame()
     s_ended = true;
     return 1;
 #endif
+#ifdef FAKE_FAILS_AFTER_FRAMES
+    if (s_frames >= FAKE_FAILS_AFTER_FRAMES)
+        return 1;
+    ++s_frames;
+#endif
+#ifdef FAKE_FAILING_PASS
+    if (s_pass == FAKE_FAILING_PASS)
+        return 1;
+#endif
+#ifdef FAKE_FAILS_AFTER_SECONDS
+    if (std::chrono::steady_clock::now() - s_firstPass >= std::chrono::duration<double>(FAKE_FAILS_AFTER_SECONDS))
+        return 1;
+#endif
     std::memset(s_block, 0, sizeof s_block);
 #ifndef FAKE_NO_INPUT
     if (s_input && s_input(s_block, sizeof s_block) != 0) {
+#ifdef FAKE_IGNORES_END_OF_INPUT
+        if (++s_framesPastEnd <= FAKE_IGNORES_END_OF_INPUT) {
+            std::memset(s_block, 0, sizeof s_block);
+        } else {
+            s_framesPastEnd = 0;
+            s_ended = true;
+            return 1;
+        }
+#else
         s_ended = true;
         return 1;
+#endif
     }
 #endif
     unsigned char out[417];
@@ -147,6 +201,9 @@ FAKE_EXPORT void FakeEncoder_InputDescription(MPGE_InputDescription* description
 FAKE_EXPORT std::int32_t MPGE_initializeWork()
 {
     ++Calls("MPGE_initializeWork");
+#ifdef FAKE_CRASH_IN_INIT
+    Crash();
+#endif
     s_configureCount = 0;
     s_inputDescription = {};
 #ifdef FAKE_INIT_FAILS
@@ -187,6 +244,11 @@ FAKE_EXPORT std::int32_t MPGE_getConfigure(std::int32_t, void*)
 FAKE_EXPORT std::int32_t MPGE_detectConfigure()
 {
     ++Calls("MPGE_detectConfigure");
+#ifdef FAKE_FAILS_AFTER_SECONDS
+    if (!s_bClockStarted)
+        s_firstPass = std::chrono::steady_clock::now();
+    s_bClockStarted = true;
+#endif
     s_configured = true;
     ++s_pass;
     return 0;
@@ -195,6 +257,9 @@ FAKE_EXPORT std::int32_t MPGE_detectConfigure()
 FAKE_EXPORT std::int32_t MPGE_processFrame()
 {
     ++Calls("MPGE_processFrame");
+#ifdef FAKE_CRASH_IN_FRAME
+    Crash();
+#endif
     return EncodeOneFrame();
 }
 
@@ -226,8 +291,11 @@ FAKE_EXPORT std::int32_t MPGE_getVersion(std::uint32_t* version, char* text)
     if (version)
         *version = FAKE_VERSION;
     if (text) {
-#ifdef FAKE_LONG_VERSION_TEXT
+#if defined(FAKE_LONG_VERSION_TEXT)
         std::memset(text, 'v', MPGE_VERSION_TEXT_SIZE);
+#elif defined(FAKE_VERSION_TEXT_BYTES)
+        std::memset(text, 'B', FAKE_VERSION_TEXT_BYTES - 1);
+        text[FAKE_VERSION_TEXT_BYTES - 1] = '\0';
 #else
         std::strcpy(text, "fake encoder 1.0");
 #endif

@@ -18,7 +18,14 @@ using testing::FakeCurrentDirectory;
 using testing::FakeEncoderPath;
 using testing::FakeUserInteraction;
 
-// A working directory and a settings home of their own for each test.
+// A program file that is only a text.
+class FakeProgramFile final : public IProgramFile {
+public:
+    std::string m_strPath;
+    std::string Path() override { return m_strPath; }
+};
+
+// A working directory, a settings home and a program file of their own for each test.
 class LocateLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -28,6 +35,7 @@ protected:
         fs::create_directories(m_root / "config" / "Tidewolf");
         setenv("XDG_CONFIG_HOME", (m_root / "config").c_str(), 1);
         m_directory.m_strDirectory = (m_root / "work").string();
+        m_programFile.m_strPath = (m_root / "prefix" / "bin" / "ravelin").string();
     }
 
     void Place(const std::string& variant, const std::string& relativePath)
@@ -44,7 +52,17 @@ protected:
     const fs::path& m_root = m_scratch.Path();
     FakeUserInteraction m_user;
     FakeCurrentDirectory m_directory;
-    CBenchApp m_app { BenchAppServices { m_user, SystemModuleLoader(), SystemSettingsStore(), m_directory } };
+    FakeProgramFile m_programFile;
+    CBenchApp m_app { BenchAppServices {
+        m_user, SystemModuleLoader(), SystemSettingsStore(), m_directory, m_programFile } };
+
+    // Where the library installed with the program is looked for.
+    fs::path BesideProgram() const { return (m_root / "prefix" / "bin" / kEncoderBesideProgram).lexically_normal(); }
+    void PlaceBesideProgram(const std::string& variant)
+    {
+        fs::create_directories(BesideProgram().parent_path());
+        fs::copy_file(FakeEncoderPath(variant), BesideProgram());
+    }
 };
 
 TEST_F(LocateLibraryTest, CandidatesAreTriedInOrderBeforeTheInstallPath)
@@ -92,6 +110,77 @@ TEST_F(LocateLibraryTest, TheInstallPathIsUsedWhenNoCandidateBinds)
     EXPECT_NE(m_app.LocateEncoderLibrary(), 0);
     EXPECT_EQ(m_app.m_encoderLib.m_strPath, FakeEncoderPath("fake_v300.so"));
     EXPECT_TRUE(m_user.m_fileRequests.empty());
+}
+
+TEST_F(LocateLibraryTest, TheLibraryInstalledWithTheProgramComesAfterTheInstallPath)
+{
+    EXPECT_EQ(std::string(kEncoderBesideProgram).rfind("../", 0), 0u) << "a sibling of the program's folder";
+    PlaceBesideProgram("fake_complete.so");
+    WriteSettings("INSTPATH=" + FakeEncoderPath("fake_v300.so"));
+    EXPECT_NE(m_app.LocateEncoderLibrary(), 0);
+    EXPECT_EQ(m_app.m_encoderLib.m_strPath, FakeEncoderPath("fake_v300.so"));
+
+    WriteSettings("INSTPATH=" + FakeEncoderPath("missing.so"));
+    EXPECT_NE(m_app.LocateEncoderLibrary(), 0);
+    EXPECT_EQ(m_app.m_encoderLib.m_strPath, BesideProgram().string());
+    EXPECT_TRUE(m_user.m_fileRequests.empty());
+
+    Place("fake_v2ff.so", "lumo.so");
+    EXPECT_NE(m_app.LocateEncoderLibrary(), 0);
+    EXPECT_EQ(m_app.m_encoderLib.m_strPath, Work("lumo.so"));
+}
+
+TEST_F(LocateLibraryTest, EveryLoadOfTheSearchIsRecordedWithWhyItFailed)
+{
+    using Where = EncoderSearchStep::Place;
+    using Reason = EncoderBindFailure::Reason;
+    Place("fake_init_fails.so", "Lumo2Bench.so");
+    Place("fake_missing_export.so", "Lumo3Bench.so");
+    fs::copy_file(FakeEncoderPath("not_a_library.so"), Work("LumoBench.so"));
+    PlaceBesideProgram("not_a_library.so");
+    EXPECT_EQ(m_app.LocateEncoderLibrary(), 0);
+
+    struct Expected {
+        Where place;
+        std::string path;
+        Reason reason;
+    };
+    const std::vector<Expected> expected = {
+        { Where::WorkingDirectory, Work("dll/Lumo2Bench.so"), Reason::NoSuchFile },
+        { Where::WorkingDirectory, Work("Lumo2Bench.so"), Reason::InitialisationRefused },
+        { Where::WorkingDirectory, Work("Lumo3Bench.so"), Reason::MissingFunction },
+        { Where::WorkingDirectory, Work("LumoBench.so"), Reason::NotALibrary },
+        { Where::WorkingDirectory, Work("Bench.so"), Reason::NoSuchFile },
+        { Where::WorkingDirectory, Work("lumo.so"), Reason::NoSuchFile },
+        { Where::InstallPath, "", Reason::NoSuchFile },
+        { Where::BesideProgram, BesideProgram().string(), Reason::NotALibrary },
+        { Where::PreviousLibrary, "lumo.so", Reason::NoSuchFile },
+    };
+    const std::vector<EncoderSearchStep>& steps = m_app.m_librarySearch;
+    ASSERT_EQ(steps.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(steps[i].place, expected[i].place) << i;
+        EXPECT_EQ(steps[i].strPath, expected[i].path) << i;
+        EXPECT_EQ(steps[i].failure.reason, expected[i].reason) << i;
+    }
+    EXPECT_EQ(steps[2].failure.detail, "MPGE_getUnitStates");
+    EXPECT_FALSE(steps[3].failure.detail.empty()) << "the loader's text";
+
+    // The user's choice starts a record of its own.
+    m_user.m_fileAnswer = FakeEncoderPath("fake_complete.so");
+    EXPECT_NE(m_app.ChangeEncoderLibrary(), 0);
+    ASSERT_EQ(m_app.m_librarySearch.size(), 1u);
+    EXPECT_EQ(m_app.m_librarySearch[0].place, Where::UserChoice);
+    EXPECT_EQ(m_app.m_librarySearch[0].failure.reason, Reason::None);
+}
+
+TEST_F(LocateLibraryTest, AProgramFileTheSystemDoesNotNameAddsNoCandidate)
+{
+    m_programFile.m_strPath.clear();
+    EXPECT_EQ(m_app.LocateEncoderLibrary(), 0);
+    for (const EncoderSearchStep& step : m_app.m_librarySearch)
+        EXPECT_NE(step.place, EncoderSearchStep::Place::BesideProgram);
+    EXPECT_EQ(m_user.m_fileRequests.size(), 1u);
 }
 
 TEST_F(LocateLibraryTest, AnInstallPathThatIsNoPlainStringOrTooLongIsIgnored)

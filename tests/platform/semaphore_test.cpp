@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 namespace ravelin {
@@ -34,6 +35,20 @@ TEST(Semaphore, AWaitEndsWhenAnotherThreadReleases)
     EXPECT_TRUE(signal.Wait(10000));
     releaser.join();
     EXPECT_EQ(signal.Count(), 0);
+}
+
+// The hand-off of a sent notice: the sender lets its semaphore go the moment its wait succeeds,
+// while the receiver's thread may still be returning from Release. The thread-checker build
+// reports any touch of the semaphore after that point.
+TEST(Semaphore, AWaiterMayDestroyItAsSoonAsItsWaitSucceeds)
+{
+    for (int round = 0; round < 200; ++round) {
+        auto handled = std::make_unique<CSemaphore>(0, 1);
+        std::thread receiver([semaphore = handled.get()] { semaphore->Release(); });
+        ASSERT_TRUE(handled->Wait(10000));
+        handled.reset();
+        receiver.join();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "support/scratch_folder.h"
 
@@ -53,6 +55,30 @@ TEST(SettingsStore, ReadsTheGeneralSectionOfTheFileUnderXdgConfigHome)
     ASSERT_TRUE(value.has_value());
     EXPECT_EQ(value->text, "/opt/lumo.so");
     EXPECT_FALSE(SystemSettingsStore().Read("Tidewolf", "LUMO_DLL", "MISSING").has_value());
+}
+
+// Opening a FIFO for reading blocks until a writer comes, so one at the settings path would
+// hang start-up; it, and a folder there, count as no settings file.
+TEST(SettingsStore, OnlyARegularFileIsTheSettingsFile)
+{
+    const testing::ScratchFolder scratch("ravelin-settings-");
+    const std::filesystem::path& folder = scratch.Path();
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    const std::filesystem::path file = folder / "Tidewolf" / "LUMO_DLL.conf";
+    const std::string makeFifo = "mkfifo '" + file.string() + "'";
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        { "FIFO", [&] { ASSERT_EQ(std::system(makeFifo.c_str()), 0); } },
+        { "folder", [&] { std::filesystem::create_directories(file / "INSTPATH"); } },
+    };
+    for (const auto& [kind, make] : cases) {
+        SCOPED_TRACE(kind);
+        std::filesystem::remove_all(folder / "Tidewolf");
+        std::filesystem::create_directories(folder / "Tidewolf");
+        make();
+        ASSERT_TRUE(std::filesystem::exists(file));
+        EXPECT_FALSE(SystemSettingsStore().Exists("Tidewolf", "LUMO_DLL"));
+        EXPECT_FALSE(SystemSettingsStore().Read("Tidewolf", "LUMO_DLL", "INSTPATH").has_value());
+    }
 }
 
 } // namespace

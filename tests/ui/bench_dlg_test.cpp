@@ -7,6 +7,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDeadlineTimer>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +18,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <atomic>
@@ -24,6 +29,7 @@
 #include "app/bench_app.h"
 #include "text/strings.h"
 #include "bench/sound_source.h"
+#include "platform/qt/qt_user_interaction.h"
 #include "platform/qt/up_down_control.h"
 #include "support/fake_clock_source.h"
 #include "support/fake_encoders.h"
@@ -33,6 +39,7 @@
 #include "ui/bench_dlg_template.h"
 #include "ui/caption_progress_ctrl.h"
 #include "ui/dialog_layout.h"
+#include "ui/gui_front_end.h"
 
 namespace ravelin {
 namespace {
@@ -187,6 +194,13 @@ protected:
     static bool Checked(const CBenchDlg& dialog, int id)
     {
         return dialog.Built().ControlAs<QCheckBox>(id)->isChecked();
+    }
+
+    // What the worker's result notice does: the line goes into the log control.
+    static void AppendResultLine(CBenchDlg& dialog, const std::string& line)
+    {
+        CBenchNotifyEvent notice(kNotifyResultLine, 0, line, nullptr);
+        QCoreApplication::sendEvent(&dialog, &notice);
     }
 
     static QLineEdit* UseCpuEdit(const CBenchDlg& dialog) { return dialog.Built().ControlAs<QLineEdit>(IDC_USE_CPU); }
@@ -399,19 +413,63 @@ TEST_F(BenchDlgTest, ClosingDuringARunClosesAfterTheCurrentLineIsInTheLog)
     EXPECT_THAT(LogText(*dialog), ::testing::EndsWith("\n[RESULT] line 1"));
 }
 
-TEST_F(BenchDlgTest, CloseEnterAndEscapeCloseAnIdleDialog)
+TEST_F(BenchDlgTest, CloseEscapeAndTheCloseBoxCloseAnIdleDialog)
 {
     Bind();
-    for (int key : { 0, int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Escape) }) {
-        SCOPED_TRACE(key);
+    enum class How { CloseButton, Escape, CloseBox };
+    for (How how : { How::CloseButton, How::Escape, How::CloseBox }) {
+        SCOPED_TRACE(static_cast<int>(how));
         auto dialog = Open();
-        if (key == 0) {
+        if (how == How::CloseButton) {
             Click(*dialog, IDC_CLOSE);
-        } else {
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        } else if (how == How::Escape) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QCoreApplication::sendEvent(dialog.get(), &press);
+        } else {
+            dialog->close();
         }
         ASSERT_TRUE(PumpUntil([&] { return dialog->isHidden(); }));
+        EXPECT_EQ(worker.m_nStarts, 0);
+    }
+}
+
+TEST_F(BenchDlgTest, EnterNeverClosesAndInUseCpuChecksTheNumber)
+{
+    Bind();
+    struct Case {
+        const char* typed; // nullptr: Enter on the dialog itself
+        int key;
+        int wantUseCpu;
+        bool bWantWarning;
+    };
+    const Case cases[] = {
+        { nullptr, Qt::Key_Return, 4, false },
+        { nullptr, Qt::Key_Enter, 4, false },
+        { "2", Qt::Key_Return, 2, false },
+        { " 3", Qt::Key_Enter, 3, false },
+        { "9", Qt::Key_Return, 4, true },
+        { "abc", Qt::Key_Return, 4, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.typed ? c.typed : "(dialog)") << " key " << c.key);
+        user.m_warnings.clear();
+        auto dialog = Open(4);
+        AppendResultLine(*dialog, "\r\n[RESULT] kept");
+        QWidget* target = dialog.get();
+        if (c.typed) {
+            UseCpuEdit(*dialog)->setText(QString::fromUtf8(c.typed));
+            target = UseCpuEdit(*dialog);
+        }
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+        DeliverPosted();
+        EXPECT_FALSE(dialog->isHidden());
+        EXPECT_EQ(dialog->m_nUseCpu, c.wantUseCpu);
+        ASSERT_EQ(user.m_warnings.size(), c.bWantWarning ? 1u : 0u);
+        if (c.bWantWarning) {
+            EXPECT_EQ(user.m_warnings[0].text, "Please enter an integer between 1 and 4.");
+        }
+        EXPECT_THAT(LogText(*dialog), ::testing::EndsWith("\n[RESULT] kept"));
         EXPECT_EQ(worker.m_nStarts, 0);
     }
 }
@@ -573,50 +631,112 @@ TEST_F(BenchDlgTest, CopyPutsTheLogWithOneExtraLineBreakOnTheClipboard)
         ASSERT_EQ(copied[i - 1], '\r') << "at " << i;
 }
 
-TEST_F(BenchDlgTest, ChangeAppendsAFreshReportAndRebindsThePreviousLibraryOnFailure)
+TEST_F(BenchDlgTest, ChangeSaysWhyAFileIsRefusedAndAppendsAFreshReport)
 {
-    Bind();
+    const std::string header = "The chosen file cannot be used as the encoder library:\n";
+    const std::string kept = "\n\nThe previous library stays bound.";
+    // The loader's own words for a file that is not a shared object.
+    CEncoderLib probe;
+    ASSERT_NE(probe.Load(FakeEncoderPath("not_a_library.so")), 0);
+    const std::string loaderText = probe.LastFailure().detail;
+    ASSERT_FALSE(loaderText.empty());
+
     struct Case {
-        const char* answer;
+        const char* previous; // bound before Change; nullptr: none
+        const char* answer; // nullptr: the user cancels
         const char* boundAfter;
+        std::string reason; // empty: no message
+        std::string lastLine;
     };
     const Case cases[] = {
-        { "not_a_library.so", "fake_complete.so" },
-        { "fake_no_track.so", "fake_no_track.so" },
+        { "fake_complete.so", "not_a_library.so", "fake_complete.so", "It is not a shared library:\n" + loaderText,
+            kept },
+        { "fake_complete.so", "fake_missing_export.so", "fake_complete.so",
+            "It lacks a required function:\nMPGE_getUnitStates", kept },
+        { "fake_complete.so", "fake_init_fails.so", "fake_complete.so",
+            "Its initialisation (MPGE_initializeWork) failed.", kept },
+        { nullptr, "fake_init_fails.so", nullptr, "Its initialisation (MPGE_initializeWork) failed.",
+            "\n\nNo library is bound now." },
+        { "fake_complete.so", "fake_no_track.so", "fake_no_track.so", "", "" },
+        { "fake_complete.so", nullptr, "fake_complete.so", "", "" },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.answer);
-        ASSERT_EQ(app.m_encoderLib.Load(FakeEncoderPath("fake_complete.so")), 0);
-        user.m_fileAnswer = FakeEncoderPath(c.answer);
+        SCOPED_TRACE(
+            ::testing::Message() << (c.previous ? c.previous : "none") << " -> " << (c.answer ? c.answer : "cancel"));
+        app.m_encoderLib.Free();
+        app.m_encoderLib.m_strPath.clear();
+        if (c.previous)
+            Bind(c.previous);
+        user.m_fileAnswer = c.answer ? std::optional<std::string>(FakeEncoderPath(c.answer)) : std::nullopt;
         user.m_fileRequests.clear();
+        user.m_warnings.clear();
         auto dialog = Open();
         const std::string before = dialog->m_strLog;
         Click(*dialog, IDC_CHANGE);
         ASSERT_EQ(user.m_fileRequests.size(), 1u);
         EXPECT_EQ(user.m_fileRequests[0].title, "Select DLL");
-        EXPECT_EQ(app.m_encoderLib.m_strPath, FakeEncoderPath(c.boundAfter));
-        EXPECT_TRUE(app.m_encoderLib.IsBound());
+        EXPECT_EQ(app.m_encoderLib.IsBound(), c.boundAfter != nullptr);
+        if (c.boundAfter) {
+            EXPECT_EQ(app.m_encoderLib.m_strPath, FakeEncoderPath(c.boundAfter));
+        }
+        if (c.reason.empty()) {
+            EXPECT_TRUE(user.m_warnings.empty());
+        } else {
+            ASSERT_EQ(user.m_warnings.size(), 1u);
+            EXPECT_EQ(user.m_warnings[0].caption, "Ravelin");
+            EXPECT_EQ(user.m_warnings[0].text, header + FakeEncoderPath(c.answer) + "\n\n" + c.reason + c.lastLine);
+        }
+        // The log takes the fresh report of whichever library is bound, message or not.
         EXPECT_EQ(dialog->m_strLog, before + "\r\n\r\n" + dialog->m_strReport);
-        EXPECT_EQ(Buttons(*dialog), kIdle);
+        EXPECT_EQ(Buttons(*dialog).bChangeClearEnabled, true);
+        EXPECT_EQ(Buttons(*dialog).bTestEnabled, c.boundAfter != nullptr);
     }
 }
 
-TEST_F(BenchDlgTest, ContextMenuOpensTheAboutBox)
+TEST_F(BenchDlgTest, ContextMenuF1AndABackgroundHintOpenTheAboutBox)
 {
     auto dialog = Open();
     const std::unique_ptr<QMenu> menu = dialog->CreateContextMenu();
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("About Ravelin (&A)..."));
+    EXPECT_EQ(menu->actions()[0]->shortcut(), QKeySequence(Qt::Key_F1));
+    EXPECT_EQ(menu->font(), dialog->font());
 
-    QString shownVersion;
-    QTimer::singleShot(0, [&] {
-        if (auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget())) {
-            shownVersion = about->Built().ControlAs<QLabel>(IDC_ABOUT_VERSION)->text();
-            about->accept();
-        }
-    });
-    menu->actions()[0]->trigger();
-    EXPECT_EQ(shownVersion, QStringLiteral("Ravelin Version 1.28"));
+    // The menu entry, and F1 wherever the focus is.
+    const auto aboutShownBy = [&](const std::function<void()>& action) {
+        QString shownVersion;
+        QTimer::singleShot(0, [&] {
+            if (auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget())) {
+                shownVersion = about->Built().ControlAs<QLabel>(IDC_ABOUT_VERSION)->text();
+                about->accept();
+            }
+        });
+        action();
+        return shownVersion;
+    };
+    const QString version = QStringLiteral("Ravelin Version 1.28");
+    EXPECT_EQ(aboutShownBy([&] { menu->actions()[0]->trigger(); }), version);
+    for (int id : { 0, int(IDC_LOG), int(IDC_USE_CPU), int(IDC_TEST) }) {
+        SCOPED_TRACE(id);
+        QWidget* target = id ? dialog->Built().Control(id) : dialog.get();
+        EXPECT_EQ(aboutShownBy([&] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &press);
+        }),
+            version);
+    }
+
+    // The hint over the background and the group frames, not over a control of its own.
+    const QString hint = QStringLiteral("Right-click here or press F1 for the about box.");
+    const QWidget* group = nullptr;
+    for (QWidget* widget : dialog->Built().Widgets())
+        if (qobject_cast<QGroupBox*>(widget))
+            group = widget;
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(dialog->BackgroundToolTip(QPoint(1, 1)), hint);
+    EXPECT_EQ(dialog->BackgroundToolTip(group->geometry().topLeft() + QPoint(3, group->height() - 3)), hint);
+    for (int id : { IDC_TEST, IDC_LOG, IDC_OS, IDC_MMX })
+        EXPECT_EQ(dialog->BackgroundToolTip(dialog->Built().Control(id)->geometry().center()), QString()) << id;
 }
 
 TEST_F(BenchDlgTest, TestAllThroughTheRealRunnerLandsEveryLineInOrder)
@@ -718,6 +838,48 @@ TEST_F(JapaneseBenchDlgTest, EveryCaptionButtonAndResultLineIsJapanese)
     EXPECT_THAT(lines[0], ::testing::EndsWith(" / 音響解析なし / 使用機能 MMX SSE SSE2"));
 }
 
+TEST_F(JapaneseBenchDlgTest, QtsOwnDialogsTheMenuAndTheRefusalSpeakJapanese)
+{
+    ASSERT_EQ(ProcessLanguage(), Language::Japanese);
+    PrepareGuiApplication();
+
+    // The file dialog of "Change", as the program shows it.
+    CQtUserInteraction qtUser;
+    QStringList buttons;
+    QStringList labels;
+    QTimer::singleShot(0, [&] {
+        auto* fileDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!fileDialog)
+            return;
+        for (QAbstractButton* button : fileDialog->findChildren<QPushButton*>())
+            buttons << button->text();
+        for (QLabel* label : fileDialog->findChildren<QLabel*>())
+            labels << label->text();
+        fileDialog->reject();
+    });
+    IUserInteraction::OpenFileRequest request;
+    request.title = LoadString(103);
+    request.filterText = "Library Files (*.so)";
+    request.defaultSuffix = "so";
+    EXPECT_EQ(qtUser.AskOpenFile(request), std::nullopt);
+    EXPECT_TRUE(buttons.contains(QStringLiteral("開く(&O)"))) << buttons.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("キャンセル"))) << buttons.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(labels.contains(QStringLiteral("ファイル名(&N):"))) << labels.join(QStringLiteral(", ")).toStdString();
+
+    Bind();
+    auto dialog = Open(4);
+    EXPECT_EQ(dialog->CreateContextMenu()->font().family(), QStringLiteral("IPAPGothic"));
+    EXPECT_EQ(dialog->BackgroundToolTip(QPoint(1, 1)),
+        QStringLiteral("右クリックまたは F1 キーでバージョン情報を表示します。"));
+
+    user.m_fileAnswer = FakeEncoderPath("fake_missing_export.so");
+    Click(*dialog, IDC_CHANGE);
+    ASSERT_EQ(user.m_warnings.size(), 1u);
+    EXPECT_EQ(user.m_warnings[0].text,
+        "選択したファイルはエンコーダーライブラリとして使用できません:\n" + FakeEncoderPath("fake_missing_export.so")
+            + "\n\n必要な関数がありません:\nMPGE_getUnitStates\n\n以前のライブラリを引き続き使用します。");
+}
+
 TEST_F(BenchDlgTest, BothTemplatesShowEveryTextWithoutOverlaps)
 {
     Bind();
@@ -733,8 +895,95 @@ TEST_F(BenchDlgTest, BothTemplatesShowEveryTextWithoutOverlaps)
         EXPECT_EQ(
             dialog->font().family(), bJapanese ? QStringLiteral("IPAPGothic") : QStringLiteral("Liberation Sans"));
         EXPECT_EQ(testing::LayoutFaults(*dialog, built).join(QStringLiteral("; ")).toStdString(), "");
+
+        // The log in a fixed-width font, each line whole, scrolling sideways.
+        auto* log = built.ControlAs<QPlainTextEdit>(IDC_LOG);
+        EXPECT_EQ(log->font().family(), bJapanese ? QStringLiteral("IPAGothic") : QStringLiteral("Liberation Mono"));
+        EXPECT_EQ(QFontInfo(log->font()).family(), log->font().family());
+        // Every Latin character one column wide, an ideograph two.
+        const QFontMetrics columns(log->font());
+        const int column = columns.horizontalAdvance(QLatin1Char(' '));
+        for (QChar c : QStringLiteral("iW.0x["))
+            EXPECT_EQ(columns.horizontalAdvance(c), column) << c.toLatin1();
+        if (bJapanese) {
+            EXPECT_EQ(columns.horizontalAdvance(QStringLiteral("結")), 2 * column);
+        }
+        AppendResultLine(
+            *dialog, "\r\n[RESULT]  3462.63x  / PSY No / UNIT MMX SSE SSE2 CPU[16] and a tail that runs on");
+        const QTextBlock last = log->document()->lastBlock();
+        EXPECT_EQ(last.layout()->lineCount(), 1);
+        EXPECT_GT(log->horizontalScrollBar()->maximum(), 0);
     }
     SetProcessLanguageForTesting(Language::English);
+}
+
+TEST_F(BenchDlgTest, ResizingGrowsTheLogAndTheFieldsAndTheTemplateIsTheMinimum)
+{
+    Bind();
+    for (Language language : { Language::English, Language::Japanese }) {
+        SetProcessLanguageForTesting(language);
+        SCOPED_TRACE(language == Language::Japanese ? "Japanese" : "English");
+        auto dialog = Open(16);
+        const CBuiltDialog& built = dialog->Built();
+        const QSize templateSize = dialog->size();
+        EXPECT_EQ(dialog->minimumSize(), templateSize);
+        EXPECT_GT(dialog->maximumWidth(), templateSize.width());
+        EXPECT_GT(dialog->maximumHeight(), templateSize.height());
+        QHash<QWidget*, QRect> before;
+        for (QWidget* widget : built.Widgets())
+            before.insert(widget, widget->geometry());
+        const auto grew = [&](int id) {
+            QWidget* widget = built.Control(id);
+            return widget->geometry().size() - before.value(widget).size();
+        };
+        const auto moved = [&](int id) {
+            QWidget* widget = built.Control(id);
+            return widget->geometry().topLeft() - before.value(widget).topLeft();
+        };
+
+        const QSize extra(240, 130);
+        dialog->resize(templateSize + extra);
+        DeliverPosted();
+        ASSERT_EQ(dialog->size(), templateSize + extra);
+        EXPECT_EQ(grew(IDC_LOG), extra);
+        EXPECT_EQ(moved(IDC_LOG), QPoint(0, 0));
+        for (int id : { IDC_OS, IDC_CPU, IDC_CLOCK, IDC_UNITS, IDC_DLL_VERSION }) {
+            EXPECT_EQ(grew(id), QSize(extra.width(), 0)) << id;
+            EXPECT_EQ(moved(id), QPoint(0, 0)) << id;
+        }
+        EXPECT_EQ(moved(IDC_CHANGE), QPoint(extra.width(), 0));
+        // The row of buttons keeps to the bottom and spans the new width.
+        EXPECT_EQ(moved(IDC_TEST_ALL), QPoint(0, extra.height()));
+        EXPECT_EQ(built.Control(IDC_CLOSE)->geometry().right(),
+            before.value(built.Control(IDC_CLOSE)).right() + extra.width());
+        EXPECT_EQ(built.Control(IDC_CLOSE)->y(), before.value(built.Control(IDC_CLOSE)).y() + extra.height());
+        EXPECT_EQ(testing::LayoutFaults(*dialog, built).join(QStringLiteral("; ")).toStdString(), "");
+
+        // Never smaller than the template, and back at its size every control is where it was.
+        dialog->resize(templateSize - QSize(60, 40));
+        DeliverPosted();
+        EXPECT_EQ(dialog->size(), templateSize);
+        for (QWidget* widget : built.Widgets())
+            EXPECT_EQ(widget->geometry(), before.value(widget)) << widget->objectName().toStdString();
+    }
+    SetProcessLanguageForTesting(Language::English);
+}
+
+TEST_F(BenchDlgTest, ReadOnlyFieldsShowTheirWholeTextAsToolTip)
+{
+    Bind();
+    auto dialog = Open(16);
+    dialog->m_strOS = "Debian GNU/Linux 12 (bookworm)";
+    dialog->m_strCpu = "Intel(R) Xeon(R) Processor * 16";
+    dialog->WriteMembersToControls();
+    for (int id : { IDC_OS, IDC_CPU, IDC_CLOCK, IDC_UNITS, IDC_DLL_VERSION }) {
+        auto* field = dialog->Built().ControlAs<QLineEdit>(id);
+        EXPECT_FALSE(field->text().isEmpty()) << id;
+        EXPECT_EQ(field->toolTip(), field->text()) << id;
+    }
+    EXPECT_EQ(
+        dialog->Built().ControlAs<QLineEdit>(IDC_OS)->toolTip(), QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
+    EXPECT_EQ(UseCpuEdit(*dialog)->toolTip(), QString());
 }
 
 } // namespace

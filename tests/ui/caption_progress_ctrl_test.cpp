@@ -5,6 +5,10 @@
 
 #include <QApplication>
 
+#include "bench/result_text.h"
+#include "platform/qt/dialog_builder.h"
+#include "text/strings.h"
+#include "ui/bench_dlg_template.h"
 #include "ui/caption_progress_ctrl.h"
 
 namespace ravelin {
@@ -111,6 +115,77 @@ TEST(CaptionProgressCtrl, SecondCopyWidensTheInkByOnePixel)
     const Ink single = CaptionInk(once, bare);
     ASSERT_GT(single.count, 0);
     EXPECT_EQ(twice.right - twice.left, single.right - single.left + 1);
+}
+
+// Where the caption's two copies cover a pixel to at least three quarters, drawn alone on a transparent image in the
+// control's font: the pixels that must stand out from the bar under them.
+QList<QPoint> CaptionCore(const CCaptionProgressCtrl& bar)
+{
+    QImage mask(bar.size(), QImage::Format_ARGB32);
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        painter.setFont(bar.font());
+        painter.setPen(Qt::black);
+        const int x = bar.width() / 2;
+        const int half = bar.width() + 1;
+        const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
+        painter.drawText(QRect(x - half, 0, 2 * half, bar.height()), flags, bar.Caption());
+        painter.drawText(QRect(x + 1 - half, 0, 2 * half, bar.height()), flags, bar.Caption());
+    }
+    QList<QPoint> core;
+    for (int y = 0; y < mask.height(); ++y)
+        for (int x = 0; x < mask.width(); ++x)
+            if (qAlpha(mask.pixel(x, y)) >= 192)
+                core.append(QPoint(x, y));
+    return core;
+}
+
+int ChannelDistance(QRgb a, QRgb b)
+{
+    return std::max({ std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) });
+}
+
+TEST(CaptionProgressCtrl, CaptionStandsOutFromTheBarAtEveryPosition)
+{
+    for (Language language : { Language::English, Language::Japanese }) {
+        SetProcessLanguageForTesting(language);
+        // The main dialog's bar: the template's font and rectangle.
+        const DialogTemplate& dialogTemplate = BenchDlgTemplate(language);
+        const QFont font = TemplateFont(dialogTemplate);
+        const DialogUnits units = UnitsForFont(font);
+        QSize size;
+        for (const ControlTemplate& control : dialogTemplate.controls)
+            if (control.id == IDC_PROGRESS)
+                size = units.Rect(control.x, control.y, control.width, control.height).size();
+        ASSERT_FALSE(size.isEmpty());
+        // What the runner writes there: the condition counter and a loop run's elapsed time.
+        for (const QString& caption : { QStringLiteral("2 / 5"), QString::fromStdString(FormatDuration(3725, 0, 1)) }) {
+            for (int position : { 0, 200, 500, 1000 }) {
+                SCOPED_TRACE(::testing::Message() << (language == Language::Japanese ? "Japanese " : "English ")
+                                                  << caption.toStdString() << " at " << position);
+                CCaptionProgressCtrl captioned;
+                CCaptionProgressCtrl bare;
+                for (CCaptionProgressCtrl* bar : { &captioned, &bare }) {
+                    bar->setFont(font);
+                    bar->setRange(0, 1000);
+                    bar->setValue(position);
+                    bar->resize(size);
+                }
+                captioned.SetCaption(caption);
+                const QImage withCaption = captioned.grab().toImage();
+                const QImage without = bare.grab().toImage();
+                const QList<QPoint> core = CaptionCore(captioned);
+                ASSERT_GT(core.size(), 10);
+                int faint = 0;
+                for (const QPoint& p : core)
+                    if (ChannelDistance(withCaption.pixel(p), without.pixel(p)) < 64)
+                        ++faint;
+                EXPECT_EQ(faint, 0) << "of " << core.size() << " caption pixels";
+            }
+        }
+    }
+    SetProcessLanguageForTesting(Language::English);
 }
 
 // Counts paint events delivered to the control.

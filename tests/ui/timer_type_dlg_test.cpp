@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
 #include "text/strings.h"
+#include "ui/dialog_layout.h"
 
 namespace ravelin {
 namespace {
@@ -76,6 +78,36 @@ TEST(TimerTypeDialog, BothLanguagesHaveTheirTexts)
         EXPECT_EQ(dialog.Built().ControlAs<QRadioButton>(1032)->text().toStdString(), c.last);
         EXPECT_EQ(dialog.Built().ControlAs<QPushButton>(2)->text().toStdString(), c.cancel);
         EXPECT_EQ(dialog.Built().ControlAs<QPushButton>(1)->text().toStdString(), "OK");
+    }
+    SetProcessLanguageForTesting(Language::English);
+}
+
+TEST(TimerTypeDialog, IsWideEnoughForItsTitleBesideTheWindowButtons)
+{
+    for (Language language : { Language::English, Language::Japanese }) {
+        SetProcessLanguageForTesting(language);
+        SCOPED_TRACE(language == Language::Japanese ? "Japanese" : "English");
+        CTimerTypeDlg dialog(nullptr);
+        const CBuiltDialog& built = dialog.Built();
+        QFont bold = dialog.font();
+        bold.setBold(true);
+        // The title in a bold face a fifth larger, and an icon and three buttons of at least 24
+        // pixels each beside it.
+        EXPECT_GE(dialog.width(), QFontMetrics(bold).horizontalAdvance(dialog.windowTitle()) * 6 / 5 + 4 * 24);
+        EXPECT_GT(dialog.width(), built.Units().X(91));
+        EXPECT_EQ(dialog.height(), built.Units().Y(91));
+        EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+        // The controls stay centred as the template has them.
+        int left = dialog.width();
+        int right = 0;
+        for (QWidget* widget : built.Widgets()) {
+            left = std::min(left, widget->geometry().left());
+            right = std::max(right, widget->geometry().right() + 1);
+        }
+        const int templateLeft = built.Units().X(7);
+        const int templateRight = built.Units().X(91) - built.Units().X(84);
+        EXPECT_NEAR(left - templateLeft, dialog.width() - right - templateRight, 2);
+        EXPECT_EQ(testing::LayoutFaults(dialog, built).join(QStringLiteral("; ")).toStdString(), "");
     }
     SetProcessLanguageForTesting(Language::English);
 }

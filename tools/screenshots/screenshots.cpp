@@ -1,21 +1,32 @@
 // Draws the real main dialog after a short run with the fast test library, once per language,
-// and writes the pictures for the README: ravelin-screenshots DIR
+// widened until the log's lines and the fields' texts show whole, and the caption of its progress bar over an
+// empty, a half-full and a full bar; writes the pictures for the README: ravelin-screenshots DIR
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/bench_app.h"
-#include "text/strings.h"
+#include "bench/result_text.h"
 #include "cpu/clock_measure.h"
 #include "cpu/processor_identification.h"
 #include "platform/qt/qt_user_interaction.h"
+#include "text/strings.h"
 #include "ui/bench_dlg.h"
 #include "ui/bench_dlg_template.h"
+#include "ui/caption_progress_ctrl.h"
 
 namespace {
 
@@ -39,8 +50,61 @@ void Click(const CBenchDlg& dialog, int id)
     dialog.Built().ControlAs<QAbstractButton>(id)->click();
 }
 
-// Two "Test" runs, psycho-acoustics off and on, then the picture.
-bool DrawAfterRun(Language language, float clockMHz, const CSystemInfo& sysInfo, const QString& path)
+// How much wider the dialog must be for the log's longest line and every system field's text
+// to show whole.
+int MissingWidth(const CBenchDlg& dialog)
+{
+    const auto* log = dialog.Built().ControlAs<QPlainTextEdit>(IDC_LOG);
+    const QFontMetrics logMetrics(log->font());
+    int longest = 0;
+    for (const QString& line : log->toPlainText().split(QLatin1Char('\n')))
+        longest = std::max(longest, logMetrics.horizontalAdvance(line));
+    const int logMargins = 2 * static_cast<int>(log->document()->documentMargin()) + logMetrics.averageCharWidth();
+    int missing = longest + logMargins - log->viewport()->width();
+    for (int id : { IDC_OS, IDC_CPU, IDC_CLOCK, IDC_UNITS, IDC_DLL_VERSION }) {
+        const auto* field = dialog.Built().ControlAs<QLineEdit>(id);
+        const QFontMetrics metrics(field->font());
+        missing = std::max(
+            missing, metrics.horizontalAdvance(field->text()) + 2 * metrics.averageCharWidth() - field->width());
+    }
+    return std::max(0, missing);
+}
+
+// The dialog's own bar at three positions, one above the other, as a run shows them.
+QImage CaptionStrip(CBenchDlg& dialog)
+{
+    CCaptionProgressCtrl& bar = dialog.Progress();
+    const struct {
+        int position;
+        QString caption;
+    } states[] = {
+        { 0, QStringLiteral("1 / 5") },
+        { 500, QString::fromStdString(FormatDuration(3725, 0, 1)) },
+        { 1000, QStringLiteral("5 / 5") },
+    };
+    const int gap = 6;
+    QImage strip(
+        bar.width() + 2 * gap, static_cast<int>(std::size(states)) * (bar.height() + gap) + gap, QImage::Format_ARGB32);
+    strip.fill(dialog.palette().color(QPalette::Window));
+    QPainter painter(&strip);
+    int y = gap;
+    for (const auto& state : states) {
+        bar.setValue(state.position);
+        bar.SetCaption(state.caption);
+        painter.drawPixmap(gap, y, bar.grab());
+        y += bar.height() + gap;
+    }
+    bar.SetCaption(QString());
+    return strip;
+}
+
+struct Pictures {
+    QImage dialog;
+    QImage captions;
+};
+
+// Two "Test" runs, psycho-acoustics off and on, then the pictures.
+bool DrawAfterRun(Language language, float clockMHz, const CSystemInfo& sysInfo, Pictures& pictures)
 {
     SetProcessLanguageForTesting(language);
     CQtUserInteraction user;
@@ -52,7 +116,6 @@ bool DrawAfterRun(Language language, float clockMHz, const CSystemInfo& sysInfo,
     app.m_sysInfo = sysInfo;
     app.m_fClockMHz = clockMHz;
 
-    bool bDrawn = false;
     {
         CBenchDlg dialog(app, nullptr);
         app.BuildSystemReport(dialog);
@@ -70,13 +133,37 @@ bool DrawAfterRun(Language language, float clockMHz, const CSystemInfo& sysInfo,
                 return false;
             }
         }
-        bDrawn = dialog.grab().save(path);
+        pictures.captions = CaptionStrip(dialog);
+        // Resized as a user would to read the log and the fields: lines whole, a few more of them.
+        const int extraHeight = dialog.Built().Units().Y(40);
+        dialog.resize(dialog.size() + QSize(MissingWidth(dialog), extraHeight));
+        QCoreApplication::processEvents();
+        auto* log = dialog.Built().ControlAs<QPlainTextEdit>(IDC_LOG);
+        log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());
+        pictures.dialog = dialog.grab().toImage();
         user.SetOwner(nullptr);
     }
     app.m_encoderLib.Free();
-    if (!bDrawn)
-        std::fprintf(stderr, "ravelin-screenshots: cannot write %s\n", qPrintable(path));
-    return bDrawn;
+    return true;
+}
+
+bool Save(const QImage& image, const QString& path)
+{
+    if (image.save(path))
+        return true;
+    std::fprintf(stderr, "ravelin-screenshots: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+// The English and the Japanese strip side by side.
+QImage SideBySide(const QImage& left, const QImage& right)
+{
+    QImage both(left.width() + right.width(), std::max(left.height(), right.height()), QImage::Format_ARGB32);
+    both.fill(left.pixel(0, 0));
+    QPainter painter(&both);
+    painter.drawImage(0, 0, left);
+    painter.drawImage(left.width(), 0, right);
+    return both;
 }
 
 } // namespace
@@ -96,7 +183,13 @@ int main(int argc, char** argv)
     // The processor and its clock as start-up finds them; the cache probes are left out.
     const CSystemInfo sysInfo = IdentifyThisProcessor();
     const float clockMHz = MeasureClock(1);
-    const bool bEnglish = DrawAfterRun(Language::English, clockMHz, sysInfo, folder.filePath("main_dialog_en.png"));
-    const bool bJapanese = DrawAfterRun(Language::Japanese, clockMHz, sysInfo, folder.filePath("main_dialog_ja.png"));
-    return bEnglish && bJapanese ? 0 : 1;
+    Pictures english;
+    Pictures japanese;
+    if (!DrawAfterRun(Language::English, clockMHz, sysInfo, english)
+        || !DrawAfterRun(Language::Japanese, clockMHz, sysInfo, japanese))
+        return 1;
+    const bool bSaved = Save(english.dialog, folder.filePath("main_dialog_en.png"))
+        && Save(japanese.dialog, folder.filePath("main_dialog_ja.png"))
+        && Save(SideBySide(english.captions, japanese.captions), folder.filePath("progress_caption.png"));
+    return bSaved ? 0 : 1;
 }

@@ -46,6 +46,16 @@ QFont TemplateFont(const DialogTemplate& dialogTemplate)
     return font;
 }
 
+QFont FixedWidthTemplateFont(const DialogTemplate& dialogTemplate)
+{
+    const QString family = TemplateFont(dialogTemplate).family();
+    QFont font(
+        family == QStringLiteral("IPAPGothic") ? QStringLiteral("IPAGothic") : QStringLiteral("Liberation Mono"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPointSize(dialogTemplate.fontPointSize);
+    return font;
+}
+
 QIcon ProgramIcon()
 {
     return QIcon(QStringLiteral(":/ravelin/ravelin.png"));
@@ -123,7 +133,8 @@ QWidget* MakeDefault(const ControlTemplate& control, QWidget* parent)
 
 }  // namespace
 
-void CBuiltDialog::Build(QDialog& dialog, const DialogTemplate& dialogTemplate, const Factory& factory)
+void CBuiltDialog::Build(
+    QDialog& dialog, const DialogTemplate& dialogTemplate, const Factory& factory, DialogSizing sizing)
 {
     const QFont font = TemplateFont(dialogTemplate);
     dialog.setFont(font);
@@ -137,6 +148,9 @@ void CBuiltDialog::Build(QDialog& dialog, const DialogTemplate& dialogTemplate, 
         if (!widget)
             widget = MakeDefault(control, &dialog);
         widget->setGeometry(m_units.Rect(control.x, control.y, control.width, control.height));
+        // A log holds lines aligned by spaces.
+        if (control.kind == ControlKind::LogEdit)
+            widget->setFont(FixedWidthTemplateFont(dialogTemplate));
         if (control.id != kNoControlId) {
             widget->setObjectName(QStringLiteral("control%1").arg(control.id));
             m_controls.insert(control.id, widget);
@@ -159,7 +173,29 @@ void CBuiltDialog::Build(QDialog& dialog, const DialogTemplate& dialogTemplate, 
         m_widgets.append(widget);
         previous = widget;
     }
-    dialog.setFixedSize(m_units.X(dialogTemplate.width), m_units.Y(dialogTemplate.height));
+    const QSize size(m_units.X(dialogTemplate.width), m_units.Y(dialogTemplate.height));
+    if (sizing == DialogSizing::Fixed) {
+        dialog.setFixedSize(size);
+    } else {
+        dialog.setMinimumSize(size);
+        dialog.resize(size);
+    }
+}
+
+void CBuiltDialog::WidenToFitTitle(QDialog& dialog) const
+{
+    // Window managers draw the title in a bold face, often a little larger than the dialog's,
+    // next to an icon and up to three buttons, each somewhat wider than a line of text is high.
+    QFont titleFont = dialog.font();
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont);
+    const int needed = metrics.horizontalAdvance(dialog.windowTitle()) * 5 / 4 + 8 * metrics.height();
+    const int added = needed - dialog.width();
+    if (added <= 0)
+        return;
+    for (QWidget* widget : m_widgets)
+        widget->move(widget->x() + added / 2, widget->y());
+    dialog.setFixedSize(needed, dialog.height());
 }
 
 }  // namespace ravelin

@@ -18,12 +18,13 @@ CBenchNotifyEvent* CBenchNotifyEvent::From(QEvent* event)
     return event && event->type() == EventType() ? static_cast<CBenchNotifyEvent*>(event) : nullptr;
 }
 
-CBenchNotifyEvent::CBenchNotifyEvent(int code, std::intptr_t value, std::optional<std::string> text, CSemaphore* handled)
+CBenchNotifyEvent::CBenchNotifyEvent(
+    int code, std::intptr_t value, std::optional<std::string> text, std::shared_ptr<CSemaphore> handled)
     : QEvent(EventType())
     , m_nCode(code)
     , m_nValue(value)
     , m_text(std::move(text))
-    , m_pHandled(handled)
+    , m_pHandled(std::move(handled))
 {
 }
 
@@ -70,11 +71,12 @@ void CQtBenchNotify::Send(int code, std::intptr_t value, std::optional<std::stri
         QCoreApplication::sendEvent(receiver, &event);
         return;
     }
-    CSemaphore handled(0, 1);
-    QCoreApplication::postEvent(receiver, new CBenchNotifyEvent(code, value, std::move(text), &handled));
+    // The event holds the semaphore too: it stays alive until both this wait and the event's
+    // release are done with it, whichever ends last.
+    const auto handled = std::make_shared<CSemaphore>(0, 1);
+    QCoreApplication::postEvent(receiver, new CBenchNotifyEvent(code, value, std::move(text), handled));
     // Wait for the receiver's thread to deliver the event; posted events stay ordered.
-    while (!handled.Wait(1000)) {
-    }
+    while (!handled->Wait(1000)) { }
 }
 
 }  // namespace ravelin

@@ -2,6 +2,7 @@
 #include <QEvent>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,7 +21,10 @@ public:
     static QEvent::Type EventType();
     static CBenchNotifyEvent* From(QEvent* event);
 
-    CBenchNotifyEvent(int code, std::intptr_t value, std::optional<std::string> text, CSemaphore* handled);
+    // handled, when given, is shared with the waiting sender, so either side may be the last
+    // one to let go of it.
+    CBenchNotifyEvent(
+        int code, std::intptr_t value, std::optional<std::string> text, std::shared_ptr<CSemaphore> handled);
     // Signals a waiting sender once Qt has delivered (and now deletes) the event, also when
     // the receiver is gone and the event is dropped.
     ~CBenchNotifyEvent() override;
@@ -34,7 +38,7 @@ private:
     int m_nCode;
     std::intptr_t m_nValue;
     std::optional<std::string> m_text;
-    CSemaphore* m_pHandled;
+    std::shared_ptr<CSemaphore> m_pHandled;
 };
 
 // Delivers notices to one QObject on its thread. Send blocks until the receiver has handled

@@ -1,0 +1,172 @@
+#include "app/run_description.h"
+
+#include <cstdio>
+#include <sstream>
+
+#include "app/bench_app.h"
+#include "app/system_check.h"
+#include "cpu/cpu_features.h"
+#include "cpu/hypervisor.h"
+#include "report/os_text.h"
+#include "report/processor_report.h"
+#include "text/format_text.h"
+#include "text/strings.h"
+#include "timing/interval_timer.h"
+
+namespace ravelin {
+namespace {
+
+std::string PlainText(const std::string& text)
+{
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n'))
+            plain += text[i];
+    return plain;
+}
+
+// The line of the report that starts with label, without the label; empty when none does.
+std::string ReportLine(const std::string& report, const std::string& label)
+{
+    std::istringstream lines(PlainText(report));
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind(label, 0) == 0)
+            return line.substr(label.size());
+    return std::string();
+}
+
+// The report's title carries the time it was built: "--- Ravelin 1.28 [2026/3/2 9:15:00] ---".
+std::string ReportTime(const std::string& report)
+{
+    const std::size_t open = report.find(" [");
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (open == std::string::npos
+        || std::sscanf(report.c_str() + open, " [%d/%d/%d %d:%d:%d]", &year, &month, &day, &hour, &minute, &second)
+            != 6)
+        return std::string();
+    return FormatText("%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+}
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::istringstream stream(text);
+    std::vector<std::string> words;
+    for (std::string word; stream >> word;)
+        words.push_back(word);
+    return words;
+}
+
+ProcessorRecord DescribeProcessor(const CBenchApp& app, const CBenchDlgFields& dialog, ICpuidSource& cpuid)
+{
+    const CSystemInfo& info = app.m_sysInfo;
+    ProcessorRecord processor;
+    processor.strLine = ReportLine(dialog.m_strReport, "[CPU] ");
+    processor.strVendor = info.m_strVendor;
+    processor.strBrand = info.m_strBrand;
+    processor.strMaker = info.m_strMaker;
+    processor.strName = info.m_strName;
+    processor.strCodeName = info.m_strCodeName;
+    if (info.IsCpuidSupported(cpuid))
+        processor.signature = SignatureRecord { info.m_nFamilyEx, info.m_nModelEx, info.m_nType, info.m_nFamily,
+            info.m_nModel, info.m_nStepping };
+    processor.features = Words(FeatureList(info));
+    processor.bSseEnabled = info.IsSseEnabled(cpuid);
+    processor.nLogicalCount = info.m_nLogicalCount;
+    processor.dMultiplier = FigureValue(info.m_fMultiplier);
+    return processor;
+}
+
+std::vector<LevelRecord> DescribeLevels(const CBenchApp& app, const SystemRecord& system)
+{
+    const CSystemInfo& info = app.m_sysInfo;
+    const SystemCheckProbeSizes probes = ProbeSizesKB(info);
+    std::vector<LevelRecord> levels;
+    if (info.m_nL1DataKB != 0) {
+        const bool split = info.m_nL1CodeKB != 0 || info.m_nTraceKuops != 0;
+        levels.push_back({ "L1", split ? "L1DataCache" : "L1Cache", info.m_nL1DataKB, info.m_nL1DataWays, probes.nL1KB,
+            FigureValue(app.m_fL1Latency), FigureValue(app.m_fL1Bandwidth) });
+    }
+    if (info.m_nL2KB != 0)
+        levels.push_back({ "L2", "L2Cache", info.m_nL2KB, info.m_nL2Ways, probes.nL2KB, FigureValue(app.m_fL2Latency),
+            FigureValue(app.m_fL2Bandwidth) });
+    if (info.m_nL3KB != 0)
+        levels.push_back({ "L3", "L3Cache", info.m_nL3KB, info.m_nL3Ways, probes.nL3KB, FigureValue(app.m_fL3Latency),
+            FigureValue(app.m_fL3Bandwidth) });
+    levels.push_back({ "memory", "Memory", system.nMemoryMB * 1024, 0, probes.nMemoryKB, FigureValue(app.m_fMemLatency),
+        FigureValue(app.m_fMemBandwidth) });
+    return levels;
+}
+
+ClockRecord DescribeClock(const CBenchApp& app, std::optional<float> instructionLoopClockMHz)
+{
+    ClockRecord clock;
+    clock.dReportMHz = FigureValue(app.m_fClockMHz);
+    // The system check measures with the counter whenever the processor has one.
+    if (app.m_sysInfo.m_dwFeatures & kFeatureTsc) {
+        clock.reportMethod = ClockMethod::Counter;
+        clock.counterMHz = clock.dReportMHz;
+        if (instructionLoopClockMHz)
+            clock.instructionLoopMHz = FigureValue(*instructionLoopClockMHz);
+    } else {
+        clock.reportMethod = ClockMethod::InstructionLoop;
+        clock.instructionLoopMHz = clock.dReportMHz;
+    }
+    return clock;
+}
+
+} // namespace
+
+const char* TimerMethodName(int method)
+{
+    constexpr const char* kNames[] = { "PerformanceCounter", "MultimediaTimer", "TickCount", "ProcessClock" };
+    return method >= 0 && method < 4 ? kNames[method] : "";
+}
+
+const char* TimerClockSource(int method)
+{
+    constexpr const char* kClocks[] = { "CLOCK_MONOTONIC_RAW", "CLOCK_MONOTONIC", "CLOCK_MONOTONIC_COARSE", "times" };
+    return method >= 0 && method < 4 ? kClocks[method] : "";
+}
+
+RunRecord DescribeRun(const RunDescriptionSources& sources)
+{
+    const CBenchApp& app = sources.app;
+    const CBenchDlgFields& dialog = sources.dialog;
+    RunRecord record;
+
+    record.program = { LoadString(kStrAppName), LoadString(kStrAppVersion), RAVELIN_BUILD_TYPE, g_nTimerMethod,
+        TimerMethodName(g_nTimerMethod), TimerClockSource(g_nTimerMethod), ReportTime(dialog.m_strReport) };
+
+    const OsVersionRecord version = sources.facts.Version();
+    SystemRecord& system = record.system;
+    system.strReportText = PlainText(dialog.m_strReport);
+    const OsTexts os = DescribeOperatingSystem(version);
+    system.strOS = os.strOS;
+    system.strOSVersion = os.strVersion;
+    system.nProcessorCount = dialog.m_nCpuCount;
+    system.nMemoryMB = MemorySizeMB(sources.facts.TotalMemoryBytes());
+    system.processor = DescribeProcessor(app, dialog, sources.cpuid);
+    system.clock = DescribeClock(app, sources.instructionLoopClockMHz);
+    const CSystemInfo& info = app.m_sysInfo;
+    if (info.m_nL1CodeKB != 0)
+        system.l1Code = InstructionCacheRecord { info.m_nL1CodeKB, info.m_nL1CodeWays };
+    if (info.m_nTraceKuops != 0)
+        system.l1Trace = InstructionCacheRecord { info.m_nTraceKuops, info.m_nTraceWays };
+    system.levels = DescribeLevels(app, system);
+
+    EnvironmentRecord& environment = record.environment;
+    environment.strKernel = version.strRelease;
+    environment.strDistribution = version.strPrettyName;
+    const HypervisorInfo hypervisor = DetectHypervisor(sources.cpuid);
+    environment.bHypervisor = hypervisor.bPresent;
+    environment.strHypervisorVendor = hypervisor.strVendor;
+    environment.strTransparentHugePages = sources.environment.TransparentHugePages();
+    environment.strCpuGovernor = sources.environment.CpuGovernor();
+
+    if (app.m_encoderLib.IsBound())
+        record.library = { 1, app.m_encoderLib.m_strPath, dialog.m_strDllVersion, dialog.m_dwUnitStates };
+    return record;
+}
+
+} // namespace ravelin

@@ -1,0 +1,59 @@
+#include "cli/compare_command.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "results/result_comparison.h"
+
+namespace ravelin {
+namespace {
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "ravelin-cli: compare: %s\n", message.c_str());
+    return 2;
+}
+
+std::optional<ResultSummary> ReadSummary(const std::string& path, std::string& error)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = path + ": cannot read (" + std::strerror(errno) + ")";
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    ResultReadOutcome read = ReadResultSummary(text.str());
+    if (!read.summary)
+        error = path + ": " + read.error;
+    return std::move(read.summary);
+}
+
+} // namespace
+
+std::optional<int> RunCompareCommand(const std::vector<std::string>& arguments)
+{
+    const bool command = !arguments.empty() && arguments.front() == "compare";
+    const bool option = std::find(arguments.begin(), arguments.end(), "--compare") != arguments.end();
+    if (!command && !option)
+        return std::nullopt;
+    if (arguments.size() != 3 || (option && arguments.front() != "--compare"))
+        return Fail("give two result files and nothing else: ravelin-cli compare A.json B.json");
+
+    std::string error;
+    const std::optional<ResultSummary> a = ReadSummary(arguments[1], error);
+    if (!a)
+        return Fail(error);
+    const std::optional<ResultSummary> b = ReadSummary(arguments[2], error);
+    if (!b)
+        return Fail(error);
+    const std::string text = ComparisonText(CompareResults(*a, *b), arguments[1], *a, arguments[2], *b);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
+}
+
+} // namespace ravelin

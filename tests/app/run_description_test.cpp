@@ -1,0 +1,160 @@
+#include "app/run_description.h"
+
+#include <gtest/gtest.h>
+
+#include "app/bench_app.h"
+#include "app/system_check.h"
+#include "cpu/cpu_features.h"
+#include "platform/recorded_cpuid_source.h"
+#include "report/fake_system_facts.h"
+#include "report/system_report.h"
+#include "support/fake_environment_facts.h"
+#include "support/fake_user_interaction.h"
+#include "text/strings.h"
+#include "timing/interval_timer.h"
+
+namespace ravelin {
+namespace {
+
+// A two-processor Pentium 4 with a trace cache under a hypervisor; the report is built from the
+// same facts the description reads.
+class RunDescriptionTest : public ::testing::Test {
+protected:
+    RunDescriptionTest()
+    {
+        SetProcessLanguageForTesting(Language::English);
+        PinThreadLocale();
+        m_facts.m_version = { kPlatformLinux, 0, 0, 0, "", "6.1.0-18-amd64", "Debian GNU/Linux 12 (bookworm)" };
+        m_facts.m_nProcessors = 2;
+        m_facts.m_qwMemoryBytes = 130ull << 20;
+        m_facts.m_now = { 2026, 3, 7, 9, 5, 3 };
+        m_environment.m_strHugePages = "madvise";
+        m_cpuid.SetLeaf(0, { 2, 0, 0, 0 });
+        m_cpuid.SetLeaf(1, { 0xf27, 0, 0x80000000u, 0 });
+        m_cpuid.SetLeaf(0x40000000, { 0x40000001, 0x4b4d564b, 0x564b4d56, 0x0000004d });
+
+        CSystemInfo& info = m_app.m_sysInfo;
+        info.m_strVendor = "GenuineIntel";
+        info.m_strMaker = "Intel";
+        info.m_strName = "Pentium 4";
+        info.m_strCodeName = "Northwood";
+        info.m_nFamily = 15;
+        info.m_nModel = 2;
+        info.m_nStepping = 7;
+        info.m_dwFeatures = kFeatureTsc | kFeatureMmx | kFeatureSse | kFeatureSse2 | 1u;
+        info.m_nTraceKuops = 12;
+        info.m_nTraceWays = 8;
+        info.m_nL1DataKB = 8;
+        info.m_nL1DataWays = 4;
+        info.m_nL2KB = 512;
+        info.m_nL2Ways = 8;
+        info.m_fMultiplier = 13.0f;
+        m_app.m_fClockMHz = 2600.0f;
+        m_app.m_fL1Latency = 2.2f;
+        m_app.m_fL1Bandwidth = 41000.5f;
+        m_app.m_fL2Latency = 18.4f;
+        m_app.m_fMemLatency = 390.0f;
+        m_app.m_fMemBandwidth = 2048.25f;
+
+        const MeasuredFigures figures { m_app.m_fClockMHz, m_app.m_fL1Latency, m_app.m_fL2Latency, 0.0f,
+            m_app.m_fMemLatency, m_app.m_fL1Bandwidth, 0.0f, 0.0f, m_app.m_fMemBandwidth };
+        BuildSystemReport({ info, figures, { 1, 1 }, m_app.m_encoderLib, m_facts }, m_dialog);
+    }
+    ~RunDescriptionTest() override
+    {
+        SetProcessLanguageForTesting(LanguageFromEnvironment());
+        PinThreadLocale();
+    }
+
+    RunRecord Describe(std::optional<float> loopClock = std::nullopt)
+    {
+        return DescribeRun({ m_app, m_dialog, loopClock, m_facts, m_environment, m_cpuid });
+    }
+
+    testing::FakeUserInteraction m_user;
+    CBenchApp m_app { BenchAppServices { m_user } };
+    CBenchDlgFields m_dialog;
+    testing::FakeSystemFacts m_facts;
+    testing::FakeEnvironmentFacts m_environment;
+    CRecordedCpuidSource m_cpuid;
+};
+
+TEST_F(RunDescriptionTest, TheReportsFieldsWithTheirProbeSizes)
+{
+    const RunRecord record = Describe();
+    EXPECT_EQ(record.program.strName, "Ravelin");
+    EXPECT_EQ(record.program.strVersion, "1.28");
+    EXPECT_EQ(record.program.strLocalTime, "2026-03-07 09:05:03");
+    EXPECT_EQ(record.program.strTimerMethod, TimerMethodName(g_nTimerMethod));
+
+    const SystemRecord& system = record.system;
+    EXPECT_EQ(system.strReportText.find('\r'), std::string::npos);
+    EXPECT_EQ(system.strReportText.rfind("--- Ravelin 1.28 [2026/03/07 9:05:03] ---\n[OS] ", 0), 0u);
+    EXPECT_EQ(system.strOS, "Debian GNU/Linux 12 (bookworm)");
+    EXPECT_EQ(system.strOSVersion, "6.1.0-18-amd64");
+    EXPECT_EQ(system.nProcessorCount, 2);
+    EXPECT_EQ(system.nMemoryMB, 132);
+    EXPECT_EQ(system.processor.strLine, "Intel Pentium 4 (Northwood) * 2 / 2600.0MHz (200.0 * 13.0)");
+    ASSERT_TRUE(system.processor.signature);
+    EXPECT_EQ(system.processor.signature->nFamily, 15);
+    EXPECT_EQ(system.processor.features, (std::vector<std::string> { "FPU", "TSC", "MMX", "MMXE", "SSE", "SSE2" }));
+    EXPECT_EQ(system.processor.bSseEnabled, 1);
+    EXPECT_EQ(system.processor.dMultiplier, 13.0);
+    ASSERT_TRUE(system.l1Trace);
+    EXPECT_EQ(system.l1Trace->nSize, 12);
+    EXPECT_FALSE(system.l1Code);
+
+    const SystemCheckProbeSizes probes = ProbeSizesKB(m_app.m_sysInfo);
+    ASSERT_EQ(system.levels.size(), 3u) << "no L3: the report has no line for it";
+    struct Expected {
+        const char* level;
+        const char* label;
+        int sizeKB;
+        int probeKB;
+        double latency;
+        double bandwidth;
+    };
+    const Expected expected[] = {
+        { "L1", "L1DataCache", 8, probes.nL1KB, 2.2, 41000.5 },
+        { "L2", "L2Cache", 512, probes.nL2KB, 18.4, 0.0 },
+        { "memory", "Memory", 132 * 1024, probes.nMemoryKB, 390.0, 2048.25 },
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(system.levels[i].strLevel, expected[i].level);
+        EXPECT_EQ(system.levels[i].strLabel, expected[i].label);
+        EXPECT_EQ(system.levels[i].nSizeKB, expected[i].sizeKB);
+        EXPECT_EQ(system.levels[i].nProbeKB, expected[i].probeKB);
+        EXPECT_GT(system.levels[i].nProbeKB, 0);
+        EXPECT_EQ(system.levels[i].dLatencyClk, expected[i].latency);
+        EXPECT_EQ(system.levels[i].dBandwidthMBs, expected[i].bandwidth);
+    }
+
+    EXPECT_EQ(record.environment.strKernel, "6.1.0-18-amd64");
+    EXPECT_EQ(record.environment.strDistribution, "Debian GNU/Linux 12 (bookworm)");
+    EXPECT_EQ(record.environment.bHypervisor, 1);
+    EXPECT_EQ(record.environment.strHypervisorVendor, "KVMKVMKVM");
+    EXPECT_EQ(record.environment.strTransparentHugePages, "madvise");
+    EXPECT_EQ(record.environment.strCpuGovernor, "");
+    EXPECT_EQ(record.library.bBound, 0);
+}
+
+TEST_F(RunDescriptionTest, TheClockBothWays)
+{
+    const ClockRecord counter = Describe(3447.5f).system.clock;
+    EXPECT_EQ(counter.reportMethod, ClockMethod::Counter);
+    EXPECT_EQ(counter.dReportMHz, 2600.0);
+    EXPECT_EQ(counter.counterMHz, 2600.0);
+    EXPECT_EQ(counter.instructionLoopMHz, 3447.5);
+
+    EXPECT_FALSE(Describe().system.clock.instructionLoopMHz) << "not measured";
+
+    // Without a time-stamp counter the report's own clock is the loop's.
+    m_app.m_sysInfo.m_dwFeatures &= ~kFeatureTsc;
+    const ClockRecord loop = Describe().system.clock;
+    EXPECT_EQ(loop.reportMethod, ClockMethod::InstructionLoop);
+    EXPECT_FALSE(loop.counterMHz);
+    EXPECT_EQ(loop.instructionLoopMHz, 2600.0);
+}
+
+} // namespace
+} // namespace ravelin

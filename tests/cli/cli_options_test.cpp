@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "cli/cli_options.h"
+
+namespace ravelin {
+namespace {
+
+// A valid value for each option that takes one.
+const std::map<std::string, std::string> kSampleValues = {
+    { "units", "mmx,sse" },
+    { "cpus", "2" },
+    { "library", "mine.so" },
+    { "timer-method", "2" },
+    { "cpuid-dump", "dump.txt" },
+    { "repeat", "3" },
+    { "json", "out.json" },
+};
+
+CliOptions Parsed(const std::vector<std::string>& arguments)
+{
+    const CliParseResult result = ParseCliOptions(arguments);
+    EXPECT_TRUE(result.options.has_value()) << result.error;
+    return result.options.value_or(CliOptions {});
+}
+
+std::string ErrorOf(const std::vector<std::string>& arguments)
+{
+    const CliParseResult result = ParseCliOptions(arguments);
+    EXPECT_FALSE(result.options.has_value());
+    return result.error;
+}
+
+TEST(CliOptions, EverySpellingOfAnOptionMeansTheSame)
+{
+    for (const CliOption& option : CliOptionTable()) {
+        const std::string name = std::string("--") + option.szName;
+        SCOPED_TRACE(name);
+        std::vector<std::vector<std::string>> spellings;
+        if (option.szValue) {
+            ASSERT_TRUE(kSampleValues.contains(option.szName)) << "give the test a sample value";
+            const std::string value = kSampleValues.at(option.szName);
+            spellings = { { name, value }, { name + "=" + value } };
+            if (option.cShort != 0) {
+                const std::string letter = std::string("-") + option.cShort;
+                spellings.push_back({ letter, value });
+                spellings.push_back({ letter + value });
+            }
+        } else {
+            spellings = { { name } };
+            if (option.cShort != 0)
+                spellings.push_back({ std::string("-") + option.cShort });
+        }
+        const CliOptions first = Parsed(spellings.front());
+        EXPECT_FALSE(first == CliOptions {}) << "the option changes nothing";
+        for (const auto& spelling : spellings)
+            EXPECT_TRUE(Parsed(spelling) == first) << spelling.front();
+    }
+}
+
+TEST(CliOptions, EachNameAndLetterBelongsToOneOption)
+{
+    std::map<std::string, int> names;
+    std::map<char, int> letters;
+    for (const CliOption& option : CliOptionTable()) {
+        EXPECT_EQ(++names[option.szName], 1) << option.szName;
+        if (option.cShort != 0) {
+            EXPECT_EQ(++letters[option.cShort], 1) << option.cShort;
+        }
+    }
+}
+
+TEST(CliOptions, GroupedShortOptionsAndTheEndOfTheOptions)
+{
+    struct Case {
+        std::vector<std::string> grouped;
+        std::vector<std::string> apart;
+    };
+    const Case cases[] = {
+        { { "-pq" }, { "--psy", "--quiet" } },
+        { { "-pc2" }, { "--psy", "--cpus", "2" } },
+        { { "-pc", "2" }, { "--psy", "--cpus", "2" } },
+        { { "-qlmine.so" }, { "--quiet", "--library", "mine.so" } },
+        // A value may start with a dash; it is taken as the value, not as an option.
+        { { "--library", "-x.so" }, { "--library=-x.so" } },
+        { { "-l", "--" }, { "--library=--" } },
+        { { "--report", "--" }, { "--report" } },
+        // The last word on progress counts.
+        { { "-q", "--progress" }, { "--progress" } },
+        { { "--progress", "-q" }, { "--quiet" } },
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(Parsed(c.grouped) == Parsed(c.apart)) << c.grouped.front();
+}
+
+TEST(CliOptions, WhatIsNoOptionIsRefusedWithOneLine)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* error;
+    };
+    const Case cases[] = {
+        { { "--", "--all" }, "unexpected argument '--all'" },
+        { { "report" }, "unexpected argument 'report'" },
+        { { "-" }, "unexpected argument '-'" },
+        { { "-x" }, "unknown option '-x'" },
+        { { "-px" }, "unknown option '-x'" },
+        { { "--fast=1" }, "unknown option '--fast=1'" },
+        { { "-c" }, "--cpus needs a value" },
+        { { "-c0" }, "--cpus: '0' is not a processor count; give an integer from 1" },
+        { { "-l", "" }, "--library needs a file path" },
+        { { "--quiet=yes" }, "--quiet takes no value" },
+        { { "-ap" }, "--all measures every combination; it cannot be combined with --psy" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ErrorOf(c.arguments), c.error) << c.arguments.front();
+}
+
+TEST(CliOptions, HelpShowsEveryOptionWithItsShortFormWithinEightyColumns)
+{
+    const std::string usage = CliUsage();
+    for (const CliOption& option : CliOptionTable()) {
+        std::string synopsis
+            = std::string("--") + option.szName + (option.szValue ? std::string(" ") + option.szValue : "");
+        if (option.cShort != 0)
+            synopsis = std::string("-") + option.cShort + ", " + synopsis;
+        EXPECT_NE(usage.find("  " + synopsis + " "), std::string::npos) << synopsis;
+    }
+    std::istringstream lines(usage);
+    std::string line;
+    bool inOptions = false;
+    while (std::getline(lines, line)) {
+        if (line.rfind("  -", 0) == 0)
+            inOptions = true;
+        else if (line.empty())
+            inOptions = false;
+        if (inOptions) {
+            EXPECT_LE(line.size(), 79u) << line;
+        }
+    }
+}
+
+} // namespace
+} // namespace ravelin

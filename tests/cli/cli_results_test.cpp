@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/cli_runner.h"
+#include "support/fake_encoders.h"
+#include "support/json_schema_check.h"
+
+namespace ravelin {
+namespace {
+
+using nlohmann::json;
+using testing::CliRunner;
+using testing::FakeEncoderPath;
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> ResultLines(const std::string& text)
+{
+    std::vector<std::string> results;
+    for (const std::string& line : Lines(text))
+        if (line.rfind("[RESULT]", 0) == 0)
+            results.push_back(line);
+    return results;
+}
+
+int ReportedProcessors(const std::string& log)
+{
+    std::smatch match;
+    return std::regex_search(log, match, std::regex(R"(\[CPU\] .* \* (\d+) / )")) ? std::stoi(match[1]) : 1;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string Fixture(const std::string& name)
+{
+    const char* root = std::getenv("RAVELIN_TEST_DATA");
+    return std::string(root ? root : "tests/data") + "/results/" + name;
+}
+
+void ExpectDocumentedFormat(const json& document)
+{
+    const testing::JsonSchemaCheck schema = testing::JsonSchemaCheck::ResultFormat();
+    ASSERT_TRUE(schema.IsLoaded());
+    const std::vector<std::string> violations = schema.Violations(document);
+    EXPECT_TRUE(violations.empty()) << ::testing::PrintToString(violations);
+}
+
+TEST(CliResultsTest, RepeatsOverAProcessorListGiveTablesAndADocument)
+{
+    CliRunner cli;
+    const CliRunner::Result probe = cli.Run({ "--report" });
+    if (ReportedProcessors(probe.out) < 2)
+        GTEST_SKIP() << "a scaling needs two processors";
+    const CliRunner::Result run = cli.Run({ "--library", FakeEncoderPath("fake_ends_at_once.so"), "--repeat", "2",
+        "--cpus", "1-2", "--json", "out.json", "--progress" });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+
+    // The log is what it always was: one line per condition.
+    const std::vector<std::string> lines = ResultLines(run.out);
+    EXPECT_EQ(lines,
+        (std::vector<std::string> {
+            "[RESULT]  0x  / PSY No / UNIT MMX SSE SSE2", "[RESULT]  0x  / PSY No / UNIT MMX SSE SSE2 CPU[2]" }));
+    EXPECT_NE(run.err.find("2 runs of each condition; the log shows the median\n"
+                           "condition                                 minimum      median     maximum   spread  runs\n"
+                           "units mmx,sse,sse2 / psy off / cpus 1       0.00x       0.00x       0.00x    0.0 %     2\n"
+                           "units mmx,sse,sse2 / psy off / cpus 2       0.00x       0.00x       0.00x    0.0 %     2\n"
+                           "scaling: speed-up over 1 processor, efficiency = speed-up / processors\n"
+                           "processors       speed  speed-up  efficiency\n"
+                           "         1       0.00x         -           -\n"
+                           "         2       0.00x         -           -\n"),
+        std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("1 / 2, run 2 / 2"), std::string::npos) << "the caption names the sample";
+
+    const json document = json::parse(ReadFile(cli.WorkDir() / "out.json"), nullptr, false);
+    ASSERT_FALSE(document.is_discarded());
+    ExpectDocumentedFormat(document);
+    EXPECT_EQ(document["run"]["repeat"], 2);
+    ASSERT_EQ(document["conditions"].size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(document["conditions"][i]["result_text"], lines[i]);
+        EXPECT_EQ(document["conditions"][i]["samples"].size(), 2u);
+        EXPECT_EQ(document["conditions"][i]["settings"]["cpus"], i + 1);
+    }
+    EXPECT_EQ(document["scaling"].size(), 2u);
+    EXPECT_EQ(document["library"]["path"], FakeEncoderPath("fake_ends_at_once.so"));
+    EXPECT_EQ(document["library"]["version_text"], "fake encoder 1.0");
+    EXPECT_NE(run.out.find(document["system"]["report_text"].get<std::string>()), std::string::npos);
+    EXPECT_FALSE(document["environment"]["load_average_before"].is_null());
+
+    // A run compared with itself: every condition within noise.
+    const CliRunner::Result same = cli.AsGiven().Run({ "compare", "out.json", "out.json" });
+    EXPECT_EQ(same.exitCode, 0) << same.err;
+    int rows = 0;
+    for (const std::string& line : Lines(same.out))
+        if (line.rfind("units ", 0) == 0) {
+            ++rows;
+            EXPECT_NE(line.find("within noise"), std::string::npos) << line;
+        }
+    EXPECT_EQ(rows, 2);
+}
+
+TEST(CliResultsTest, DocumentOnStandardOutputSendsTheLogToStandardError)
+{
+    CliRunner cli;
+    const CliRunner::Result run = cli.Run({ "--library", FakeEncoderPath("fake_ends_at_once.so"), "--json", "-" });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const json document = json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << run.out;
+    ExpectDocumentedFormat(document);
+    EXPECT_EQ(ResultLines(run.err).size(), 1u) << run.err;
+    ASSERT_EQ(document["conditions"].size(), 1u);
+    EXPECT_EQ(document["conditions"][0]["result_text"], ResultLines(run.err)[0]);
+    EXPECT_EQ(document["conditions"][0]["samples"].size(), 1u);
+    EXPECT_TRUE(document["scaling"].empty());
+    EXPECT_EQ(run.err.find("runs of each condition"), std::string::npos) << "one run has no spread to show";
+}
+
+TEST(CliResultsTest, ReportOnlyDocumentHasNoConditions)
+{
+    CliRunner cli;
+    const CliRunner::Result run = cli.Run({ "--report", "--json", "report.json" });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const json document = json::parse(ReadFile(cli.WorkDir() / "report.json"), nullptr, false);
+    ASSERT_FALSE(document.is_discarded());
+    ExpectDocumentedFormat(document);
+    EXPECT_TRUE(document["conditions"].empty());
+    EXPECT_TRUE(document["library"].is_null());
+}
+
+TEST(CliResultsTest, BadValuesAreRefusedWithExitCode2)
+{
+    CliRunner cli;
+    const int processors = ReportedProcessors(cli.Run({ "--report" }).out);
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::string library = FakeEncoderPath("fake_ends_at_once.so");
+    const std::string tooMany = "1-" + std::to_string(processors + 1);
+    const Case cases[] = {
+        { { "--cpus", "4-1" },
+            "--cpus: '4-1' is not a list of processor counts; give integers from 1 as a list such as 1,2,4,8 or a "
+            "range such as 1-16, each count once" },
+        { { "--cpus", "1,,2" }, "--cpus: '1,,2' is not a list of processor counts" },
+        { { "--cpus=2,2" }, "--cpus: '2,2' is not a list of processor counts" },
+        { { "-c", "0-3" }, "--cpus: '0-3' is not a list of processor counts" },
+        { { "--cpus", "x" }, "--cpus: 'x' is not a processor count; give an integer from 1" },
+        { { "--library", library, "--cpus", tooMany },
+            "--cpus: Please enter an integer between 1 and " + std::to_string(processors) + "." },
+        { { "--repeat", "0" }, "--repeat: '0' is not a number of runs; give an integer from 1 to 1000" },
+        { { "--repeat=x" }, "--repeat: 'x' is not a number of runs" },
+        { { "--repeat", "1001" }, "--repeat: '1001' is not a number of runs" },
+        { { "--repeat" }, "--repeat needs a value" },
+        { { "--repeat", "2", "--loop" }, "--loop runs until Ctrl-C; it cannot be combined with --repeat" },
+        { { "--report", "--repeat", "2" }, "--report prints the report only; it cannot be combined with --repeat" },
+        { { "--json=" }, "--json needs a file path" },
+        { { "--json", "no-such-folder/out.json" }, "--json: cannot write 'no-such-folder/out.json' (" },
+        { { "--cpuid-dump", "dump.txt", "--json", "out.json" }, "--cpuid-dump identifies a recorded processor" },
+    };
+    for (const Case& c : cases) {
+        const CliRunner::Result result = cli.Run(c.args);
+        EXPECT_EQ(result.exitCode, 2) << c.message;
+        EXPECT_EQ(result.err.rfind("ravelin-cli: " + c.message, 0), 0u) << result.err;
+        EXPECT_EQ(ResultLines(result.out), std::vector<std::string> {}) << c.message;
+    }
+}
+
+TEST(CliResultsTest, ComparisonOfTwoMachinesAndOfFilesOfTheWrongKind)
+{
+    CliRunner cli;
+    cli.AsGiven();
+    const std::string a = Fixture("machine_a.json");
+    const std::string b = Fixture("machine_b.json");
+    const CliRunner::Result two = cli.Run({ "compare", a, b });
+    EXPECT_EQ(two.exitCode, 0) << two.err;
+    EXPECT_EQ(two.err, "");
+    EXPECT_NE(
+        two.out.find("units mmx,sse,sse2 / psy off / cpus 2      58.00x      72.00x    1.24\n"), std::string::npos)
+        << two.out;
+    EXPECT_NE(two.out.find("only in B: units mmx,sse,sse2 / psy off / cpus 4\n"), std::string::npos) << two.out;
+    EXPECT_EQ(cli.Run({ "--compare", a, b }).out, two.out);
+
+    // Against itself every ratio is 1.00.
+    const CliRunner::Result same = cli.Run({ "compare", a, a });
+    EXPECT_EQ(same.exitCode, 0);
+    int ratios = 0;
+    for (const std::string& line : Lines(same.out)) {
+        if (line.rfind("units ", 0) == 0) {
+            EXPECT_TRUE(std::regex_search(line, std::regex("  1\\.00  within noise$"))) << line;
+            ++ratios;
+        } else if (std::regex_match(line, std::regex("(L1|L2|L3|memory) .*"))) {
+            EXPECT_TRUE(std::regex_match(line, std::regex(".*  1\\.00  .*  1\\.00"))) << line;
+            ratios += 2;
+        }
+    }
+    EXPECT_EQ(ratios, 3 + 2 * 3);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case refused[] = {
+        { { "compare", a, Fixture("not_a_result.json") },
+            "ravelin-cli: compare: " + Fixture("not_a_result.json")
+                + ": not a Ravelin result (no \"format\": \"ravelin-result\")\n" },
+        { { "compare", Fixture("machine_c.json"), b },
+            "ravelin-cli: compare: " + Fixture("machine_c.json") + ": cannot read (No such file or directory)\n" },
+        { { "compare", a },
+            "ravelin-cli: compare: give two result files and nothing else: ravelin-cli compare A.json B.json\n" },
+        { { "--all", "--compare", a, b },
+            "ravelin-cli: compare: give two result files and nothing else: ravelin-cli compare A.json B.json\n" },
+    };
+    for (const Case& c : refused) {
+        const CliRunner::Result result = cli.Run(c.args);
+        EXPECT_EQ(result.exitCode, 2) << c.err;
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+} // namespace
+} // namespace ravelin

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/bench_app.h"
+#include "cli/cli_options.h"
+#include "install/install_tree.h"
+
+namespace ravelin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::InstallTree;
+
+constexpr const char* kPrefix = "/opt/ravelin";
+constexpr const char* kAppId = "io.github.ravelin.Ravelin";
+constexpr int kIconSizes[] = { 16, 22, 24, 32, 48, 64, 128, 256 };
+
+// A packager's staged install: every file in its place, each one passing its checker, and the
+// installed programs answering without a display.
+class InstalledFiles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_tree = new InstallTree;
+        s_install = s_tree->Install(kPrefix, true);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_tree;
+        s_tree = nullptr;
+    }
+    void SetUp() override { ASSERT_EQ(s_install.exitCode, 0) << s_install.out << s_install.err; }
+
+    static fs::path Staged(const std::string& relative) { return s_tree->Stage() / (kPrefix + 1) / relative; }
+    static std::string Dir(const char* variable) { return InstallTree::Env(variable); }
+    static std::string Bin(const std::string& name) { return Dir("RAVELIN_INSTALL_BINDIR") + "/" + name; }
+    static std::string Data(const std::string& name) { return Dir("RAVELIN_INSTALL_DATADIR") + "/" + name; }
+    static std::string Icon(const std::string& size, const char* suffix)
+    {
+        return Data("icons/hicolor/" + size + "/apps/" + kAppId + suffix);
+    }
+    static InstallTree::Result Run(const std::string& command) { return s_tree->Run(command); }
+
+    static InstallTree* s_tree;
+    static InstallTree::Result s_install;
+};
+
+InstallTree* InstalledFiles::s_tree = nullptr;
+InstallTree::Result InstalledFiles::s_install;
+
+TEST_F(InstalledFiles, EveryFileIsInItsPlaceAndNothingElse)
+{
+    std::set<std::string> expected = {
+        Bin("ravelin"),
+        Bin("ravelin-cli"),
+        Dir("RAVELIN_INSTALL_LIBDIR") + "/ravelin/lumo.so",
+        Data(std::string("applications/") + kAppId + ".desktop"),
+        Data(std::string("metainfo/") + kAppId + ".metainfo.xml"),
+        Icon("scalable", ".svg"),
+        Dir("RAVELIN_INSTALL_MANDIR") + "/man1/ravelin.1",
+        Dir("RAVELIN_INSTALL_MANDIR") + "/man1/ravelin-cli.1",
+        Data("bash-completion/completions/ravelin-cli"),
+    };
+    for (int size : kIconSizes)
+        expected.insert(Icon(std::to_string(size) + "x" + std::to_string(size), ".png"));
+
+    std::set<std::string> installed;
+    for (const auto& entry : fs::recursive_directory_iterator(s_tree->Stage()))
+        if (!entry.is_directory())
+            installed.insert(fs::relative(entry.path(), s_tree->Stage() / (kPrefix + 1)).string());
+    EXPECT_EQ(installed, expected);
+    // The programs find their library from their own folder, wherever the prefix is.
+    EXPECT_TRUE(fs::exists(Staged(Bin(".")) / kEncoderBesideProgram));
+}
+
+TEST_F(InstalledFiles, AStagedInstallRecordsNoInstallPath)
+{
+    EXPECT_FALSE(fs::exists(s_tree->InstallHome() / ".config" / "Tidewolf")) << s_install.out;
+}
+
+TEST_F(InstalledFiles, DesktopEntryAndAppStreamRecordPassTheirValidators)
+{
+    const std::string desktop = Staged(Data(std::string("applications/") + kAppId + ".desktop")).string();
+    const InstallTree::Result entry = Run("desktop-file-validate " + InstallTree::Quote(desktop));
+    EXPECT_EQ(entry.exitCode, 0) << entry.err;
+    EXPECT_EQ(entry.out + entry.err, "");
+
+    const std::string metainfo = Staged(Data(std::string("metainfo/") + kAppId + ".metainfo.xml")).string();
+    const InstallTree::Result record = Run("appstreamcli validate --no-net " + InstallTree::Quote(metainfo));
+    EXPECT_EQ(record.exitCode, 0) << record.out << record.err;
+    EXPECT_EQ(record.out.find("E:"), std::string::npos) << record.out;
+    EXPECT_EQ(record.out.find("W:"), std::string::npos) << record.out;
+}
+
+TEST_F(InstalledFiles, EachPngIconHasTheSizeOfItsFolder)
+{
+    for (int size : kIconSizes) {
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        const std::string png = InstallTree::Read(Staged(Icon(folder, ".png")));
+        // The signature, then the IHDR chunk with width and height as big-endian 32-bit words.
+        ASSERT_GE(png.size(), 24u) << folder;
+        EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n") << folder;
+        EXPECT_EQ(png.substr(12, 4), "IHDR") << folder;
+        const auto word = [&](std::size_t at) {
+            return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16)
+                | (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+        };
+        EXPECT_EQ(word(16), size) << folder;
+        EXPECT_EQ(word(20), size) << folder;
+    }
+}
+
+TEST_F(InstalledFiles, ManualPagesFormatWithoutWarningsAndTheConsolePageHasEveryOption)
+{
+    for (const char* page : { "ravelin", "ravelin-cli" }) {
+        const std::string file = Staged(Dir("RAVELIN_INSTALL_MANDIR") + "/man1/" + page + ".1").string();
+        const InstallTree::Result shown = Run("env LANG=C MANWIDTH=100 man --warnings -l " + InstallTree::Quote(file));
+        EXPECT_EQ(shown.exitCode, 0) << page;
+        EXPECT_EQ(shown.err, "") << page;
+        EXPECT_NE(shown.out.find("NAME"), std::string::npos) << page;
+        EXPECT_NE(shown.out.find(std::string(page) + " - "), std::string::npos) << page << "\n" << shown.out;
+        if (std::string(page) != "ravelin-cli")
+            continue;
+        for (const CliOption& option : CliOptionTable()) {
+            std::string tag = std::string("--") + option.szName;
+            if (option.cShort != 0)
+                tag = std::string("-") + option.cShort + ", " + tag;
+            EXPECT_NE(shown.out.find("\n       " + tag), std::string::npos) << tag;
+        }
+    }
+}
+
+TEST_F(InstalledFiles, CompletionOffersEveryOptionAndTheValuesOfSome)
+{
+    const std::string script = Staged(Data("bash-completion/completions/ravelin-cli")).string();
+    const auto complete = [&](const std::string& words) {
+        const std::string command = "source " + InstallTree::Quote(script) + "; COMP_WORDS=(ravelin-cli " + words
+            + "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _ravelin_cli; printf '%s\\n' \"${COMPREPLY[@]}\"";
+        const InstallTree::Result result = Run("bash -c " + InstallTree::Quote(command));
+        EXPECT_EQ(result.err, "") << words;
+        std::set<std::string> offered;
+        std::istringstream lines(result.out);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty())
+                offered.insert(line);
+        return offered;
+    };
+
+    std::set<std::string> options;
+    for (const CliOption& option : CliOptionTable()) {
+        options.insert(std::string("--") + option.szName);
+        if (option.cShort != 0)
+            options.insert(std::string("-") + option.cShort);
+    }
+    EXPECT_EQ(complete("-"), options);
+    EXPECT_EQ(complete("--units mmx,s"), (std::set<std::string> { "mmx,sse", "mmx,sse2" }));
+    EXPECT_EQ(complete("--timer-method ''"), (std::set<std::string> { "0", "1", "2", "3" }));
+    EXPECT_EQ(complete("-- -"), std::set<std::string> {}) << "no options after --";
+}
+
+TEST_F(InstalledFiles, TheProgramsAnswerHelpAndVersionWithoutADisplay)
+{
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+    for (const char* program : { "ravelin", "ravelin-cli" }) {
+        const std::string path = InstallTree::Quote(Staged(Bin(program)).string());
+        const InstallTree::Result help = Run(noDisplay + path + " --help");
+        EXPECT_EQ(help.exitCode, 0) << program << help.err;
+        EXPECT_EQ(help.out.rfind(std::string("Usage: ") + program + " ", 0), 0u) << help.out;
+        const InstallTree::Result version = Run(noDisplay + path + " -V");
+        EXPECT_EQ(version.exitCode, 0) << program << version.err;
+        EXPECT_EQ(version.out, "Ravelin ver. 1.28\n") << program;
+    }
+}
+
+} // namespace
+} // namespace ravelin

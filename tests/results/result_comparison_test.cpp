@@ -1,0 +1,109 @@
+#include "results/result_comparison.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "support/json_schema_check.h"
+
+namespace ravelin {
+namespace {
+
+std::string Fixture(const std::string& name)
+{
+    const char* root = std::getenv("RAVELIN_TEST_DATA");
+    std::ifstream file(std::string(root ? root : "tests/data") + "/results/" + name);
+    EXPECT_TRUE(file) << name;
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+ResultSummary Summary(const std::string& name)
+{
+    const ResultReadOutcome read = ReadResultSummary(Fixture(name));
+    EXPECT_TRUE(read.summary) << name << ": " << read.error;
+    return read.summary.value_or(ResultSummary {});
+}
+
+TEST(ResultComparisonTest, FixturesFollowTheDocumentedSchema)
+{
+    const testing::JsonSchemaCheck schema = testing::JsonSchemaCheck::ResultFormat();
+    ASSERT_TRUE(schema.IsLoaded());
+    for (const char* name : { "machine_a.json", "machine_b.json" }) {
+        const std::vector<std::string> violations = schema.Violations(nlohmann::json::parse(Fixture(name)));
+        EXPECT_TRUE(violations.empty()) << name << ": " << ::testing::PrintToString(violations);
+    }
+}
+
+TEST(ResultComparisonTest, TwoMachinesMedianByMedianAndLevelByLevel)
+{
+    const ResultSummary a = Summary("machine_a.json");
+    const ResultSummary b = Summary("machine_b.json");
+    const Comparison comparison = CompareResults(a, b);
+
+    ASSERT_EQ(comparison.conditions.size(), 2u);
+    EXPECT_DOUBLE_EQ(comparison.conditions[0].ratio.value_or(0.0), 33.0 / 31.0);
+    EXPECT_TRUE(comparison.conditions[0].bWithinNoise) << "31.5 .. 34 overlaps 30 .. 32";
+    EXPECT_DOUBLE_EQ(comparison.conditions[1].ratio.value_or(0.0), 72.0 / 58.0);
+    EXPECT_FALSE(comparison.conditions[1].bWithinNoise) << "70 .. 73 lies above 55 .. 60";
+    ASSERT_EQ(comparison.onlyInA.size(), 1u);
+    EXPECT_EQ(comparison.onlyInA[0].bUsePsy, 1);
+    ASSERT_EQ(comparison.onlyInB.size(), 1u);
+    EXPECT_EQ(comparison.onlyInB[0].nCpuCount, 4u);
+    EXPECT_EQ(comparison.levelsOnlyInB, std::vector<std::string> { "L3" });
+    EXPECT_TRUE(comparison.levelsOnlyInA.empty());
+
+    EXPECT_EQ(ComparisonText(comparison, "a.json", a, "b.json", b),
+        "A: a.json: Ravelin 1.28, 2026-03-02 09:15:00, Intel Xeon Gold 6154 * 4 / 3000.0MHz\n"
+        "B: b.json: Ravelin 1.28, 2026-03-03 18:40:12, AMD EPYC 7B13 * 8 / 2450.0MHz\n"
+        "\n"
+        "condition                                A median    B median     B/A\n"
+        "units mmx,sse,sse2 / psy off / cpus 1      31.00x      33.00x    1.06  within noise\n"
+        "units mmx,sse,sse2 / psy off / cpus 2      58.00x      72.00x    1.24\n"
+        "\n"
+        "level       A latency    B latency     B/A     A bandwidth     B bandwidth     B/A\n"
+        "L1            1.50 ns      1.50 ns    1.00      60000 MB/s      66000 MB/s    1.10\n"
+        "L2            5.00 ns      4.00 ns    0.80      40000 MB/s      50000 MB/s    1.25\n"
+        "memory      100.00 ns     90.00 ns    0.90      10000 MB/s               -       -\n"
+        "\n"
+        "only in A: units mmx / psy on / cpus 1\n"
+        "only in B: units mmx,sse,sse2 / psy off / cpus 4\n"
+        "only in B: level L3\n");
+}
+
+TEST(ResultComparisonTest, WhatIsNotAResultIsRefusedWithOneLine)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* error;
+    };
+    std::string missingMedian = Fixture("machine_a.json");
+    missingMedian.replace(missingMedian.find("\"median_x\": 58.0,"), 17, "");
+    std::string newer = Fixture("machine_a.json");
+    newer.replace(newer.find("\"format_version\": 1"), 19, "\"format_version\": 2");
+    std::string textCpus = Fixture("machine_b.json");
+    textCpus.replace(textCpus.find("\"cpus\": 4"), 9, "\"cpus\": \"4\"");
+    const Case cases[] = {
+        { "another program's JSON", Fixture("not_a_result.json"),
+            "not a Ravelin result (no \"format\": \"ravelin-result\")" },
+        { "a list", "[1, 2, 3]", "not a Ravelin result (no \"format\": \"ravelin-result\")" },
+        { "cut short", Fixture("machine_a.json").substr(0, 500), "not a Ravelin result (not JSON)" },
+        { "empty", "", "not a Ravelin result (not JSON)" },
+        { "a newer format", newer, "format version 2 is newer than this program reads (1)" },
+        { "a condition without median", missingMedian, "conditions[1].median_x is missing" },
+        { "processors as text", textCpus, "conditions[2].settings.cpus is not a number" },
+    };
+    for (const Case& c : cases) {
+        const ResultReadOutcome read = ReadResultSummary(c.text);
+        EXPECT_FALSE(read.summary) << c.what;
+        EXPECT_EQ(read.error, c.error) << c.what;
+        EXPECT_EQ(read.error.find('\n'), std::string::npos) << c.what;
+    }
+}
+
+} // namespace
+} // namespace ravelin
