@@ -115,5 +115,5 @@ endfunction()
 # memory rather than on fakes carry the CTest label `machine`: `ctest -L machine` runs only them,
 # `ctest -LE machine` leaves them out. Each stays well under a minute in the sanitizer build.
 function(ravelin_machine_tests)
-  set_tests_properties(${ARGN} PROPERTIES LABELS machine)
+  set_property(TEST ${ARGN} APPEND PROPERTY LABELS machine)
 endfunction()
