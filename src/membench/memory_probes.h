@@ -11,7 +11,7 @@ namespace ravelin {
 inline constexpr std::uint32_t kChainNodeBytes = sizeof(void*);
 inline constexpr std::uint32_t kLoadsPerGroup = 16;
 // Loads one latency trial makes at least, and at most when the chain is longer: about a
-// millisecond from L1 and a tenth of a second from memory, long beside the serialising
+// millisecond from L1 and a few tenths of a second from memory, long beside the serialising
 // instructions around it (each of which leaves a virtual machine for its hypervisor), and
 // independent of how large the buffer is.
 inline constexpr std::uint64_t kLatencyLoadsPerTrial = std::uint64_t { 1 } << 20;

@@ -12,8 +12,8 @@ void BuildShuffledChain(void** nodes, std::size_t n)
     for (std::size_t i = 0; i < n; ++i)
         nodes[i] = &nodes[i];
     // Sattolo's shuffle of the successor table: swapping only with a lower index leaves one
-    // cycle through all n nodes, and each node is drawn for once, so the work grows with n
-    // instead of with the rejected draws of filling a chain node by node.
+    // cycle through all n nodes, with one draw per node, so the work grows with n and not with
+    // the draws that linking a chain node by node has to reject.
     Gfsr521 random;
     for (std::size_t i = n > 0 ? n - 1 : 0; i > 0; --i) {
         const std::size_t k
