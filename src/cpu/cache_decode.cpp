@@ -1,3 +1,4 @@
+#include "cpu/cache_geometry.h"
 #include "cpu/system_info.h"
 
 namespace ravelin {
@@ -42,11 +43,6 @@ constexpr CacheDescriptor kDescriptors[] = {
     { 0x83, CacheKind::L2, 512, 8 },
     { 0x84, CacheKind::L2, 1024, 8 },
     { 0x85, CacheKind::L2, 2048, 8 },
-};
-
-struct CacheGeometry {
-    int nSize = 0;
-    int nWays = 0;
 };
 
 const CacheDescriptor* FindDescriptor(std::uint8_t byValue)
