@@ -110,3 +110,10 @@ function(add_ravelin_tests_in dir)
     endif()
   endforeach()
 endfunction()
+
+# ravelin_machine_tests(NAME ...): tests that run on this machine's own processor, clocks and
+# memory rather than on fakes carry the CTest label `machine`: `ctest -L machine` runs only them,
+# `ctest -LE machine` leaves them out. Each stays well under a minute in the sanitizer build.
+function(ravelin_machine_tests)
+  set_property(TEST ${ARGN} APPEND PROPERTY LABELS machine)
+endfunction()

@@ -77,24 +77,25 @@ ProcessorRecord DescribeProcessor(const CBenchApp& app, const CBenchDlgFields& d
     return processor;
 }
 
-std::vector<LevelRecord> DescribeLevels(const CBenchApp& app, const SystemRecord& system)
+// The probe sizes are those the system check measured with; the cap keeps them within an int.
+std::vector<LevelRecord> DescribeLevels(const CBenchApp& app, const SystemRecord& system, std::uint64_t memoryBytes)
 {
     const CSystemInfo& info = app.m_sysInfo;
-    const SystemCheckProbeSizes probes = ProbeSizesKB(info);
+    const SystemCheckProbeSizes probes = ProbeSizesKB(info, memoryBytes);
     std::vector<LevelRecord> levels;
     if (info.m_nL1DataKB != 0) {
         const bool split = info.m_nL1CodeKB != 0 || info.m_nTraceKuops != 0;
-        levels.push_back({ "L1", split ? "L1DataCache" : "L1Cache", info.m_nL1DataKB, info.m_nL1DataWays, probes.nL1KB,
-            FigureValue(app.m_fL1Latency), FigureValue(app.m_fL1Bandwidth) });
+        levels.push_back({ "L1", split ? "L1DataCache" : "L1Cache", info.m_nL1DataKB, info.m_nL1DataWays,
+            static_cast<int>(probes.qwL1KB), FigureValue(app.m_fL1Latency), FigureValue(app.m_fL1Bandwidth) });
     }
     if (info.m_nL2KB != 0)
-        levels.push_back({ "L2", "L2Cache", info.m_nL2KB, info.m_nL2Ways, probes.nL2KB, FigureValue(app.m_fL2Latency),
-            FigureValue(app.m_fL2Bandwidth) });
+        levels.push_back({ "L2", "L2Cache", info.m_nL2KB, info.m_nL2Ways, static_cast<int>(probes.qwL2KB),
+            FigureValue(app.m_fL2Latency), FigureValue(app.m_fL2Bandwidth) });
     if (info.m_nL3KB != 0)
-        levels.push_back({ "L3", "L3Cache", info.m_nL3KB, info.m_nL3Ways, probes.nL3KB, FigureValue(app.m_fL3Latency),
-            FigureValue(app.m_fL3Bandwidth) });
-    levels.push_back({ "memory", "Memory", system.nMemoryMB * 1024, 0, probes.nMemoryKB, FigureValue(app.m_fMemLatency),
-        FigureValue(app.m_fMemBandwidth) });
+        levels.push_back({ "L3", "L3Cache", info.m_nL3KB, info.m_nL3Ways, static_cast<int>(probes.qwL3KB),
+            FigureValue(app.m_fL3Latency), FigureValue(app.m_fL3Bandwidth) });
+    levels.push_back({ "memory", "Memory", system.nMemoryMB * 1024, 0, static_cast<int>(probes.qwMemoryKB),
+        FigureValue(app.m_fMemLatency), FigureValue(app.m_fMemBandwidth) });
     return levels;
 }
 
@@ -153,7 +154,7 @@ RunRecord DescribeRun(const RunDescriptionSources& sources)
         system.l1Code = InstructionCacheRecord { info.m_nL1CodeKB, info.m_nL1CodeWays };
     if (info.m_nTraceKuops != 0)
         system.l1Trace = InstructionCacheRecord { info.m_nTraceKuops, info.m_nTraceWays };
-    system.levels = DescribeLevels(app, system);
+    system.levels = DescribeLevels(app, system, sources.facts.TotalMemoryBytes());
 
     EnvironmentRecord& environment = record.environment;
     environment.strKernel = version.strRelease;

@@ -19,9 +19,9 @@ void AnnounceStep(IBenchNotify& window, int step, int stringId)
     window.SendValue(kSysCheckPosition, 200 * step);
 }
 
-int LevelAbove(int levelKB, int belowKB)
+std::uint64_t LevelAbove(std::uint64_t levelKB, std::uint64_t belowKB)
 {
-    const int half = levelKB / 2;
+    const std::uint64_t half = levelKB / 2;
     if (4 * belowKB <= half)
         return 4 * belowKB;
     if (2 * belowKB <= half)
@@ -29,9 +29,14 @@ int LevelAbove(int levelKB, int belowKB)
     return half + belowKB;
 }
 
-void MeasureLevel(CBenchApp& app, ISystemCheckProbes& probes, int sizeKB, float& latency, float& bandwidth)
+// A size below 0 cannot come from a decoded cache; it is taken as no cache at all.
+std::uint64_t CacheKB(int sizeKB)
 {
-    const std::uint32_t size = static_cast<std::uint32_t>(sizeKB) * 1024u;
+    return sizeKB > 0 ? static_cast<std::uint64_t>(sizeKB) : 0;
+}
+
+void MeasureLevel(CBenchApp& app, ISystemCheckProbes& probes, std::uint64_t size, float& latency, float& bandwidth)
+{
     const std::uint32_t features = app.m_sysInfo.m_dwFeatures;
     latency = probes.MeasureLatency(size, (features & kFeatureTsc) ? 1 : 0, app.m_fClockMHz);
     bandwidth = probes.MeasureBandwidth(size, 32);
@@ -41,61 +46,74 @@ void MeasureLevel(CBenchApp& app, ISystemCheckProbes& probes, int sizeKB, float&
         bandwidth = std::max(bandwidth, probes.MeasureBandwidth(size, 128));
 }
 
-void RunSteps(
-    CBenchApp& app, ISystemCheckProbes& probes, IBenchNotify& window, const std::function<int()>& isStopRequested)
+void RunSteps(CBenchApp& app, ISystemCheckProbes& probes, IBenchNotify& window,
+    const std::function<int()>& isStopRequested, const ProbeSizeListener& onProbeSize)
 {
     AnnounceStep(window, 1, kStrCpuClock);
     probes.IdentifyProcessor(app.m_sysInfo);
     app.m_fClockMHz = probes.MeasureClock((app.m_sysInfo.m_dwFeatures & kFeatureTsc) ? 1 : 0);
     probes.DetectMultiplier(app.m_sysInfo);
 
-    const SystemCheckProbeSizes sizes = ProbeSizesKB(app.m_sysInfo);
+    const SystemCheckProbeSizes sizes = ProbeSizesKB(app.m_sysInfo, probes.PhysicalMemoryBytes());
     struct Level {
         int stringId;
-        int sizeKB;
+        std::uint64_t sizeKB;
         float& latency;
         float& bandwidth;
     };
     const Level levels[] = {
-        { kStrL1Cache, sizes.nL1KB, app.m_fL1Latency, app.m_fL1Bandwidth },
-        { kStrL2Cache, sizes.nL2KB, app.m_fL2Latency, app.m_fL2Bandwidth },
-        { kStrL3Cache, sizes.nL3KB, app.m_fL3Latency, app.m_fL3Bandwidth },
-        { kStrMemory, sizes.nMemoryKB, app.m_fMemLatency, app.m_fMemBandwidth },
+        { kStrL1Cache, sizes.qwL1KB, app.m_fL1Latency, app.m_fL1Bandwidth },
+        { kStrL2Cache, sizes.qwL2KB, app.m_fL2Latency, app.m_fL2Bandwidth },
+        { kStrL3Cache, sizes.qwL3KB, app.m_fL3Latency, app.m_fL3Bandwidth },
+        { kStrMemory, sizes.qwMemoryKB, app.m_fMemLatency, app.m_fMemBandwidth },
     };
     int step = 2;
     for (const Level& level : levels) {
         if (isStopRequested())
             return;
+        const std::uint64_t size = level.sizeKB * 1024;
+        if (onProbeSize)
+            onProbeSize(size);
         AnnounceStep(window, step++, level.stringId);
-        if (level.sizeKB > 0)
-            MeasureLevel(app, probes, level.sizeKB, level.latency, level.bandwidth);
+        if (size > 0)
+            MeasureLevel(app, probes, size, level.latency, level.bandwidth);
     }
 }
 
 } // namespace
 
-SystemCheckProbeSizes ProbeSizesKB(const CSystemInfo& info)
+std::uint64_t ProbeCapKB(std::uint64_t physicalMemoryBytes)
 {
-    const int l1 = info.m_nL1DataKB;
-    const int l2 = info.m_nL2KB;
-    const int l3 = info.m_nL3KB;
+    if (physicalMemoryBytes == 0)
+        return kProbeBoundKB;
+    std::uint64_t shareKB = physicalMemoryBytes / kProbeMemoryShare / 1024;
+    if (shareKB >= 1024)
+        shareKB -= shareKB % 1024;
+    return std::min(kProbeBoundKB, shareKB);
+}
+
+SystemCheckProbeSizes ProbeSizesKB(const CSystemInfo& info, std::uint64_t physicalMemoryBytes)
+{
+    const std::uint64_t l1 = CacheKB(info.m_nL1DataKB);
+    const std::uint64_t l2 = CacheKB(info.m_nL2KB);
+    const std::uint64_t l3 = CacheKB(info.m_nL3KB);
+    const std::uint64_t cap = ProbeCapKB(physicalMemoryBytes);
     SystemCheckProbeSizes sizes;
-    // A size below 0 cannot come from a decoded cache; it is taken as no cache at all.
     if (l1 > 0)
-        sizes.nL1KB = l1 / 2;
+        sizes.qwL1KB = std::min(l1 / 2, cap);
     if (l1 > 0 && l2 > 0)
-        sizes.nL2KB = LevelAbove(l2, l1);
+        sizes.qwL2KB = std::min(LevelAbove(l2, l1), cap);
     if (l1 > 0 && l2 > 0 && l3 > 0)
-        sizes.nL3KB = LevelAbove(l3, l2);
-    sizes.nMemoryKB = std::max({ 1024, 4 * l1, 4 * l2, 4 * l3 });
+        sizes.qwL3KB = std::min(LevelAbove(l3, l2), cap);
+    sizes.qwMemoryKB = std::min(std::max({ std::uint64_t { 1024 }, 4 * l1, 4 * l2, 4 * l3 }), cap);
     return sizes;
 }
 
-void RunSystemCheck(
-    CBenchApp& app, ISystemCheckProbes& probes, IBenchNotify& window, const std::function<int()>& isStopRequested)
+void RunSystemCheck(CBenchApp& app, ISystemCheckProbes& probes, IBenchNotify& window,
+    const std::function<int()>& isStopRequested, const ProbeSizeListener& onProbeSize)
 {
     try {
-        RunSteps(app, probes, window, isStopRequested);
+        RunSteps(app, probes, window, isStopRequested, onProbeSize);
     } catch (...) {
         // Nothing may leave the measuring thread; the window must still close.
     }

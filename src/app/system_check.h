@@ -21,8 +21,10 @@ public:
     // Decodes the core-to-bus ratio into the record's m_fMultiplier.
     virtual void DetectMultiplier(CSystemInfo& info) = 0;
     virtual int IsSseEnabled(const CSystemInfo& info) = 0;
-    virtual float MeasureLatency(std::uint32_t size, int bUseTsc, float clockMHz) = 0;
-    virtual float MeasureBandwidth(std::uint32_t size, int widthBits) = 0;
+    // Total physical memory in bytes, 0 when unknown; it bounds the probe sizes.
+    virtual std::uint64_t PhysicalMemoryBytes() = 0;
+    virtual float MeasureLatency(std::uint64_t size, int bUseTsc, float clockMHz) = 0;
+    virtual float MeasureBandwidth(std::uint64_t size, int widthBits) = 0;
 };
 
 // The codes the system-check window accepts with WM_BENCH_NOTIFY.
@@ -35,23 +37,42 @@ enum : int {
 
 // Probe sizes in KB of the four measured levels; 0 where the level is not measured.
 struct SystemCheckProbeSizes {
-    int nL1KB = 0;
-    int nL2KB = 0;
-    int nL3KB = 0;
-    int nMemoryKB = 0;
+    std::uint64_t qwL1KB = 0;
+    std::uint64_t qwL2KB = 0;
+    std::uint64_t qwL3KB = 0;
+    std::uint64_t qwMemoryKB = 0;
 };
+
+// No probe is larger than this. It lies well past the caches, and the latency chain still
+// measures memory: with 4 KB pages every node beyond the TLB's reach costs a page walk, and past
+// this size the walks (their tables outgrowing the caches) rather than the memory set the figure,
+// while the memory step alone would take most of the whole check's time. The README gives the
+// measurements behind it.
+inline constexpr std::uint64_t kProbeBoundKB = 256 * 1024;
+// Nor larger than this share of physical memory, so that a machine with little memory and
+// large caches is not driven into swapping.
+inline constexpr std::uint64_t kProbeMemoryShare = 8;
+
+// The largest probe size in KB: kProbeBoundKB, or an eighth of physical memory (in whole MB
+// from 1 MB up) when that is smaller; kProbeBoundKB when the memory size is unknown (0).
+std::uint64_t ProbeCapKB(std::uint64_t physicalMemoryBytes);
 
 // L1: half of it. L2 and L3: four or two times the level below when that fits in half of the
 // level, else half the level plus the level below. Memory: the largest of 1 MB and four times
-// each cache.
-SystemCheckProbeSizes ProbeSizesKB(const CSystemInfo& info);
+// each cache. Every size is then limited to ProbeCapKB(physicalMemoryBytes). A negative cache
+// size counts as no cache.
+SystemCheckProbeSizes ProbeSizesKB(const CSystemInfo& info, std::uint64_t physicalMemoryBytes);
+
+// Told before each of steps 2 to 5 is announced the probe size in bytes its level will measure
+// (0 when the step measures nothing).
+using ProbeSizeListener = std::function<void(std::uint64_t probeBytes)>;
 
 // Describes and measures the machine: step 1 identifies the processor, measures the core clock
 // and decodes the bus ratio; steps 2 to 5 measure latency and bandwidth of L1, L2, L3 and
 // memory into the application's figures. Every step is announced to the window first (sent,
 // so each notice has been shown before the step runs); before steps 2 to 5 a stop request ends
 // the sequence. Always ends by posting the close code, also when a step throws.
-void RunSystemCheck(
-    CBenchApp& app, ISystemCheckProbes& probes, IBenchNotify& window, const std::function<int()>& isStopRequested);
+void RunSystemCheck(CBenchApp& app, ISystemCheckProbes& probes, IBenchNotify& window,
+    const std::function<int()>& isStopRequested, const ProbeSizeListener& onProbeSize = nullptr);
 
 } // namespace ravelin

@@ -3,6 +3,7 @@
 #include "cpu/clock_measure.h"
 #include "cpu/processor_identification.h"
 #include "membench/memory_probes.h"
+#include "platform/system_facts.h"
 
 namespace ravelin {
 namespace {
@@ -13,11 +14,12 @@ public:
     float MeasureClock(int bUseTsc) override { return ravelin::MeasureClock(bUseTsc); }
     void DetectMultiplier(CSystemInfo& info) override { info.DetectMultiplier(); }
     int IsSseEnabled(const CSystemInfo& info) override { return info.IsSseEnabled(); }
-    float MeasureLatency(std::uint32_t size, int bUseTsc, float clockMHz) override
+    std::uint64_t PhysicalMemoryBytes() override { return SystemFacts().TotalMemoryBytes(); }
+    float MeasureLatency(std::uint64_t size, int bUseTsc, float clockMHz) override
     {
         return ravelin::MeasureLatency(size, bUseTsc, clockMHz);
     }
-    float MeasureBandwidth(std::uint32_t size, int widthBits) override
+    float MeasureBandwidth(std::uint64_t size, int widthBits) override
     {
         return ravelin::MeasureBandwidth(size, widthBits);
     }

@@ -53,6 +53,11 @@ void CConsoleCheckProgress::ShowStopRequested()
         m_out << LoadString(kStrWait) << '\n' << std::flush;
 }
 
+void CConsoleCheckProgress::SetProbeSize(std::uint64_t probeBytes)
+{
+    m_strProbeSize = probeBytes > 0 ? ProbeSizeText(probeBytes) : std::string();
+}
+
 void CConsoleCheckProgress::Apply(int code, std::intptr_t value, std::optional<std::string> text)
 {
     switch (code) {
@@ -85,6 +90,8 @@ void CConsoleCheckProgress::Render()
 {
     std::string line;
     line.append(m_strCounter).append(" ").append(m_strStep);
+    if (!m_strProbeSize.empty())
+        line.append(" (").append(m_strProbeSize).append(")");
     if (m_bInPlace) {
         const int filled = std::min(kBarWidth, std::max(0, m_nPosition * kBarWidth / 1000));
         line.append(" [").append(static_cast<std::size_t>(filled), '#');
@@ -99,16 +106,27 @@ void CConsoleCheckProgress::Render()
     }
 }
 
+std::string ProbeSizeText(std::uint64_t probeBytes)
+{
+    constexpr std::uint64_t kMB = 1024 * 1024;
+    if (probeBytes >= kMB && probeBytes % kMB == 0)
+        return std::to_string(probeBytes / kMB) + " MB";
+    return std::to_string(probeBytes / 1024) + " KB";
+}
+
 void RunSystemCheckOnConsole(CBenchApp& app, ISystemCheckProbes& probes, std::ostream& out, bool bInPlace,
     const std::function<int()>& isStopRequested, StopLine stopLine)
 {
     CConsoleCheckProgress progress(out, bInPlace, stopLine);
-    RunSystemCheck(app, probes, progress, [&] {
-        const int stop = isStopRequested();
-        if (stop)
-            progress.ShowStopRequested();
-        return stop;
-    });
+    RunSystemCheck(
+        app, probes, progress,
+        [&] {
+            const int stop = isStopRequested();
+            if (stop)
+                progress.ShowStopRequested();
+            return stop;
+        },
+        [&](std::uint64_t probeBytes) { progress.SetProbeSize(probeBytes); });
 }
 
 void RunSystemCheckOnConsole(CBenchApp& app, std::ostream& out, bool bInPlace, ISystemCheckProbes& probes)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -27,6 +28,8 @@ public:
 
     // The console's "Wait" on the Stop button: shown from now on, once.
     void ShowStopRequested();
+    // The probe size of the step announced next, shown after its name; 0 shows none.
+    void SetProbeSize(std::uint64_t probeBytes);
 
 private:
     void Apply(int code, std::intptr_t value, std::optional<std::string> text);
@@ -39,8 +42,12 @@ private:
     bool m_bLineOpen = false;
     std::string m_strStep;
     std::string m_strCounter;
+    std::string m_strProbeSize;
     int m_nPosition = 0;
 };
+
+// A probe size as the step lines show it: whole MB from 1 MB up, else KB ("256 MB", "24 KB").
+std::string ProbeSizeText(std::uint64_t probeBytes);
 
 // Runs the system check on the calling thread with its progress on out. isStopRequested stands
 // for the window's Stop button.

@@ -1,3 +1,4 @@
+#include "cpu/cache_geometry.h"
 #include "cpu/system_info.h"
 
 namespace ravelin {
@@ -44,11 +45,6 @@ constexpr CacheDescriptor kDescriptors[] = {
     { 0x85, CacheKind::L2, 2048, 8 },
 };
 
-struct CacheGeometry {
-    int nSize = 0;
-    int nWays = 0;
-};
-
 const CacheDescriptor* FindDescriptor(std::uint8_t byValue)
 {
     for (const CacheDescriptor& descriptor : kDescriptors)
@@ -58,12 +54,16 @@ const CacheDescriptor* FindDescriptor(std::uint8_t byValue)
 }
 
 // Leaf 0x80000006 ECX bits 12-15: the two codes that differ from the way count they stand for.
+// Code 7 (Intel) and code 9 (AMD) say "see the deterministic cache leaf" and are reserved on the
+// other maker's table, so they give no way count and the deterministic leaf supplies it.
 int L2WaysFromCode(int code)
 {
     if (code == 6)
         return 8;
     if (code == 8)
         return 16;
+    if (code == 7 || code == 9)
+        return 0;
     return code;
 }
 

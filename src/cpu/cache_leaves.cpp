@@ -1,3 +1,4 @@
+#include "cpu/cache_geometry.h"
 #include "cpu/system_info.h"
 #include "platform/cpuid_source.h"
 
@@ -8,11 +9,6 @@ namespace {
 // null entry still ends.
 constexpr std::uint32_t kMaxCacheSubleaves = 16;
 constexpr std::uint32_t kAmdTopologyExtensions = 1u << 22; // leaf 0x80000001 ECX
-
-struct CacheGeometry {
-    int nKB = 0;
-    int nWays = 0;
-};
 
 struct CacheLevels {
     CacheGeometry l1Data, l1Code, l2, l3;
@@ -52,7 +48,7 @@ CacheLevels ReadDeterministicLeaf(ICpuidSource& cpuid, std::uint32_t leaf)
             target = &levels.l2;
         else if (level == 3 && type != 2)
             target = &levels.l3;
-        if (target != nullptr && target->nKB == 0)
+        if (target != nullptr && target->nSize == 0)
             *target = geometry;
     }
     return levels;
@@ -78,19 +74,19 @@ void CSystemInfo::FillFromCacheLeaves(ICpuidSource& cpuid)
     if (m_strVendor == "AuthenticAMD") {
         if (m_dwMaxExtLeaf >= 0x8000001D && (cpuid.Query(0x80000001).ecx & kAmdTopologyExtensions))
             levels = ReadDeterministicLeaf(cpuid, 0x8000001D);
-        if (levels.l3.nKB == 0 && m_dwMaxExtLeaf >= 0x80000006)
+        if (levels.l3.nSize == 0 && m_dwMaxExtLeaf >= 0x80000006)
             levels.l3 = ReadAmdL3(m_dwExtL2Info[3]);
     } else if (m_dwMaxLeaf >= 4) {
         levels = ReadDeterministicLeaf(cpuid, 4);
     }
 
-    FillIfZero(m_nL1DataKB, levels.l1Data.nKB);
+    FillIfZero(m_nL1DataKB, levels.l1Data.nSize);
     FillIfZero(m_nL1DataWays, levels.l1Data.nWays);
-    FillIfZero(m_nL1CodeKB, levels.l1Code.nKB);
+    FillIfZero(m_nL1CodeKB, levels.l1Code.nSize);
     FillIfZero(m_nL1CodeWays, levels.l1Code.nWays);
-    FillIfZero(m_nL2KB, levels.l2.nKB);
+    FillIfZero(m_nL2KB, levels.l2.nSize);
     FillIfZero(m_nL2Ways, levels.l2.nWays);
-    FillIfZero(m_nL3KB, levels.l3.nKB);
+    FillIfZero(m_nL3KB, levels.l3.nSize);
     FillIfZero(m_nL3Ways, levels.l3.nWays);
 }
 

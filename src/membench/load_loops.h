@@ -10,31 +10,31 @@
 
 namespace ravelin {
 
-// reps traversals of groups x 16 dependent loads from start; the node reached at the end.
+// reps passes of groups x 16 dependent loads along the chain from start, each pass going on
+// where the one before ended; the node reached at the end.
 [[gnu::always_inline]] inline void* ChaseChain(void* const* start, std::uint64_t groups, std::uint64_t reps)
 {
-    void* node;
+    const void* node = start;
     std::uint64_t left;
     asm volatile("2:\n\t"
-                 "movq %[start], %[node]\n\t"
                  "movq %[groups], %[left]\n\t"
                  "1:\n\t" RAVELIN_CHASE_GROUP "decq %[left]\n\t"
                  "jnz 1b\n\t"
                  "decq %[reps]\n\t"
                  "jnz 2b\n\t"
-                 : [node] "=&r"(node), [left] "=&r"(left), [reps] "+r"(reps)
-                 : [start] "r"(start), [groups] "r"(groups)
+                 : [node] "+r"(node), [left] "=&r"(left), [reps] "+r"(reps)
+                 : [groups] "r"(groups)
                  : "memory", "cc");
-    return node;
+    return const_cast<void*>(node);
 }
 
-// The time-stamp counter around one traversal of groups x 16 dependent loads from start, each
-// read behind CPUID so that nothing of the loop leaks past it.
-[[gnu::always_inline]] inline std::uint64_t CountChaseTicks(void* const* start, std::uint64_t groups)
+// The time-stamp counter around groups x 16 dependent loads along the chain from node, each
+// read behind CPUID so that nothing of the loop leaks past it. node moves on to where the
+// loads ended.
+[[gnu::always_inline]] inline std::uint64_t CountChaseTicks(void* const*& node, std::uint64_t groups)
 {
     std::uint64_t begin;
     std::uint64_t end;
-    const void* node = start;
     asm volatile("xorl %%eax, %%eax\n\t"
                  "cpuid\n\t"
                  "rdtsc\n\t"

@@ -1,5 +1,6 @@
 #include "membench/memory_probes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -14,9 +15,12 @@ constexpr int kCounterTrials = 3;
 
 double MeasureLatencyByCounter(void* const* start, std::uint64_t groups)
 {
+    // Each trial goes on along the chain where the one before stopped, so that over a chain of
+    // three trials or more no trial meets the nodes an earlier one brought into the caches.
+    void* const* node = start;
     std::uint64_t bestChase = std::numeric_limits<std::uint64_t>::max();
     for (int trial = 0; trial < kCounterTrials; ++trial) {
-        const std::uint64_t ticks = CountChaseTicks(start, groups);
+        const std::uint64_t ticks = CountChaseTicks(node, groups);
         if (ticks < bestChase)
             bestChase = ticks;
     }
@@ -48,40 +52,51 @@ double BandwidthFromSeconds(std::uint64_t size, std::uint64_t reps, double secon
     return static_cast<double>(size) * static_cast<double>(reps) / seconds / 1048576.0;
 }
 
-float MeasureLatency(std::uint32_t size, int bUseTsc, float clockMHz, const ProbeServices& services)
+std::uint64_t LatencyGroupsPerTrial(std::uint64_t nodes)
 {
-    const std::uint32_t nodes = size / kChainNodeBytes;
-    const std::uint32_t groups = nodes / kLoadsPerGroup;
-    if (groups == 0)
+    const std::uint64_t chainGroups = nodes / kLoadsPerGroup;
+    const std::uint64_t trialGroups = kLatencyLoadsPerTrial / kLoadsPerGroup;
+    if (chainGroups == 0 || chainGroups >= trialGroups)
+        return std::min(chainGroups, trialGroups);
+    const std::uint64_t traversals = (trialGroups + chainGroups - 1) / chainGroups;
+    return chainGroups * traversals;
+}
+
+float MeasureLatency(std::uint64_t size, int bUseTsc, float clockMHz, const ProbeServices& services)
+{
+    const std::uint64_t nodes = size / kChainNodeBytes;
+    const std::uint64_t groups = LatencyGroupsPerTrial(nodes);
+    if (groups == 0 || nodes > kMaxChainNodes)
         return 0.0f;
     CProbeBuffer buffer(services.allocator, size);
     if (!buffer.Data())
         return 0.0f;
     void** chain = reinterpret_cast<void**>(buffer.Data());
-    if (!BuildShuffledChain(chain, nodes))
-        return 0.0f;
+    BuildShuffledChain(chain, nodes);
 
     if (bUseTsc)
         return static_cast<float>(MeasureLatencyByCounter(chain, groups));
     return MeasureLatencyByTimer(groups, chain, clockMHz, services);
 }
 
-float MeasureLatencyByTimer(std::uint32_t groups, void* const* start, float clockMHz, const ProbeServices& services)
+float MeasureLatencyByTimer(std::uint64_t groups, void* const* start, float clockMHz, const ProbeServices& services)
 {
     if (groups == 0)
         return 0.0f;
     CIntervalTimer timer(services.clocks);
     CAdaptiveTiming timing(timer);
-    const bool finished = timing.Run([&](std::uint64_t reps) { ChaseChain(start, groups, reps); });
+    void* const* node = start;
+    const bool finished
+        = timing.Run([&](std::uint64_t reps) { node = static_cast<void* const*>(ChaseChain(node, groups, reps)); });
     if (!finished)
         return 0.0f;
-    return static_cast<float>(LatencyFromSeconds(
-        clockMHz, timing.Seconds(), std::uint64_t { groups } * kLoadsPerGroup, timing.Repetitions()));
+    return static_cast<float>(
+        LatencyFromSeconds(clockMHz, timing.Seconds(), groups * kLoadsPerGroup, timing.Repetitions()));
 }
 
-float MeasureBandwidth(std::uint32_t size, int widthBits, const ProbeServices& services)
+float MeasureBandwidth(std::uint64_t size, int widthBits, const ProbeServices& services)
 {
-    std::uint32_t groupBytes = 0;
+    std::uint64_t groupBytes = 0;
     switch (widthBits) {
     case 32:
         groupBytes = 64;
@@ -95,7 +110,7 @@ float MeasureBandwidth(std::uint32_t size, int widthBits, const ProbeServices& s
     default:
         return 0.0f;
     }
-    const std::uint32_t groups = size / groupBytes;
+    const std::uint64_t groups = size / groupBytes;
     if (groups == 0)
         return 0.0f;
 

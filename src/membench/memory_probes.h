@@ -10,6 +10,11 @@ namespace ravelin {
 // covers 128 bytes.
 inline constexpr std::uint32_t kChainNodeBytes = sizeof(void*);
 inline constexpr std::uint32_t kLoadsPerGroup = 16;
+// Loads one latency trial makes at least, and at most when the chain is longer: about a
+// millisecond from L1 and a few tenths of a second from memory, long beside the serialising
+// instructions around it (each of which leaves a virtual machine for its hypervisor), and
+// independent of how large the buffer is.
+inline constexpr std::uint64_t kLatencyLoadsPerTrial = std::uint64_t { 1 } << 20;
 
 // Where a probe takes its buffer and its clock from; the real ones by default.
 struct ProbeServices {
@@ -18,19 +23,27 @@ struct ProbeServices {
 };
 
 // Core clocks per dependent load over a shuffled chain filling size bytes: timed with the
-// time-stamp counter when bUseTsc is non-zero, else with the interval timer and clockMHz.
-// 0 when size holds less than one group or the buffer cannot be allocated.
-float MeasureLatency(std::uint32_t size, int bUseTsc, float clockMHz, const ProbeServices& services = {});
+// time-stamp counter when bUseTsc is non-zero, else with the interval timer and clockMHz. Each
+// trial follows the chain on from node 0 for LatencyGroupsPerTrial groups. 0 when size holds
+// less than one group, the chain would have more than kMaxChainNodes nodes, or the buffer
+// cannot be allocated.
+float MeasureLatency(std::uint64_t size, int bUseTsc, float clockMHz, const ProbeServices& services = {});
 
-// Core clocks per load for traversals of groups x 16 loads from start, timed with the interval
-// timer; 0 when the timing loop gives up or clockMHz is 0.
+// Core clocks per load for passes of groups x 16 loads along the chain from start, each pass
+// going on where the one before ended, timed with the interval timer; 0 when the timing loop
+// gives up or clockMHz is 0.
 float MeasureLatencyByTimer(
-    std::uint32_t groups, void* const* start, float clockMHz, const ProbeServices& services = {});
+    std::uint64_t groups, void* const* start, float clockMHz, const ProbeServices& services = {});
+
+// Groups of 16 loads in one latency trial over a chain of nodes: kLatencyLoadsPerTrial when the
+// chain is at least that long, else enough whole traversals to reach it, so that a trial of a
+// short chain still ends at node 0. 0 when the chain is shorter than one group.
+std::uint64_t LatencyGroupsPerTrial(std::uint64_t nodes);
 
 // Best read bandwidth in MB/s (1 MB = 1,048,576 bytes) of size bytes with 32-, 64- or 128-bit
 // loads. 0 when the buffer cannot be allocated, size is smaller than one group of 16 loads,
 // the width is none of the three, or the timing loop gives up.
-float MeasureBandwidth(std::uint32_t size, int widthBits, const ProbeServices& services = {});
+float MeasureBandwidth(std::uint64_t size, int widthBits, const ProbeServices& services = {});
 
 // The arithmetic of the results, shared with the tests.
 // Counter form: (best chase - best empty loop) / loads; 0 when the empty loop was not faster,

@@ -21,7 +21,8 @@ IProbeAllocator& HeapProbeAllocator()
 
 CProbeBuffer::CProbeBuffer(IProbeAllocator& allocator, std::size_t size)
     : m_allocator(allocator)
-    , m_pBlock(allocator.Allocate(size + kProbeAlignment))
+    // A size so close to the address space's end that the alignment slack would wrap is refused.
+    , m_pBlock(size <= SIZE_MAX - kProbeAlignment ? allocator.Allocate(size + kProbeAlignment) : nullptr)
 {
     if (!m_pBlock)
         return;

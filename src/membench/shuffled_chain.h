@@ -1,13 +1,15 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 namespace ravelin {
 
-// Links the n pointer-wide nodes into one cycle that starts and ends at node 0: each node holds
-// the address of its successor, in the order the Gfsr521 sequence gives. A draw is rejected
-// when the node already has a successor or is the current node; visited nodes are kept in a
-// bitmap, so a rejection costs a bit test instead of a cache miss in the buffer.
-// False (nodes untouched) when the bitmap cannot be allocated.
-bool BuildShuffledChain(void** nodes, std::size_t n);
+// One 32-bit draw chooses among at most this many nodes.
+inline constexpr std::uint64_t kMaxChainNodes = std::uint64_t { 1 } << 32;
+
+// Links the n pointer-wide nodes into one cycle through every node, so that following it from
+// node 0 visits each node once before coming back: each node holds the address of its
+// successor, in the order the Gfsr521 sequence gives. n is at most kMaxChainNodes.
+void BuildShuffledChain(void** nodes, std::size_t n);
 
 } // namespace ravelin

@@ -104,7 +104,7 @@ TEST_F(RunDescriptionTest, TheReportsFieldsWithTheirProbeSizes)
     EXPECT_EQ(system.l1Trace->nSize, 12);
     EXPECT_FALSE(system.l1Code);
 
-    const SystemCheckProbeSizes probes = ProbeSizesKB(m_app.m_sysInfo);
+    const SystemCheckProbeSizes probes = ProbeSizesKB(m_app.m_sysInfo, m_facts.m_qwMemoryBytes);
     ASSERT_EQ(system.levels.size(), 3u) << "no L3: the report has no line for it";
     struct Expected {
         const char* level;
@@ -115,9 +115,9 @@ TEST_F(RunDescriptionTest, TheReportsFieldsWithTheirProbeSizes)
         double bandwidth;
     };
     const Expected expected[] = {
-        { "L1", "L1DataCache", 8, probes.nL1KB, 2.2, 41000.5 },
-        { "L2", "L2Cache", 512, probes.nL2KB, 18.4, 0.0 },
-        { "memory", "Memory", 132 * 1024, probes.nMemoryKB, 390.0, 2048.25 },
+        { "L1", "L1DataCache", 8, static_cast<int>(probes.qwL1KB), 2.2, 41000.5 },
+        { "L2", "L2Cache", 512, static_cast<int>(probes.qwL2KB), 18.4, 0.0 },
+        { "memory", "Memory", 132 * 1024, static_cast<int>(probes.qwMemoryKB), 390.0, 2048.25 },
     };
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(system.levels[i].strLevel, expected[i].level);

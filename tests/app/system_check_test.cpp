@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -38,6 +39,8 @@ private:
     Log& m_log;
 };
 
+constexpr std::uint64_t kMB = 1024 * 1024;
+constexpr std::uint64_t kGB = 1024 * kMB;
 constexpr std::uint32_t kTsc = 1u << 4;
 constexpr std::uint32_t kMmx = 1u << 23;
 
@@ -73,7 +76,8 @@ public:
         info.m_fMultiplier = 26.0f;
     }
     int IsSseEnabled(const CSystemInfo&) override { return m_nSse; }
-    float MeasureLatency(std::uint32_t size, int bUseTsc, float clockMHz) override
+    std::uint64_t PhysicalMemoryBytes() override { return m_qwPhysicalMemoryBytes; }
+    float MeasureLatency(std::uint64_t size, int bUseTsc, float clockMHz) override
     {
         m_log.push_back("latency " + std::to_string(size) + " " + std::to_string(bUseTsc) + " "
             + std::to_string(static_cast<int>(clockMHz)));
@@ -81,7 +85,7 @@ public:
             m_onLatency(size);
         return static_cast<float>(size / 1024);
     }
-    float MeasureBandwidth(std::uint32_t size, int widthBits) override
+    float MeasureBandwidth(std::uint64_t size, int widthBits) override
     {
         m_log.push_back("bandwidth " + std::to_string(size) + " " + std::to_string(widthBits));
         auto found = m_bandwidthByWidth.find(widthBits);
@@ -89,7 +93,8 @@ public:
     }
 
     std::map<int, float> m_bandwidthByWidth;
-    std::function<void(std::uint32_t)> m_onLatency;
+    std::function<void(std::uint64_t)> m_onLatency;
+    std::uint64_t m_qwPhysicalMemoryBytes = 16 * kGB;
 
 private:
     Log& m_log;
@@ -105,10 +110,11 @@ protected:
     void SetUp() override { SetProcessLanguageForTesting(Language::English); }
 
     void Run(
-        ScriptedProbes& probes, const std::function<int()>& isStopRequested = [] { return 0; })
+        ScriptedProbes& probes, const std::function<int()>& isStopRequested = [] { return 0; },
+        const ProbeSizeListener& onProbeSize = nullptr)
     {
         RecordingWindow window(m_log);
-        RunSystemCheck(m_app, probes, window, isStopRequested);
+        RunSystemCheck(m_app, probes, window, isStopRequested, onProbeSize);
     }
     static std::vector<std::string> Announcement(int step, const char* name)
     {
@@ -121,37 +127,80 @@ protected:
     Log m_log;
 };
 
-TEST(SystemCheckProbeSizes, FollowTheLevelRules)
+TEST(SystemCheckProbeSizes, FollowTheLevelRulesUnderTheCap)
 {
     struct Case {
+        const char* name;
         int l1, l2, l3;
+        std::uint64_t memoryBytes;
         SystemCheckProbeSizes expected;
     };
     const Case cases[] = {
-        { 8, 256, 0, { 4, 32, 0, 1024 } },
-        { 64, 256, 0, { 32, 128, 0, 1024 } },
-        { 64, 64, 0, { 32, 96, 0, 1024 } },
-        { 0, 512, 0, { 0, 0, 0, 2048 } },
-        // This machine: 32 KB L1, 1 MB L2, 32 MB L3.
-        { 32, 1024, 32768, { 16, 128, 4096, 131072 } },
+        { "8/256/0", 8, 256, 0, 16 * kGB, { 4, 32, 0, 1024 } },
+        { "64/256/0", 64, 256, 0, 16 * kGB, { 32, 128, 0, 1024 } },
+        { "64/64/0", 64, 64, 0, 16 * kGB, { 32, 96, 0, 1024 } },
+        { "0/512/0", 0, 512, 0, 16 * kGB, { 0, 0, 0, 2048 } },
+        { "Xeon with 32 KB L1, 1 MB L2, 32 MB L3", 32, 1024, 32768, 16 * kGB, { 16, 128, 4096, 131072 } },
         // L3 only half the size of L2: half of L3 plus L2.
-        { 32, 1024, 512, { 16, 128, 1280, 4096 } },
+        { "L3 below L2", 32, 1024, 512, 16 * kGB, { 16, 128, 1280, 4096 } },
         // No L1 reported: no cache step measures, memory still does.
-        { 0, 256, 2048, { 0, 0, 0, 8192 } },
-        { 16, 0, 2048, { 8, 0, 0, 8192 } },
+        { "no L1", 0, 256, 2048, 16 * kGB, { 0, 0, 0, 8192 } },
+        { "no L2", 16, 0, 2048, 16 * kGB, { 8, 0, 0, 8192 } },
+        // A KVM guest whose virtual processor reports a 480 MB L3: four times it is 1.9 GB.
+        { "480 MB L3, 24 GB memory", 48, 2048, 491520, 24 * kGB, { 24, 192, 8192, 262144 } },
+        // Four times these does not fit 32 bits as bytes, nor four times the largest as KB.
+        { "1 GB L3", 48, 2048, 1048576, 24 * kGB, { 24, 192, 8192, 262144 } },
+        { "4 GB L3", 48, 2048, 4194304, 24 * kGB, { 24, 192, 8192, 262144 } },
+        { "largest L3 the record holds", 48, 2048, INT32_MAX, 24 * kGB, { 24, 192, 8192, 262144 } },
+        // Below the fixed bound an eighth of memory caps, whole MB.
+        { "2 GB memory, 480 MB L3", 48, 2048, 491520, 2 * kGB, { 24, 192, 8192, 262144 } },
+        { "2 GB machine as the kernel reports it", 48, 2048, 491520, 2012413952, { 24, 192, 8192, 244736 } },
+        { "1 GB memory", 32, 1024, 32768, 1 * kGB, { 16, 128, 4096, 131072 } },
+        { "512 MB memory", 32, 1024, 32768, 512 * kMB, { 16, 128, 4096, 65536 } },
+        // Caps every level, not only memory.
+        { "4 MB memory", 32, 1024, 32768, 4 * kMB, { 16, 128, 512, 512 } },
+        // An unknown memory size leaves the fixed bound.
+        { "memory unknown", 48, 2048, 491520, 0, { 24, 192, 8192, 262144 } },
+        // Negative sizes are no cache, as zeros are.
+        { "negative L1", -32, 1024, 32768, 16 * kGB, { 0, 0, 0, 131072 } },
+        { "negative L2", 32, -1024, 32768, 16 * kGB, { 16, 0, 0, 131072 } },
+        { "negative L3", 32, 1024, INT32_MIN, 16 * kGB, { 16, 128, 0, 4096 } },
+        { "nothing reported", 0, 0, 0, 16 * kGB, { 0, 0, 0, 1024 } },
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         CSystemInfo info;
         info.m_nL1DataKB = c.l1;
         info.m_nL2KB = c.l2;
         info.m_nL3KB = c.l3;
-        const SystemCheckProbeSizes sizes = ProbeSizesKB(info);
-        SCOPED_TRACE(::testing::Message() << c.l1 << "/" << c.l2 << "/" << c.l3);
-        EXPECT_EQ(sizes.nL1KB, c.expected.nL1KB);
-        EXPECT_EQ(sizes.nL2KB, c.expected.nL2KB);
-        EXPECT_EQ(sizes.nL3KB, c.expected.nL3KB);
-        EXPECT_EQ(sizes.nMemoryKB, c.expected.nMemoryKB);
+        const SystemCheckProbeSizes sizes = ProbeSizesKB(info, c.memoryBytes);
+        EXPECT_EQ(sizes.qwL1KB, c.expected.qwL1KB);
+        EXPECT_EQ(sizes.qwL2KB, c.expected.qwL2KB);
+        EXPECT_EQ(sizes.qwL3KB, c.expected.qwL3KB);
+        EXPECT_EQ(sizes.qwMemoryKB, c.expected.qwMemoryKB);
     }
+}
+
+TEST(SystemCheckProbeSizes, CapIsTheFixedBoundOrAnEighthOfMemoryInWholeMB)
+{
+    struct Case {
+        std::uint64_t memoryBytes;
+        std::uint64_t capKB;
+    };
+    const Case cases[] = {
+        { 0, 262144 },
+        { 24 * kGB, 262144 },
+        { 1ull << 62, 262144 },
+        { UINT64_MAX, 262144 },
+        { 2 * kGB, 262144 },
+        { 2 * kGB - 1, 261120 },
+        { 1 * kGB, 131072 },
+        { 8 * kMB + 8 * 1023 * 1024, 1024 }, // 2047 KB down to whole MB
+        { 3 * kMB, 384 }, // below 1 MB the share stays in KB
+        { 4096, 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProbeCapKB(c.memoryBytes), c.capKB) << c.memoryBytes;
 }
 
 TEST_F(SystemCheckTest, FullRunAnnouncesEachStepBeforeMeasuringItAndClosesLast)
@@ -189,11 +238,54 @@ TEST_F(SystemCheckTest, FullRunAnnouncesEachStepBeforeMeasuringItAndClosesLast)
     EXPECT_EQ(m_app.m_fMemBandwidth, 12800.0f);
 }
 
+TEST_F(SystemCheckTest, EachStepIsToldItsCappedProbeSizeBeforeItIsAnnounced)
+{
+    // 480 MB of L3 on a machine with 2 GB of memory: the memory step probes an eighth of it.
+    ScriptedProbes probes(m_log, 48, 2048, 491520, kTsc, 0);
+    probes.m_qwPhysicalMemoryBytes = 2012413952;
+    Run(
+        probes, [] { return 0; }, [&](std::uint64_t bytes) { m_log.push_back("size " + std::to_string(bytes)); });
+
+    Log expected = Announcement(1, "CPU Clock");
+    expected.insert(expected.end(), { "identify", "clock 1", "ratio" });
+    const struct {
+        int step;
+        const char* name;
+        std::uint64_t bytes;
+    } steps[] = {
+        { 2, "L1 Cache", 24 * 1024 },
+        { 3, "L2 Cache", 192 * 1024 },
+        { 4, "L3 Cache", 8 * kMB },
+        { 5, "Memory", 239 * kMB },
+    };
+    for (const auto& step : steps) {
+        const std::string bytes = std::to_string(step.bytes);
+        expected.push_back("size " + bytes);
+        const std::vector<std::string> announcement = Announcement(step.step, step.name);
+        expected.insert(expected.end(), announcement.begin(), announcement.end());
+        expected.insert(expected.end(), { "latency " + bytes + " 1 2600", "bandwidth " + bytes + " 32" });
+    }
+    expected.push_back("post 1 0");
+    EXPECT_EQ(m_log, expected);
+    EXPECT_EQ(m_app.m_fMemLatency, 239.0f * 1024.0f);
+}
+
+TEST_F(SystemCheckTest, AStepThatMeasuresNothingIsToldSizeZeroAndAStoppedOneNothing)
+{
+    ScriptedProbes probes(m_log, 32, 1024, 0, kTsc, 0);
+    std::vector<std::uint64_t> sizes;
+    int calls = 0;
+    Run(
+        probes, [&] { return ++calls > 3 ? 1 : 0; }, [&](std::uint64_t bytes) { sizes.push_back(bytes); });
+    // L1, L2, then the unmeasured L3 step; the stop comes before the memory step.
+    EXPECT_EQ(sizes, (std::vector<std::uint64_t> { 16 * 1024, 128 * 1024, 0 }));
+}
+
 TEST_F(SystemCheckTest, StopDuringStepThreeFinishesItAndSkipsTheRest)
 {
     ScriptedProbes probes(m_log, 32, 1024, 32768, kTsc, 0);
     int stop = 0;
-    probes.m_onLatency = [&](std::uint32_t size) {
+    probes.m_onLatency = [&](std::uint64_t size) {
         if (size == 128 * 1024)
             stop = 1;
     };
@@ -263,7 +355,7 @@ TEST_F(SystemCheckTest, KeepsTheBestWidthAndIgnoresAFailedWideProbe)
 TEST_F(SystemCheckTest, ThrowingProbeStillClosesTheWindow)
 {
     ScriptedProbes probes(m_log, 32, 1024, 0, kTsc, 0);
-    probes.m_onLatency = [](std::uint32_t) { throw std::runtime_error("probe failed"); };
+    probes.m_onLatency = [](std::uint64_t) { throw std::runtime_error("probe failed"); };
     Run(probes);
     EXPECT_EQ(m_log.back(), "post 1 0");
 }

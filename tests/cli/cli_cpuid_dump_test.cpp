@@ -32,6 +32,10 @@ TEST(CliCpuidDump, PrintsTheProcessorLinesOfARecordedDump)
             " Intel(R) Core(TM) i5-6400T CPU @ 2.20GHz\n 0/5/0/6/14/3\n FPU TSC MSR CMOV MMX MMXE SSE SSE2 HT(16)\n"
             " L1CodeCache  32KB, 8Way\n L1DataCache  32KB, 8Way\n L2Cache      256KB, 8Way\n"
             " L3Cache      6144KB, 12Way\n" },
+        { "xeon-kvm-large-l3",
+            "[CPU] Intel(R) Xeon(R) Processor / ? MHz\n GenuineIntel\n Intel(R) Xeon(R) Processor\n 0/10/0/6/7/1\n"
+            " FPU TSC MSR CMOV MMX MMXE SSE SSE2 HT(16)\n L1CodeCache  64KB, 16Way\n L1DataCache  48KB, 12Way\n"
+            " L2Cache      2048KB, 16Way\n L3Cache      491520KB, 16Way\n" },
     };
     for (const Case& c : cases) {
         const CliRunner::Result result = cli.Run({ "--cpuid-dump", Dump(c.dump) });

@@ -20,6 +20,8 @@ TEST(CliSystemCheckRun, ReportShowsTheCheckedMachine)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     for (const char* step : { "CPU Clock", "L1 Cache", "L2 Cache", "L3 Cache", "Memory" })
         EXPECT_NE(result.err.find(step), std::string::npos) << step << "\n" << result.err;
+    // The memory step always measures, and says at what size.
+    EXPECT_TRUE(std::regex_search(result.err, std::regex(R"(5 / 5 Memory \([1-9][0-9]* [KM]B\)\n)"))) << result.err;
     EXPECT_EQ(result.out.find("Unknown CPU"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find("? MHz"), std::string::npos) << result.out;
     EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(\n \w+\n)"))) << "vendor line\n" << result.out;

@@ -20,7 +20,7 @@ namespace {
 class QuickProbes final : public ISystemCheckProbes {
 public:
     bool m_bInterruptInL1 = false;
-    std::vector<std::uint32_t> m_latencySizes;
+    std::vector<std::uint64_t> m_latencySizes;
 
     void IdentifyProcessor(CSystemInfo& info) override
     {
@@ -31,7 +31,8 @@ public:
     float MeasureClock(int) override { return 1000.0f; }
     void DetectMultiplier(CSystemInfo&) override { }
     int IsSseEnabled(const CSystemInfo&) override { return 0; }
-    float MeasureLatency(std::uint32_t size, int, float) override
+    std::uint64_t PhysicalMemoryBytes() override { return 8ull << 30; }
+    float MeasureLatency(std::uint64_t size, int, float) override
     {
         m_latencySizes.push_back(size);
         if (m_bInterruptInL1 && size == 16 * 1024) {
@@ -41,7 +42,7 @@ public:
         }
         return 4.0f;
     }
-    float MeasureBandwidth(std::uint32_t, int) override { return 100.0f; }
+    float MeasureBandwidth(std::uint64_t, int) override { return 100.0f; }
 };
 
 class SystemCheckConsoleTest : public ::testing::Test {
@@ -56,15 +57,17 @@ protected:
 TEST_F(SystemCheckConsoleTest, PipedOutputHasOneLinePerStep)
 {
     RunSystemCheckOnConsole(m_app, m_probes, m_out, false, [] { return 0; });
-    EXPECT_EQ(m_out.str(), "1 / 5 CPU Clock\n2 / 5 L1 Cache\n3 / 5 L2 Cache\n4 / 5 L3 Cache\n5 / 5 Memory\n");
+    // Each measuring step shows its probe size; the L3 step, with no L3 to measure, none.
+    EXPECT_EQ(m_out.str(),
+        "1 / 5 CPU Clock\n2 / 5 L1 Cache (16 KB)\n3 / 5 L2 Cache (128 KB)\n4 / 5 L3 Cache\n5 / 5 Memory (4 MB)\n");
 }
 
 TEST_F(SystemCheckConsoleTest, TerminalLineIsRewrittenInPlaceAndEndedAtTheClose)
 {
     RunSystemCheckOnConsole(m_app, m_probes, m_out, true, [] { return 0; });
     const std::string text = m_out.str();
-    EXPECT_NE(text.find("\r3 / 5 L2 Cache [############--------]\x1b[K"), std::string::npos);
-    const std::string last = "\r5 / 5 Memory [####################]\x1b[K\n";
+    EXPECT_NE(text.find("\r3 / 5 L2 Cache (128 KB) [############--------]\x1b[K"), std::string::npos);
+    const std::string last = "\r5 / 5 Memory (4 MB) [####################]\x1b[K\n";
     ASSERT_GE(text.size(), last.size());
     EXPECT_EQ(text.substr(text.size() - last.size()), last);
     EXPECT_EQ(text.find('\n'), text.size() - 1);
@@ -74,7 +77,7 @@ TEST_F(SystemCheckConsoleTest, StopShowsWaitAndSkipsLaterSteps)
 {
     int calls = 0;
     RunSystemCheckOnConsole(m_app, m_probes, m_out, false, [&] { return ++calls > 2 ? 1 : 0; });
-    EXPECT_EQ(m_out.str(), "1 / 5 CPU Clock\n2 / 5 L1 Cache\n3 / 5 L2 Cache\nWait\n");
+    EXPECT_EQ(m_out.str(), "1 / 5 CPU Clock\n2 / 5 L1 Cache (16 KB)\n3 / 5 L2 Cache (128 KB)\nWait\n");
     EXPECT_EQ(m_app.m_fMemLatency, 0.0f);
 }
 
@@ -85,8 +88,8 @@ TEST_F(SystemCheckConsoleTest, CtrlCActsAsStopAndTheRunAfterItStartsWithNoInterr
     RunSystemCheckOnConsole(m_app, m_out, false, m_probes);
     // "Wait" shows at the interrupt, once; the L1 step finishes and nothing after it runs.
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Wait\n(L1 step ends)\n");
-    EXPECT_EQ(m_probes.m_latencySizes, (std::vector<std::uint32_t> { 16 * 1024 }));
-    EXPECT_EQ(m_out.str(), "1 / 5 CPU Clock\n2 / 5 L1 Cache\n");
+    EXPECT_EQ(m_probes.m_latencySizes, (std::vector<std::uint64_t> { 16 * 1024 }));
+    EXPECT_EQ(m_out.str(), "1 / 5 CPU Clock\n2 / 5 L1 Cache (16 KB)\n");
     EXPECT_EQ(m_app.m_fL1Latency, 4.0f);
     EXPECT_EQ(InterruptCount(), 0);
 }
@@ -97,10 +100,19 @@ TEST_F(SystemCheckConsoleTest, CtrlCOnATerminalPutsWaitAfterTheLineThatKeepsIt)
     ::testing::internal::CaptureStderr();
     RunSystemCheckOnConsole(m_app, m_out, true, m_probes);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), " Wait(L1 step ends)\n");
-    const std::string last = "\r2 / 5 L1 Cache [########------------] Wait\x1b[K\n";
+    const std::string last = "\r2 / 5 L1 Cache (16 KB) [########------------] Wait\x1b[K\n";
     const std::string text = m_out.str();
     ASSERT_GE(text.size(), last.size());
     EXPECT_EQ(text.substr(text.size() - last.size()), last) << text;
+}
+
+TEST(ProbeSizeText, WholeMegabytesElseKilobytes)
+{
+    EXPECT_EQ(ProbeSizeText(24 * 1024), "24 KB");
+    EXPECT_EQ(ProbeSizeText(1024 * 1024), "1 MB");
+    EXPECT_EQ(ProbeSizeText(1072 * 1024), "1072 KB");
+    EXPECT_EQ(ProbeSizeText(256ull << 20), "256 MB");
+    EXPECT_EQ(ProbeSizeText(4096ull << 20), "4096 MB");
 }
 
 } // namespace

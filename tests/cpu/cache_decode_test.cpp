@@ -57,6 +57,10 @@ const DecodeCase kCases[] = {
     { "L2 way codes other than 6 and 8 stand for themselves", 0, {}, 0x80000006, 0, 0, 0x0080F000,
         { 0, 0, 0, 0, 0, 0, 128, 15, 0, 0 } },
     { "L2 way code 4", 0, {}, 0x80000006, 0, 0, 0x00404000, { 0, 0, 0, 0, 0, 0, 64, 4, 0, 0 } },
+    // Codes that defer to the deterministic cache leaf leave the way count unknown, the size kept.
+    { "L2 way code 7 (Intel: see leaf 4)", 0, {}, 0x80000006, 0, 0, 0x08007040, { 0, 0, 0, 0, 0, 0, 2048, 0, 0, 0 } },
+    { "L2 way code 9 (AMD: see leaf 0x8000001D)", 0, {}, 0x80000006, 0, 0, 0x02009140,
+        { 0, 0, 0, 0, 0, 0, 512, 0, 0, 0 } },
 };
 
 TEST(DecodeCacheInfo, DescriptorsAndExtendedLeaves)

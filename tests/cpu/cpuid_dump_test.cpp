@@ -129,8 +129,11 @@ const DumpExpectation kDumps[] = {
     { "amd-ryzen-zen-summit-ridge.txt", "AuthenticAMD", 0xd, 8, 0, 0, 15, 1, 1, 0x178bfbff, 0, 16, 0x8000001f,
         0x2fd3fbff, "AMD Ryzen 7 1700X Eight-Core Processor", 0x6599, "AMD", "", "", 32, 8, 64, 4, 0, 0, 512, 8, 8192,
         16 },
-    { "this-machine-xeon-kvm.txt", "GenuineIntel", 0x16, 0, 5, 0, 6, 5, 4, 0x1f8bfbff, 0, 16, 0x80000008, 0x2c100800,
+    { "xeon-kvm-36mb-l3.txt", "GenuineIntel", 0x16, 0, 5, 0, 6, 5, 4, 0x1f8bfbff, 0, 16, 0x80000008, 0x2c100800,
         "Intel(R) Xeon(R) Processor @ 2.00GHz", 0x100, "Intel", "", "", 32, 8, 32, 8, 0, 0, 256, 8, 36608, 11 },
+    // Leaf 0x80000006 gives the L2 size with way code 7, "see leaf 4"; leaf 4 gives its 16 ways.
+    { "xeon-kvm-large-l3.txt", "GenuineIntel", 0x24, 0, 10, 0, 6, 7, 1, 0x1f8bfbff, 0, 16, 0x80000008, 0x2c100800,
+        "Intel(R) Xeon(R) Processor", 0x100, "Intel", "", "", 48, 12, 64, 16, 0, 0, 2048, 16, 491520, 16 },
 };
 
 TEST(RecordedDumps, EachIsIdentifiedAsExpected)

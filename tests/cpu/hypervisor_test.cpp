@@ -26,9 +26,9 @@ TEST(HypervisorTest, RecordedMachines)
         int bPresent;
         const char* vendor;
     };
-    for (const Case& c :
-        { Case { "this-machine-xeon-kvm.txt", 1, "KVMKVMKVM" }, Case { "intel-core-skylake.txt", 0, "" },
-            Case { "amd-ryzen-zen-summit-ridge.txt", 0, "" }, Case { "intel-pentium3-coppermine.txt", 0, "" } }) {
+    for (const Case& c : { Case { "xeon-kvm-36mb-l3.txt", 1, "KVMKVMKVM" },
+             Case { "xeon-kvm-large-l3.txt", 1, "KVMKVMKVM" }, Case { "intel-core-skylake.txt", 0, "" },
+             Case { "amd-ryzen-zen-summit-ridge.txt", 0, "" }, Case { "intel-pentium3-coppermine.txt", 0, "" } }) {
         CRecordedCpuidSource cpuid = Dump(c.dump);
         const HypervisorInfo info = DetectHypervisor(cpuid);
         EXPECT_EQ(info.bPresent, c.bPresent) << c.dump;

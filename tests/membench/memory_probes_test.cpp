@@ -1,39 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "membench/load_loops.h"
 #include "membench/memory_probes.h"
+#include "membench/recording_allocator.h"
 #include "membench/shuffled_chain.h"
 
 namespace ravelin {
 namespace {
 
-// Hands out heap blocks and records what was asked; can refuse.
-class RecordingAllocator final : public IProbeAllocator {
-public:
-    bool m_bRefuse = false;
-    std::vector<std::size_t> m_allocations;
-    std::vector<void*> m_blocks;
-    int m_nFrees = 0;
-
-    void* Allocate(std::size_t bytes) override
-    {
-        m_allocations.push_back(bytes);
-        if (m_bRefuse)
-            return nullptr;
-        void* block = std::malloc(bytes);
-        m_blocks.push_back(block);
-        return block;
-    }
-    void Free(void* block) override
-    {
-        ++m_nFrees;
-        std::free(block);
-    }
-};
+using testing::RecordingAllocator;
 
 TEST(MemoryProbes, SizesBelowOneGroupReturnZeroWithoutAllocating)
 {
@@ -74,34 +52,67 @@ TEST(MemoryProbes, ProbeBufferIsPageAlignedInsideItsBlock)
     EXPECT_EQ(allocator.m_nFrees, 3);
 }
 
-TEST(MemoryProbes, RealProbesGiveAFigureAndReleaseTheirBuffer)
-{
-    RecordingAllocator allocator;
-    const ProbeServices services { allocator };
-    EXPECT_GT(MeasureLatency(16384, 1, 1000.0f, services), 0.0f);
-    EXPECT_GT(MeasureLatency(16384, 0, 1000.0f, services), 0.0f);
-    for (int width : { 32, 64, 128 })
-        EXPECT_GT(MeasureBandwidth(16384, width, services), 0.0f) << width;
-    EXPECT_EQ(allocator.m_allocations, std::vector<std::size_t>(5, 16384 + 4096));
-    EXPECT_EQ(allocator.m_nFrees, 5);
-    // Without the counter a clock of 0 makes the latency 0.
-    EXPECT_EQ(MeasureLatency(4096, 0, 0.0f, services), 0.0f);
-}
-
 TEST(MemoryProbes, ChaseFollowsTheChainLoadByLoad)
 {
     constexpr std::size_t n = 1024;
     std::vector<void*> nodes(n);
-    ASSERT_TRUE(BuildShuffledChain(nodes.data(), n));
+    BuildShuffledChain(nodes.data(), n);
     // One traversal of n loads returns to node 0, as do several.
     EXPECT_EQ(ChaseChain(nodes.data(), n / kLoadsPerGroup, 1), nodes.data());
     EXPECT_EQ(ChaseChain(nodes.data(), n / kLoadsPerGroup, 3), nodes.data());
-    // Three groups are 48 dependent loads from node 0.
-    void* expected = nodes.data();
-    for (int load = 0; load < 48; ++load)
-        expected = *static_cast<void**>(expected);
-    EXPECT_EQ(ChaseChain(nodes.data(), 3, 1), expected);
-    EXPECT_EQ(ChaseChain(nodes.data(), 3, 2), expected);
+    // Three groups are 48 dependent loads from node 0; a second pass goes on from there.
+    std::vector<void*> after(3, nodes.data());
+    for (std::size_t pass = 1; pass < after.size(); ++pass) {
+        after[pass] = after[pass - 1];
+        for (int load = 0; load < 48; ++load)
+            after[pass] = *static_cast<void**>(after[pass]);
+    }
+    EXPECT_EQ(ChaseChain(nodes.data(), 3, 1), after[1]);
+    EXPECT_EQ(ChaseChain(nodes.data(), 3, 2), after[2]);
+
+    // The counted chase moves its node on in the same way.
+    void* const* node = nodes.data();
+    CountChaseTicks(node, 3);
+    EXPECT_EQ(node, after[1]);
+    CountChaseTicks(node, 3);
+    EXPECT_EQ(node, after[2]);
+    CountChaseTicks(node, n / kLoadsPerGroup);
+    EXPECT_EQ(node, after[2]);
+}
+
+TEST(MemoryProbes, ALatencyTrialIsBoundedAndAShortChainIsTraversedWhole)
+{
+    struct Case {
+        std::uint64_t nodes;
+        std::uint64_t groups;
+    };
+    // A trial is 2^20 loads, 65536 groups.
+    const Case cases[] = {
+        { 0, 0 },
+        { 15, 0 },
+        { 16, 65536 }, // one group, traversed 65536 times
+        { 31, 65536 },
+        { 2048, 65536 }, // 16 KB: 512 traversals
+        { 3000, 65637 }, // 187 groups: 351 traversals, the first whole number that reaches a trial
+        { 1u << 19, 65536 }, // two traversals
+        { (1u << 20) - 16, 131070 }, // just short of a trial: two traversals
+        { 1u << 20, 65536 },
+        { 1u << 25, 65536 }, // 256 MB: the first 2^20 loads of the chain
+        { UINT64_MAX, 65536 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LatencyGroupsPerTrial(c.nodes), c.groups) << c.nodes;
+}
+
+TEST(MemoryProbes, SizesBeyondWhatAProbeCanHoldReturnZeroWithoutAllocating)
+{
+    RecordingAllocator allocator;
+    const ProbeServices services { allocator };
+    // One 32-bit draw cannot choose among more nodes than 2^32.
+    EXPECT_EQ(MeasureLatency((kMaxChainNodes + 1) * kChainNodeBytes, 1, 1000.0f, services), 0.0f);
+    // The buffer and its alignment slack would not fit the address space.
+    EXPECT_EQ(MeasureBandwidth(UINT64_MAX - 100, 32, services), 0.0f);
+    EXPECT_TRUE(allocator.m_allocations.empty());
 }
 
 TEST(MemoryProbes, ReadLoopsCoverGroupsTimesGroupBytes)

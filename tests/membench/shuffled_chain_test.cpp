@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "membench/gfsr521.h"
 #include "membench/shuffled_chain.h"
 
 namespace ravelin {
@@ -25,51 +24,50 @@ std::vector<std::size_t> VisitOrder(const std::vector<void*>& nodes)
 std::vector<void*> Build(std::size_t n)
 {
     std::vector<void*> nodes(n, reinterpret_cast<void*>(std::uintptr_t { 1 }));
-    EXPECT_TRUE(BuildShuffledChain(nodes.data(), n));
+    BuildShuffledChain(nodes.data(), n);
     return nodes;
 }
 
-// The algorithm as first described: a draw is rejected by looking at the node itself.
-std::vector<void*> BuildByTestingNodes(std::size_t n)
-{
-    std::vector<void*> nodes(n, nullptr);
-    Gfsr521 random;
-    std::size_t current = 0;
-    for (std::size_t links = 0; links < n - 1;) {
-        const std::size_t k = static_cast<std::size_t>((std::uint64_t { random.Next() } * n) >> 32);
-        if (nodes[k] != nullptr || k == current)
-            continue;
-        nodes[current] = &nodes[k];
-        current = k;
-        ++links;
-    }
-    nodes[current] = &nodes[0];
-    return nodes;
-}
-
-// Orders computed by a separate script written from the algorithm's description.
+// Orders computed by a separate script written from the algorithm's description: Sattolo's
+// shuffle of the successor table, from the last node down, each swapping with node
+// (r x i) >> 32 for the next Gfsr521 output r.
 TEST(ShuffledChain, MatchesIndependentlyComputedOrders)
 {
     EXPECT_EQ(
-        VisitOrder(Build(16)), (std::vector<std::size_t> { 0, 4, 10, 8, 7, 6, 5, 3, 13, 12, 2, 15, 11, 14, 1, 9 }));
+        VisitOrder(Build(16)), (std::vector<std::size_t> { 0, 12, 5, 2, 11, 15, 4, 13, 6, 8, 1, 7, 14, 9, 3, 10 }));
     EXPECT_EQ(VisitOrder(Build(32)),
-        (std::vector<std::size_t> { 0, 8, 21, 16, 14, 13, 1, 11, 7, 10, 9, 26, 24, 15, 27, 17, 4, 30, 31, 23, 29, 28,
-            12, 20, 6, 3, 22, 2, 25, 18, 19, 5 }));
+        (std::vector<std::size_t> { 0, 3, 2, 21, 23, 10, 13, 29, 15, 27, 11, 19, 24, 5, 4, 22, 7, 26, 1, 25, 31, 8, 30,
+            20, 9, 17, 18, 14, 6, 16, 28, 12 }));
+    EXPECT_EQ(VisitOrder(Build(3)), (std::vector<std::size_t> { 0, 1, 2 }));
 
-    // 4096 bytes of pointer-wide nodes.
-    const std::vector<std::size_t> order = VisitOrder(Build(512));
-    ASSERT_EQ(order.size(), 512u);
-    const std::vector<std::size_t> head(order.begin(), order.begin() + 20);
-    const std::vector<std::size_t> tail(order.end() - 5, order.end());
-    EXPECT_EQ(head,
-        (std::vector<std::size_t> {
-            0, 138, 342, 265, 228, 214, 22, 177, 120, 238, 164, 256, 236, 158, 421, 422, 399, 390, 248, 443 }));
-    EXPECT_EQ(tail, (std::vector<std::size_t> { 140, 358, 144, 249, 109 }));
+    struct Case {
+        std::size_t n;
+        std::vector<std::size_t> head;
+        std::vector<std::size_t> tail;
+    };
+    const Case cases[] = {
+        // 4096 bytes of pointer-wide nodes.
+        { 512, { 0, 424, 436, 320, 314, 198, 397, 389, 165, 13, 197, 306, 499, 154, 121, 287, 471, 300, 68, 194 },
+            { 491, 229, 104, 238, 271 } },
+        { 100, { 0, 71, 68, 83, 63, 27, 55, 12 }, { 79, 36, 90, 28 } },
+        { 1000, { 0, 461, 577, 427, 297, 56, 367, 950 }, { 590, 38, 592, 759 } },
+        { 65536, { 0, 38290, 11574, 13160, 37122, 14872, 52646, 19311 }, { 3796, 885, 12647, 27500 } },
+        { 131072, { 0, 34735, 78783, 106791, 108691, 38347, 14581, 8930, 52248, 18040 },
+            { 78376, 96472, 109186, 6689, 93036 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        const std::vector<std::size_t> order = VisitOrder(Build(c.n));
+        ASSERT_EQ(order.size(), c.n);
+        EXPECT_EQ(std::vector<std::size_t>(order.begin(), order.begin() + c.head.size()), c.head);
+        EXPECT_EQ(std::vector<std::size_t>(order.end() - c.tail.size(), order.end()), c.tail);
+    }
 }
 
 TEST(ShuffledChain, VisitsEveryNodeOnceAndReturnsToNodeZero)
 {
-    for (std::size_t n : { std::size_t { 1 }, std::size_t { 2 }, std::size_t { 1024 }, std::size_t { 131072 } }) {
+    for (std::size_t n : { std::size_t { 1 }, std::size_t { 2 }, std::size_t { 1000 }, std::size_t { 1024 },
+             std::size_t { 131072 }, std::size_t { 1 } << 21 }) {
         SCOPED_TRACE(n);
         const std::vector<void*> nodes = Build(n);
         const std::vector<std::size_t> order = VisitOrder(nodes);
@@ -84,14 +82,11 @@ TEST(ShuffledChain, VisitsEveryNodeOnceAndReturnsToNodeZero)
     }
 }
 
-TEST(ShuffledChain, EqualsTheNodeTestingAlgorithmAndRepeats)
+TEST(ShuffledChain, EveryBuildOfALengthIsTheSameChain)
 {
-    for (std::size_t n : { 3, 16, 100, 512, 1000, 4096, 65536 }) {
+    for (std::size_t n : { 3, 16, 100, 4096, 65536 }) {
         SCOPED_TRACE(n);
-        const std::vector<void*> expected = BuildByTestingNodes(n);
-        const std::vector<void*> fast = Build(n);
-        EXPECT_EQ(VisitOrder(fast), VisitOrder(expected));
-        EXPECT_EQ(VisitOrder(Build(n)), VisitOrder(fast));
+        EXPECT_EQ(VisitOrder(Build(n)), VisitOrder(Build(n)));
     }
 }
 

@@ -131,7 +131,7 @@ class BlockingProbes final : public ISystemCheckProbes {
 public:
     CSemaphore m_inStepThree { 0, 1 };
     CSemaphore m_stopPressed { 0, 1 };
-    std::vector<std::uint32_t> m_latencySizes;
+    std::vector<std::uint64_t> m_latencySizes;
 
     void IdentifyProcessor(CSystemInfo& info) override
     {
@@ -142,7 +142,8 @@ public:
     float MeasureClock(int) override { return 1000.0f; }
     void DetectMultiplier(CSystemInfo&) override { }
     int IsSseEnabled(const CSystemInfo&) override { return 0; }
-    float MeasureLatency(std::uint32_t size, int, float) override
+    std::uint64_t PhysicalMemoryBytes() override { return 8ull << 30; }
+    float MeasureLatency(std::uint64_t size, int, float) override
     {
         m_latencySizes.push_back(size);
         if (size == 128 * 1024) {
@@ -151,7 +152,7 @@ public:
         }
         return 3.0f;
     }
-    float MeasureBandwidth(std::uint32_t, int) override { return 100.0f; }
+    float MeasureBandwidth(std::uint64_t, int) override { return 100.0f; }
 };
 
 TEST(SysBenchRun, StopDuringStepThreeWaitsForTheStepThenCloses)
@@ -187,7 +188,7 @@ TEST(SysBenchRun, StopDuringStepThreeWaitsForTheStepThenCloses)
     EXPECT_EQ(stepShownAtStop, QStringLiteral("L2 Cache"));
     EXPECT_EQ(buttonAtStop, QStringLiteral("Wait"));
     EXPECT_TRUE(visibleAfterStop);
-    EXPECT_EQ(probes.m_latencySizes, (std::vector<std::uint32_t> { 16 * 1024, 128 * 1024 }));
+    EXPECT_EQ(probes.m_latencySizes, (std::vector<std::uint64_t> { 16 * 1024, 128 * 1024 }));
     EXPECT_EQ(app.m_fL2Latency, 3.0f);
     EXPECT_EQ(app.m_fL2Bandwidth, 100.0f);
     EXPECT_EQ(app.m_fL3Latency, 0.0f);
