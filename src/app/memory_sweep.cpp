@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "cpu/cpu_features.h"
-#include "platform/system_facts.h"
 #include "text/strings.h"
 
 namespace ravelin {
@@ -37,9 +36,9 @@ std::vector<std::uint32_t> MemorySweepSizes(const MemorySweepCaches& caches, std
     return sizes;
 }
 
-std::uint64_t MemorySweepCapBytes()
+std::uint64_t MemorySweepCapBytes(ISystemCheckProbes& probes)
 {
-    return std::min<std::uint64_t>(256ull << 20, SystemFacts().TotalMemoryBytes() / 8);
+    return ProbeCapKB(probes.PhysicalMemoryBytes()) * 1024;
 }
 
 MemorySweepPoint MeasureSweepPoint(ISystemCheckProbes& probes, const MemorySweepSetup& setup, std::uint32_t size)

@@ -37,11 +37,12 @@ inline constexpr int kSweepPointsPerOctave = 4;
 
 // The sizes of a sweep: 4 KB x 2^(k/4) rounded to whole KB, from 4 KB up to the first that is at
 // least twice the largest reported cache, or up to the cap when no cache is reported; none
-// above capBytes. The probes take 32-bit sizes, so no size reaches 4 GB.
+// above capBytes. They are kept in 32 bits: none reaches 4 GB, whatever the cap.
 std::vector<std::uint32_t> MemorySweepSizes(const MemorySweepCaches& caches, std::uint64_t capBytes);
 
-// The largest size a sweep may probe on this machine.
-std::uint64_t MemorySweepCapBytes();
+// The largest size a sweep may probe: the system check's cap, from the physical memory the
+// probes report.
+std::uint64_t MemorySweepCapBytes(ISystemCheckProbes& probes);
 
 // What a sweep measures with.
 struct MemorySweepSetup {

@@ -63,8 +63,7 @@ int CliMain(int argc, char** argv)
         if (options.timerMethod)
             CIntervalTimer().SetMethod(*options.timerMethod);
         return Ended(RunMemorySweepOnConsole(
-            { MemorySweepCapBytes(), options.csv, options.json, RAVELIN_BUILD_TYPE,
-                SystemEnvironmentFacts().LoadAverage() },
+            { options.csv, options.json, RAVELIN_BUILD_TYPE, SystemEnvironmentFacts().LoadAverage() },
             options.progress));
     }
 

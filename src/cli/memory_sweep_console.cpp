@@ -157,7 +157,7 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
     MemorySweepSetup setup;
     probes.IdentifyProcessor(setup.sysInfo);
     setup.fClockMHz = probes.MeasureClock((setup.sysInfo.m_dwFeatures & kFeatureTsc) ? 1 : 0);
-    setup.qwCapBytes = request.qwCapBytes;
+    setup.qwCapBytes = MemorySweepCapBytes(probes);
 
     CMemorySweep sweep(probes, setup);
     const std::vector<std::uint32_t>& sizes = sweep.Sizes();

@@ -20,7 +20,6 @@ std::string SweepTableHeader();
 std::string SweepTableRow(const MemorySweepPoint& point);
 
 struct SweepConsoleRequest {
-    std::uint64_t qwCapBytes = 0;
     std::optional<std::string> csvPath; // also write the points there
     std::optional<std::string> jsonPath; // also write the result document there; "-": to document
     std::string buildType; // printed with the figures

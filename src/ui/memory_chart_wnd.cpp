@@ -391,7 +391,7 @@ void CMemoryChartWnd::reject()
 
 void RunMemoryChart(CBenchApp& app, ISystemCheckProbes& probes, QWidget* owner)
 {
-    const MemorySweepSetup setup { app.m_sysInfo, app.m_fClockMHz, MemorySweepCapBytes() };
+    const MemorySweepSetup setup { app.m_sysInfo, app.m_fClockMHz, MemorySweepCapBytes(probes) };
     CMemoryChartWnd window(SweepCachesOf(app.m_sysInfo), app.m_fClockMHz, owner);
     window.StartSweep(std::make_unique<CMemorySweep>(probes, setup));
     window.exec();

@@ -63,7 +63,7 @@ TEST(MemorySweepSizes, EndAtTheFirstSizeTwiceTheLargestCacheOrAtTheCap)
         { "negative sizes count as none", { -1, -1, -1 }, 64 * MB, 57, 65536 },
         { "a cap of exactly twice the largest cache", { 32, 256, 0 }, 512 * KB, 29, 512 },
         { "a cap of 4 KB", { 32, 256, 0 }, 4 * KB, 1, 4 },
-        { "the probes' 32-bit sizes bound a cap past 4 GB", { 0, 0, 0 }, 64ull << 30, 80, 3526975 },
+        { "sizes stay in 32 bits under a cap past 4 GB", { 0, 0, 0 }, 64ull << 30, 80, 3526975 },
     };
     for (const Case& c : cases) {
         const std::vector<std::uint32_t> sizes = MemorySweepSizes(c.caches, c.cap);
@@ -117,8 +117,9 @@ TEST(MemorySweepPoint, AWideProbeThatFailsGivesWayToTheNextNarrowerAndNoClockGiv
         float MeasureClock(int) override { return 0.0f; }
         void DetectMultiplier(CSystemInfo&) override { }
         int IsSseEnabled(const CSystemInfo&) override { return 1; }
-        float MeasureLatency(std::uint32_t, int, float) override { return 7.0f; }
-        float MeasureBandwidth(std::uint32_t, int widthBits) override
+        std::uint64_t PhysicalMemoryBytes() override { return 0; }
+        float MeasureLatency(std::uint64_t, int, float) override { return 7.0f; }
+        float MeasureBandwidth(std::uint64_t, int widthBits) override
         {
             m_widths.push_back(widthBits);
             return widthBits == 32 ? 500.0f : 0.0f;
@@ -187,7 +188,7 @@ TEST_F(MemorySweepRun, AStopEndsItAfterTheSizeBeingMeasuredAndKeepsThePointsSoFa
 {
     CMemorySweep sweep(m_probes, Setup(32, 256, 0, 1024 * MB));
     ASSERT_EQ(sweep.Sizes().size(), 29u);
-    m_probes.m_onLatency = [&](std::uint32_t size) {
+    m_probes.m_onLatency = [&](std::uint64_t size) {
         if (size == 6 * KB)
             sweep.RequestStop();
     };
@@ -217,7 +218,7 @@ TEST_F(MemorySweepRun, AStopBeforeTheStartMeasuresNothing)
 TEST_F(MemorySweepRun, AProbeThatThrowsEndsTheSweepWithThePointsBeforeIt)
 {
     CMemorySweep sweep(m_probes, Setup(32, 256, 0, 1024 * MB));
-    m_probes.m_onLatency = [](std::uint32_t size) {
+    m_probes.m_onLatency = [](std::uint64_t size) {
         if (size == 5 * KB)
             throw std::runtime_error("probe failed");
     };
@@ -234,7 +235,7 @@ TEST_F(MemorySweepRun, DestroyingARunningSweepStopsItAfterTheCurrentSize)
     std::thread releaser;
     {
         CMemorySweep sweep(m_probes, Setup(32, 256, 0, 1024 * MB));
-        m_probes.m_onLatency = [&](std::uint32_t size) {
+        m_probes.m_onLatency = [&](std::uint64_t size) {
             if (size == 5 * KB) {
                 entered.Release();
                 release.Wait(10000);

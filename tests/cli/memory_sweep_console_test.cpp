@@ -52,7 +52,7 @@ protected:
     }
 
     FakeSweepProbes m_probes;
-    SweepConsoleRequest m_request { 1ull << 30, std::nullopt, std::nullopt, "Debug", std::nullopt };
+    SweepConsoleRequest m_request { std::nullopt, std::nullopt, "Debug", std::nullopt };
     std::ostringstream m_out;
     std::ostringstream m_document;
     std::ostringstream m_err;
@@ -108,7 +108,7 @@ TEST_F(MemorySweepConsoleTest, AStopKeepsTheRowsMeasuredAndSaysSo)
     std::atomic<int> nAskedSinceStop { 0 };
     // The stop comes while 5 KB is measured; the probe goes on once the console has asked twice
     // since, so the request has reached the sweep by then.
-    m_probes.m_onLatency = [&](std::uint32_t size) {
+    m_probes.m_onLatency = [&](std::uint64_t size) {
         if (size != 5 * 1024)
             return;
         bStop = true;
@@ -160,6 +160,17 @@ TEST_F(MemorySweepConsoleTest, OnATerminalTheProgressLineIsRedrawnAroundEachRow)
     EXPECT_EQ(err.substr(err.size() - end.size()), end);
 }
 
+TEST_F(MemorySweepConsoleTest, WithoutReportedCachesItRunsToTheCapOfTheSystemCheck)
+{
+    m_probes.m_nL1KB = 0;
+    m_probes.m_qwMemoryBytes = 64ull << 20;
+    ASSERT_EQ(Run(), 0);
+    const std::string out = m_out.str();
+    EXPECT_NE(out.find("# L1D none, L2 none, L3 none; "), std::string::npos) << out;
+    EXPECT_NE(out.find("; 45 sizes from 4 KB to 8 MB; "), std::string::npos) << "an eighth of 64 MB";
+    EXPECT_EQ(m_probes.Calls().back(), "bandwidth 8192 128");
+}
+
 TEST_F(MemorySweepConsoleTest, AFileThatCannotBeWrittenEndsBeforeAnythingIsMeasured)
 {
     const std::string missing = (m_folder.Path() / "missing" / "points").string();
@@ -190,7 +201,7 @@ TEST_F(MemorySweepConsoleTest, TheResultDocumentHoldsThePointsInItsDocumentedFor
 
     const nlohmann::json& sweep = document["memory_sweep"];
     EXPECT_EQ(sweep["points_per_octave"], 4);
-    EXPECT_EQ(sweep["cap_kb"], 1 << 20);
+    EXPECT_EQ(sweep["cap_kb"], 256 * 1024) << "16 GB of memory: the fixed bound";
     EXPECT_EQ(sweep["planned_sizes"], 13);
     EXPECT_EQ(sweep["stopped"], false);
     ASSERT_EQ(sweep["points"].size(), 13u);

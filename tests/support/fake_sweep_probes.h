@@ -23,10 +23,11 @@ public:
     std::uint32_t m_dwFeatures = kFeatureTsc | kFeatureMmx;
     int m_nSse = 1;
     float m_fClockMHz = 2000.0f;
-    std::function<void(std::uint32_t size)> m_onLatency;
+    std::uint64_t m_qwMemoryBytes = 16ull << 30; // the probe sizes' cap is then 256 MB
+    std::function<void(std::uint64_t size)> m_onLatency;
 
-    static float Latency(std::uint32_t size) { return 4.0f + 2.0f * static_cast<float>(Octaves(size)); }
-    static float Bandwidth(std::uint32_t size, int widthBits)
+    static float Latency(std::uint64_t size) { return 4.0f + 2.0f * static_cast<float>(Octaves(size)); }
+    static float Bandwidth(std::uint64_t size, int widthBits)
     {
         return 1000.0f * static_cast<float>(widthBits) - 100.0f * static_cast<float>(Octaves(size));
     }
@@ -52,7 +53,8 @@ public:
     }
     void DetectMultiplier(CSystemInfo&) override { Log("ratio"); }
     int IsSseEnabled(const CSystemInfo&) override { return m_nSse; }
-    float MeasureLatency(std::uint32_t size, int bUseTsc, float clockMHz) override
+    std::uint64_t PhysicalMemoryBytes() override { return m_qwMemoryBytes; }
+    float MeasureLatency(std::uint64_t size, int bUseTsc, float clockMHz) override
     {
         Log("latency " + std::to_string(size / 1024) + " " + std::to_string(bUseTsc) + " "
             + std::to_string(static_cast<int>(clockMHz)));
@@ -60,14 +62,14 @@ public:
             m_onLatency(size);
         return Latency(size);
     }
-    float MeasureBandwidth(std::uint32_t size, int widthBits) override
+    float MeasureBandwidth(std::uint64_t size, int widthBits) override
     {
         Log("bandwidth " + std::to_string(size / 1024) + " " + std::to_string(widthBits));
         return Bandwidth(size, widthBits);
     }
 
 private:
-    static double Octaves(std::uint32_t size) { return std::log2(static_cast<double>(size) / 4096.0); }
+    static double Octaves(std::uint64_t size) { return std::log2(static_cast<double>(size) / 4096.0); }
     void Log(std::string call)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);

@@ -218,7 +218,7 @@ protected:
     // The probe of 5 KB waits until the test lets it go on.
     void HoldAt5KB()
     {
-        m_probes.m_onLatency = [this](std::uint32_t size) {
+        m_probes.m_onLatency = [this](std::uint64_t size) {
             if (size == 5 * KB) {
                 m_entered.Release();
                 m_release.Wait(20000);
