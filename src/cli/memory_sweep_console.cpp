@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/memory_sweep_text.h"
+#include "app/run_description.h"
 #include "app/system_check_probes.h"
 #include "cli/console_notify.h"
 #include "cli/console_progress.h"
@@ -100,7 +101,7 @@ std::string SweepConditionsLine(const MemorySweepSetup& setup, const std::vector
     line += (setup.sysInfo.m_dwFeatures & kFeatureTsc)
         ? FormatText("latency by time-stamp counter at %.1f MHz", static_cast<double>(setup.fClockMHz))
         : FormatText("latency by timer method %d at %.1f MHz", timerMethod, static_cast<double>(setup.fClockMHz));
-    line += FormatText("; bandwidth by timer method %d; ", timerMethod);
+    line += FormatText("; bandwidth by timer method %d (%s); ", timerMethod, TimerClockSource(timerMethod));
     if (sizes.empty())
         line += "no size within the cap";
     else

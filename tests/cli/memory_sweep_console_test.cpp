@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/memory_sweep_text.h"
+#include "app/run_description.h"
 #include "cli/cli_runner.h"
 #include "support/fake_sweep_probes.h"
 #include "support/json_schema_check.h"
@@ -64,8 +65,8 @@ TEST_F(MemorySweepConsoleTest, TableOnStandardOutputProgressOnStandardError)
     ASSERT_EQ(Run(), 0);
     EXPECT_EQ(m_out.str(),
         "# L1D 16 KB, L2 none, L3 none; latency by time-stamp counter at 2000.0 MHz; bandwidth by timer method "
-            + std::to_string(CIntervalTimer().GetMethod())
-            + "; 13 sizes from 4 KB to 32 KB; Debug build\n"
+            + std::to_string(CIntervalTimer().GetMethod()) + " (" + TimerClockSource(CIntervalTimer().GetMethod())
+            + "); 13 sizes from 4 KB to 32 KB; Debug build\n"
               "      size  latency clk  latency ns  bandwidth MiB/s\n"
               "      4 KB         4.00        2.00         128000.0\n"
               "      5 KB         4.64        2.32         127967.8\n"
