@@ -12,8 +12,11 @@
 #include "cli/compare_command.h"
 #include "cli/console_user_interaction.h"
 #include "cli/cpuid_dump_report.h"
+#include "cli/memory_sweep_console.h"
 #include "platform/console.h"
 #include "platform/crash_report.h"
+#include "platform/environment_facts.h"
+#include "timing/interval_timer.h"
 
 namespace ravelin {
 namespace {
@@ -55,6 +58,14 @@ int CliMain(int argc, char** argv)
 
     if (options.cpuidDump)
         return Ended(PrintCpuidDumpReport(*options.cpuidDump));
+    if (options.bSweep) {
+        PinThreadLocale();
+        if (options.timerMethod)
+            CIntervalTimer().SetMethod(*options.timerMethod);
+        return Ended(RunMemorySweepOnConsole(
+            { options.csv, options.json, RAVELIN_BUILD_TYPE, SystemEnvironmentFacts().LoadAverage() },
+            options.progress));
+    }
 
     // A document that cannot be written is a bad option: found before anything is measured.
     if (options.json && *options.json != "-" && !std::ofstream(*options.json)) {

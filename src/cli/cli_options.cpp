@@ -121,13 +121,15 @@ constexpr CliOption kOptions[] = {
     { "psy", 'p', nullptr, "psycho-acoustic model on", Switch<&CliOptions::bPsy> },
     { "cpus", 'c', "LIST", "processors the encoder may use, 1 to the system's count (default all); a list (1,2,4,8) or range (1-16) measures each count and prints the scaling", Cpus },
     { "repeat", 0, "K", "measure each condition K times (default 1); the log shows the median, standard error the minimum, median, maximum and spread", Repeat },
-    { "json", 0, "FILE", "write the run as a JSON result document (- for standard output; the log then goes to standard error)", FilePath<&CliOptions::json> },
+    { "json", 0, "FILE", "write the run, or the --sweep, as a JSON result document (- for standard output; the log then goes to standard error)", FilePath<&CliOptions::json> },
     { "loop", 0, nullptr, "endurance run until Ctrl-C, then verify the output", Switch<&CliOptions::bLoop> },
     { "library", 'l', "PATH", "bind this encoder library instead of the one found at start-up", FilePath<&CliOptions::library> },
     { "timer-method", 0, "0..3", "timer method: 0 performance counter, 1 multimedia timer, 2 tick count, 3 process clock", TimerMethod },
     { "report", 0, nullptr, "print the system report only", Switch<&CliOptions::bReport> },
     { "no-system-check", 0, nullptr, "identify the processor, but measure neither its clock nor the caches and memory (the report then shows no clock and no cache or memory figures)", Switch<&CliOptions::bNoSystemCheck> },
     { "cpuid-dump", 0, "FILE", "identify the processor of a recorded 'cpuid -1 -r' dump and print its lines of the report, measuring nothing", FilePath<&CliOptions::cpuidDump> },
+    { "sweep", 0, nullptr, "measure latency and read bandwidth from 4 KB to twice the largest cache, four sizes per octave, and print them as a table instead of benchmarking (needs no encoder library)", Switch<&CliOptions::bSweep> },
+    { "csv", 0, "FILE", "with --sweep: also write the points to FILE", FilePath<&CliOptions::csv> },
     { "quiet", 'q', nullptr, "show no progress", Progress<ProgressDisplay::Never> },
     { "progress", 0, nullptr, "show progress also when standard error is not a terminal, one line per step", Progress<ProgressDisplay::Always> },
     { "help", 'h', nullptr, "show this text", Switch<&CliOptions::bHelp> },
@@ -265,6 +267,19 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
         return Error("--report prints the report only; it cannot be combined with --repeat");
     if (options.bLoop && options.repeat.value_or(1) > 1)
         return Error("--loop runs until Ctrl-C; it cannot be combined with --repeat");
+    if (options.csv && !options.bSweep)
+        return Error("--csv writes the points of --sweep; give --sweep too");
+    if (options.bSweep) {
+        const std::pair<bool, const char*> others[] = { { options.bAll, "--all" },
+            { options.units.has_value(), "--units" }, { options.bPsy, "--psy" }, { options.cpus.has_value(), "--cpus" },
+            { options.bLoop, "--loop" }, { options.library.has_value(), "--library" }, { options.bReport, "--report" },
+            { options.cpuidDump.has_value(), "--cpuid-dump" }, { options.repeat.has_value(), "--repeat" },
+            { options.bNoSystemCheck, "--no-system-check" } };
+        for (const auto& [given, name] : others)
+            if (given)
+                return Error(
+                    std::string("--sweep measures the memory hierarchy only; it cannot be combined with ") + name);
+    }
     const char* const conflictsWithAll[] = { "--loop", "--units", "--psy", "--cpus" };
     const bool given[] = { options.bLoop, options.units.has_value(), options.bPsy, options.cpus.has_value() };
     for (std::size_t k = 0; k < 4; ++k) {

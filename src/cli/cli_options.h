@@ -31,6 +31,8 @@ struct CliOptions {
     std::optional<int> timerMethod;
     std::optional<std::string> cpuidDump; // identify a recorded dump instead of measuring
     ProgressDisplay progress = ProgressDisplay::OnTerminal;
+    bool bSweep = false; // the memory sweep instead of the benchmark
+    std::optional<std::string> csv; // where --sweep also writes its points
 
     bool operator==(const CliOptions&) const = default;
 };

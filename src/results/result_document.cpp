@@ -152,6 +152,17 @@ Json ScalingJson(const ScalingRow& row)
         { "efficiency", optional(row.efficiency) } };
 }
 
+Json SweepJson(const SweepRecord& sweep)
+{
+    Json points = Json::array();
+    for (const SweepPointRecord& point : sweep.points)
+        points.push_back({ { "size_kb", point.nSizeKB }, { "latency_clk", Measured(point.dLatencyClk) },
+            { "latency_ns", Measured(point.dLatencyNs) }, { "bandwidth_mb_per_s", Measured(point.dBandwidthMBs) } });
+    return { { "points_per_octave", sweep.nPointsPerOctave }, { "cap_kb", sweep.qwCapKB },
+        { "planned_sizes", sweep.nPlannedSizes },
+        { "stopped", sweep.points.size() < static_cast<std::size_t>(sweep.nPlannedSizes) }, { "points", points } };
+}
+
 } // namespace
 
 std::string ClockUnitText(ClockMethod method)
@@ -170,12 +181,14 @@ std::string ResultDocumentText(const RunRecord& record)
     Json scaling = Json::array();
     for (const ScalingRow& row : record.scaling)
         scaling.push_back(ScalingJson(row));
-    const Json document = { { "format", kResultFormat }, { "format_version", kResultFormatVersion },
+    Json document = { { "format", kResultFormat }, { "format_version", kResultFormatVersion },
         { "program", ProgramJson(record.program) }, { "system", SystemJson(record.system) },
         { "environment", EnvironmentJson(record.environment) }, { "library", LibraryJson(record.library) },
         { "run", { { "repeat", record.nRepeat }, { "pause_ms", record.nPauseMilliseconds } } },
         { "conditions", conditions }, { "scaling", scaling },
         { "noise", { { "noisy", record.noise.IsNoisy() }, { "reasons", record.noise.reasons } } } };
+    if (record.sweep)
+        document["memory_sweep"] = SweepJson(*record.sweep);
     // Texts that are not UTF-8 (a library's version text) are replaced rather than refused.
     return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }

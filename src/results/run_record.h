@@ -107,6 +107,21 @@ struct LibraryRecord {
 // A figure kept as float, as the double it reads as: 4.1f becomes 4.1, not 4.099999904632568.
 double FigureValue(float value);
 
+// One buffer size of a memory sweep (ravelin-cli --sweep); 0 where a probe failed.
+struct SweepPointRecord {
+    int nSizeKB = 0;
+    double dLatencyClk = 0.0;
+    double dLatencyNs = 0.0;
+    double dBandwidthMBs = 0.0; // MB of 2^20 bytes per second, with the widest loads supported
+};
+
+struct SweepRecord {
+    int nPointsPerOctave = 0;
+    std::uint64_t qwCapKB = 0; // the largest size the machine allowed
+    int nPlannedSizes = 0;
+    std::vector<SweepPointRecord> points; // fewer than planned after a stop
+};
+
 struct RunRecord {
     ProgramRecord program;
     SystemRecord system;
@@ -117,6 +132,7 @@ struct RunRecord {
     std::vector<ConditionResult> conditions;
     std::vector<ScalingRow> scaling;
     NoiseAssessment noise;
+    std::optional<SweepRecord> sweep; // a sweep's document only
 };
 
 } // namespace ravelin

@@ -51,6 +51,21 @@ enum StringId : int {
     kStrPreviousLibraryKept = 145,
     kStrNoLibraryBound = 146,
     kStrBackgroundHint = 147, // tooltip of the main dialog's background: the context menu and F1
+    // The memory chart and the console's memory sweep.
+    kStrMemoryChartMenu = 200, // the context menu entry of the memory chart
+    kStrMemoryChartTitle = 201,
+    kStrSweepSizeAxis = 202,
+    kStrSweepLatencyAxis = 203,
+    kStrSweepBandwidthAxis = 204,
+    kStrSweepLatencySeries = 205,
+    kStrSweepBandwidthSeries = 206,
+    kStrSweepMeasuring = 207, // "%s" the size, then "%d" the size's number and "%d" the count
+    kStrSweepDone = 208, // "%d" the number of sizes measured
+    kStrSweepStopped = 209, // "%d" sizes measured, "%d" sizes planned
+    kStrSweepSavePng = 210,
+    kStrSweepSaveCsv = 211,
+    kStrSweepClose = 212,
+    kStrSweepSaveFailed = 213, // "%s" the file
     // The framework's message for a number outside its range: "%d" the lowest, "%d" the highest.
     kStrIntegerRange = 0xF113,
 };

@@ -19,6 +19,7 @@
 #include <QToolTip>
 
 #include "app/bench_app.h"
+#include "app/system_check_probes.h"
 #include "text/format_text.h"
 #include "text/strings.h"
 #include "bench/bench_run_controller.h"
@@ -31,6 +32,7 @@
 #include "ui/bench_dlg_layout.h"
 #include "ui/bench_dlg_template.h"
 #include "ui/caption_progress_ctrl.h"
+#include "ui/memory_chart_wnd.h"
 
 namespace ravelin {
 
@@ -104,6 +106,7 @@ CBenchDlg::CBenchDlg(CBenchApp& app, QWidget* owner, BenchStarter starter)
     , m_app(app)
     , m_notify(this)
     , m_run(app.m_encoderLib, m_notify, std::move(starter))
+    , m_pSweepProbes(&SystemCheckProbes())
 {
     PinThreadLocale();
     m_built.Build(*this, BenchDlgTemplate(ProcessLanguage()), MakeBenchDlgControl, DialogSizing::TemplateIsMinimum);
@@ -446,6 +449,10 @@ std::unique_ptr<QMenu> CBenchDlg::CreateContextMenu()
         about->setShortcut(QKeySequence(Qt::Key_F1));
         connect(about, &QAction::triggered, this, [this] { OnSysCommand(kSysCommandAbout); });
     }
+    // A sweep during a run would measure the encoder's traffic as well.
+    QAction* chart = menu->addAction(QString::fromStdString(LoadString(kStrMemoryChartMenu)));
+    chart->setEnabled(!m_run.IsRunActive());
+    connect(chart, &QAction::triggered, this, [this] { RunMemoryChart(m_app, *m_pSweepProbes, this); });
     return menu;
 }
 

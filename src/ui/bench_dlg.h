@@ -22,6 +22,7 @@ namespace ravelin {
 
 class CBenchApp;
 class CCaptionProgressCtrl;
+class ISystemCheckProbes;
 
 // The main window: system information, the test settings, the log, and the runs of "Test" and
 // "Test ALL" on a worker thread. The fields record is the one the system report fills.
@@ -66,11 +67,14 @@ public:
     // Enter in "Use CPU": checks the number there and keeps it, or shows the validation message.
     void OnUseCpuEnter();
     void OnSysCommand(int command);
-    // The context menu that stands in for the system menu's about entry (F1 opens it too).
+    // The context menu that stands in for the system menu's about entry (F1 opens it too); the
+    // memory chart beside it.
     std::unique_ptr<QMenu> CreateContextMenu();
     // The hint shown over the dialog's background that the context menu is there; empty over
     // a control of its own.
     QString BackgroundToolTip(QPoint position) const;
+    // The probes the memory chart measures with; the machine's own by default.
+    void SetSweepProbes(ISystemCheckProbes& probes) { m_pSweepProbes = &probes; }
 
     const CBuiltDialog& Built() const { return m_built; }
     CCaptionProgressCtrl& Progress() const { return *m_pProgress; }
@@ -109,6 +113,7 @@ private:
     CQtBenchNotify m_notify;
     // After the notifier, which it sends the run's notices to.
     CBenchRunController m_run;
+    ISystemCheckProbes* m_pSweepProbes;
 };
 
 } // namespace ravelin

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <random>
+#include <memory>
 
 #include "text/strings.h"
 #include "bench/result_text.h"
+#include "support/comma_locale.h"
 
 namespace ravelin {
 namespace {
@@ -21,30 +19,18 @@ protected:
     {
         SetProcessLanguageForTesting(Language::English);
         PinThreadLocale();
-        for (const char* name : { "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8" })
-            if (std::setlocale(LC_ALL, name) != nullptr)
-                return;
-        // None installed: build one for this test from the system's locale sources.
-        m_dir = std::filesystem::temp_directory_path() / ("ravelin_locale_" + std::to_string(std::random_device {}()));
-        std::filesystem::create_directories(m_dir);
-        const std::string command
-            = "localedef -i de_DE -f UTF-8 '" + (m_dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-        [[maybe_unused]] const int status = std::system(command.c_str());
-        setenv("LOCPATH", m_dir.c_str(), 1);
-        if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
+        m_pLocale = std::make_unique<testing::CommaLocale>();
+        if (!m_pLocale->IsActive())
             GTEST_SKIP() << "no locale with a decimal comma can be had on this machine";
     }
     void TearDown() override
     {
-        std::setlocale(LC_ALL, "C");
-        unsetenv("LOCPATH");
-        if (!m_dir.empty())
-            std::filesystem::remove_all(m_dir);
+        m_pLocale.reset();
         SetProcessLanguageForTesting(LanguageFromEnvironment());
         PinThreadLocale();
     }
 
-    std::filesystem::path m_dir;
+    std::unique_ptr<testing::CommaLocale> m_pLocale;
 };
 
 TEST_F(CommaLocaleTest, NumbersKeepTheirDecimalPoint)

@@ -17,6 +17,12 @@ const std::map<std::string, std::string> kSampleValues = {
     { "cpuid-dump", "dump.txt" },
     { "repeat", "3" },
     { "json", "out.json" },
+    { "csv", "points.csv" },
+};
+
+// The option an option is given with, where it means nothing alone.
+const std::map<std::string, std::string> kCompanions = {
+    { "csv", "--sweep" },
 };
 
 CliOptions Parsed(const std::vector<std::string>& arguments)
@@ -53,8 +59,14 @@ TEST(CliOptions, EverySpellingOfAnOptionMeansTheSame)
             if (option.cShort != 0)
                 spellings.push_back({ std::string("-") + option.cShort });
         }
+        CliOptions without;
+        if (kCompanions.contains(option.szName)) {
+            for (auto& spelling : spellings)
+                spelling.insert(spelling.begin(), kCompanions.at(option.szName));
+            without = Parsed({ kCompanions.at(option.szName) });
+        }
         const CliOptions first = Parsed(spellings.front());
-        EXPECT_FALSE(first == CliOptions {}) << "the option changes nothing";
+        EXPECT_FALSE(first == without) << "the option changes nothing";
         for (const auto& spelling : spellings)
             EXPECT_TRUE(Parsed(spelling) == first) << spelling.front();
     }

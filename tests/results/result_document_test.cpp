@@ -177,6 +177,24 @@ TEST(ResultDocumentTest, FiguresKeepTheirUnitsAndUnmeasuredOnesAreNull)
     EXPECT_NE(empty["system"]["clock"]["clk_unit"].get<std::string>().find("core clocks"), std::string::npos);
 }
 
+TEST(ResultDocumentTest, ASweepsPointsFollowTheSchemaWithFailedProbesAsNull)
+{
+    RunRecord record = EmptyRecord();
+    EXPECT_FALSE(Document(record).contains("memory_sweep")) << "a run's document has none";
+    record.sweep = SweepRecord { 4, 262144, 3, { { 4, 4.5, 1.7, 150000.0 }, { 5, 0.0, 0.0, 148000.5 } } };
+    const Json document = Document(record);
+    const std::vector<std::string> violations = JsonSchemaCheck::ResultFormat().Violations(document);
+    EXPECT_TRUE(violations.empty()) << ::testing::PrintToString(violations);
+    const Json& sweep = document["memory_sweep"];
+    EXPECT_EQ(sweep["cap_kb"], 262144);
+    EXPECT_EQ(sweep["stopped"], true) << "two of three sizes";
+    EXPECT_EQ(sweep["points"][0],
+        Json({ { "size_kb", 4 }, { "latency_clk", 4.5 }, { "latency_ns", 1.7 }, { "bandwidth_mb_per_s", 150000.0 } }));
+    EXPECT_EQ(sweep["points"][1]["latency_clk"], nullptr);
+    EXPECT_EQ(sweep["points"][1]["latency_ns"], nullptr);
+    EXPECT_EQ(sweep["points"][1]["bandwidth_mb_per_s"], 148000.5);
+}
+
 TEST(ResultDocumentTest, ADocumentComparedWithItselfGivesRatiosOfOne)
 {
     const ResultReadOutcome read = ReadResultSummary(ResultDocumentText(FullRecord()));

@@ -697,7 +697,7 @@ TEST_F(BenchDlgTest, ContextMenuF1AndABackgroundHintOpenTheAboutBox)
 {
     auto dialog = Open();
     const std::unique_ptr<QMenu> menu = dialog->CreateContextMenu();
-    ASSERT_EQ(menu->actions().size(), 1);
+    ASSERT_EQ(menu->actions().size(), 2) << "About, and the memory chart beside it";
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("About Ravelin (&A)..."));
     EXPECT_EQ(menu->actions()[0]->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(menu->font(), dialog->font());
@@ -737,6 +737,18 @@ TEST_F(BenchDlgTest, ContextMenuF1AndABackgroundHintOpenTheAboutBox)
     EXPECT_EQ(dialog->BackgroundToolTip(group->geometry().topLeft() + QPoint(3, group->height() - 3)), hint);
     for (int id : { IDC_TEST, IDC_LOG, IDC_OS, IDC_MMX })
         EXPECT_EQ(dialog->BackgroundToolTip(dialog->Built().Control(id)->geometry().center()), QString()) << id;
+}
+
+TEST_F(BenchDlgTest, TheMemoryChartIsNotOfferedWhileARunMeasures)
+{
+    Bind();
+    auto dialog = Open();
+    EXPECT_TRUE(dialog->CreateContextMenu()->actions()[1]->isEnabled());
+    Click(*dialog, IDC_TEST);
+    EXPECT_FALSE(dialog->CreateContextMenu()->actions()[1]->isEnabled());
+    worker.OpenGate();
+    ASSERT_TRUE(WaitForRunEnd(*dialog));
+    EXPECT_TRUE(dialog->CreateContextMenu()->actions()[1]->isEnabled());
 }
 
 TEST_F(BenchDlgTest, TestAllThroughTheRealRunnerLandsEveryLineInOrder)

@@ -1,6 +1,7 @@
 // Draws the real main dialog after a short run with the fast test library, once per language,
 // widened until the log's lines and the fields' texts show whole, and the caption of its progress bar over an
-// empty, a half-full and a full bar; writes the pictures for the README: ravelin-screenshots DIR
+// empty, a half-full and a full bar; writes the pictures for the README: ravelin-screenshots DIR [SWEEP.csv]
+// With a recorded sweep (ravelin-cli --sweep --csv FILE) it also draws the memory chart of it.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -15,10 +16,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/bench_app.h"
+#include "app/memory_sweep_text.h"
 #include "bench/result_text.h"
 #include "cpu/clock_measure.h"
 #include "cpu/processor_identification.h"
@@ -27,6 +31,7 @@
 #include "ui/bench_dlg.h"
 #include "ui/bench_dlg_template.h"
 #include "ui/caption_progress_ctrl.h"
+#include "ui/memory_chart_wnd.h"
 
 namespace {
 
@@ -166,15 +171,42 @@ QImage SideBySide(const QImage& left, const QImage& right)
     return both;
 }
 
+bool DrawMemoryChart(Language language, const RecordedSweep& sweep, const QString& path)
+{
+    SetProcessLanguageForTesting(language);
+    CMemoryChartWnd window(sweep.caches, sweep.fClockMHz, nullptr);
+    window.ShowRecorded(sweep.points);
+    window.show();
+    QCoreApplication::processEvents();
+    if (window.SaveChartPng(path))
+        return true;
+    std::fprintf(stderr, "ravelin-screenshots: cannot write %s\n", qPrintable(path));
+    return false;
+}
+
+std::optional<RecordedSweep> ReadSweep(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::optional<RecordedSweep> sweep = ParseMemorySweepCsv(text.str());
+    if (!file || !sweep)
+        std::fprintf(stderr, "ravelin-screenshots: %s is no recorded sweep\n", path);
+    return sweep;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: ravelin-screenshots DIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: ravelin-screenshots DIR [SWEEP.csv]\n");
         return 2;
     }
+    std::optional<RecordedSweep> sweep;
+    if (argc == 3 && !(sweep = ReadSweep(argv[2])))
+        return 2;
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     if (!QDir().mkpath(folder.path())) {
         std::fprintf(stderr, "ravelin-screenshots: cannot create %s\n", argv[1]);
@@ -188,8 +220,12 @@ int main(int argc, char** argv)
     if (!DrawAfterRun(Language::English, clockMHz, sysInfo, english)
         || !DrawAfterRun(Language::Japanese, clockMHz, sysInfo, japanese))
         return 1;
-    const bool bSaved = Save(english.dialog, folder.filePath("main_dialog_en.png"))
+    bool bSaved = Save(english.dialog, folder.filePath("main_dialog_en.png"))
         && Save(japanese.dialog, folder.filePath("main_dialog_ja.png"))
         && Save(SideBySide(english.captions, japanese.captions), folder.filePath("progress_caption.png"));
+    if (sweep) {
+        bSaved = DrawMemoryChart(Language::English, *sweep, folder.filePath("memory_chart_en.png")) && bSaved;
+        bSaved = DrawMemoryChart(Language::Japanese, *sweep, folder.filePath("memory_chart_ja.png")) && bSaved;
+    }
     return bSaved ? 0 : 1;
 }

@@ -1,0 +1,126 @@
+#include "app/memory_sweep_text.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include "text/format_text.h"
+#include "text/strings.h"
+
+namespace ravelin {
+namespace {
+
+constexpr const char* kCsvHeader = "size_kb,latency_clk,latency_ns,bandwidth_mib_s";
+
+std::string ScaledText(std::uint64_t bytes, std::uint64_t unit, const char* name)
+{
+    if (bytes % unit == 0)
+        return FormatText("%llu %s", static_cast<unsigned long long>(bytes / unit), name);
+    return FormatText("%.2f %s", static_cast<double>(bytes) / static_cast<double>(unit), name);
+}
+
+// strtod and strtol in the C locale, the whole field or nothing.
+std::optional<double> ParseNumber(const std::string& field)
+{
+    const CClassicFormatLocale classic;
+    if (field.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(field.c_str(), &end);
+    if (end != field.c_str() + field.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> ParseKey(const std::string& line, const std::string& key)
+{
+    const std::size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos)
+        return std::nullopt;
+    const std::size_t start = at + key.size() + 2;
+    const std::size_t end = line.find(' ', start);
+    const std::optional<double> value
+        = ParseNumber(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (!value || *value < 0)
+        return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+} // namespace
+
+std::string SweepSizeText(std::uint64_t bytes)
+{
+    constexpr std::uint64_t kMB = 1024 * 1024;
+    if (bytes >= 1024 * kMB)
+        return ScaledText(bytes, 1024 * kMB, "GB");
+    if (bytes >= kMB)
+        return ScaledText(bytes, kMB, "MB");
+    return ScaledText(bytes, 1024, "KB");
+}
+
+std::string SweepMeasuringText(std::size_t index, std::size_t count, std::uint32_t size)
+{
+    return FormatText(LoadString(kStrSweepMeasuring).c_str(), SweepSizeText(size).c_str(), static_cast<int>(index + 1),
+        static_cast<int>(count));
+}
+
+std::string SweepEndText(std::size_t measured, std::size_t count)
+{
+    if (measured >= count)
+        return FormatText(LoadString(kStrSweepDone).c_str(), static_cast<int>(measured));
+    return FormatText(LoadString(kStrSweepStopped).c_str(), static_cast<int>(measured), static_cast<int>(count));
+}
+
+std::string MemorySweepCsv(const RecordedSweep& sweep)
+{
+    std::string text = FormatText("# L1D_KB=%d L2_KB=%d L3_KB=%d clock_MHz=%.1f\n", sweep.caches.nL1DataKB,
+        sweep.caches.nL2KB, sweep.caches.nL3KB, static_cast<double>(sweep.fClockMHz));
+    text.append(kCsvHeader).append("\n");
+    for (const MemorySweepPoint& point : sweep.points)
+        text += FormatText("%u,%.2f,%.3f,%.1f\n", point.dwSize / 1024, static_cast<double>(point.fLatencyClocks),
+            static_cast<double>(point.fLatencyNs), static_cast<double>(point.fBandwidth));
+    return text;
+}
+
+std::optional<RecordedSweep> ParseMemorySweepCsv(const std::string& text)
+{
+    std::istringstream lines(text);
+    std::string line;
+    RecordedSweep sweep;
+    if (!std::getline(lines, line) || line.rfind("# ", 0) != 0)
+        return std::nullopt;
+    const std::optional<int> l1 = ParseKey(line, "L1D_KB");
+    const std::optional<int> l2 = ParseKey(line, "L2_KB");
+    const std::optional<int> l3 = ParseKey(line, "L3_KB");
+    if (!l1 || !l2 || !l3)
+        return std::nullopt;
+    sweep.caches = { *l1, *l2, *l3 };
+    const std::size_t clockAt = line.find(" clock_MHz=");
+    if (clockAt != std::string::npos)
+        sweep.fClockMHz = static_cast<float>(ParseNumber(line.substr(clockAt + 11)).value_or(0.0));
+    if (!std::getline(lines, line) || line != kCsvHeader)
+        return std::nullopt;
+    while (std::getline(lines, line)) {
+        if (line.empty())
+            continue;
+        double fields[4];
+        std::size_t start = 0;
+        for (int i = 0; i < 4; ++i) {
+            const std::size_t comma = line.find(',', start);
+            if ((i < 3) != (comma != std::string::npos))
+                return std::nullopt;
+            const std::optional<double> value
+                = ParseNumber(line.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+            if (!value || *value < 0)
+                return std::nullopt;
+            fields[i] = *value;
+            start = comma + 1;
+        }
+        if (fields[0] < 4 || fields[0] > 4194303)
+            return std::nullopt;
+        sweep.points.push_back({ static_cast<std::uint32_t>(fields[0]) * 1024, static_cast<float>(fields[1]),
+            static_cast<float>(fields[2]), static_cast<float>(fields[3]) });
+    }
+    return sweep;
+}
+
+} // namespace ravelin

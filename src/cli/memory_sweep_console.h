@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "app/memory_sweep.h"
+#include "cli/cli_options.h"
+#include "cli/system_check_console.h"
+#include "platform/environment_facts.h"
+
+namespace ravelin {
+
+// The table of a sweep on standard output: a line with the conditions, a header, then one row
+// per point as it is measured.
+std::string SweepConditionsLine(const MemorySweepSetup& setup, const std::vector<std::uint32_t>& sizes, int timerMethod,
+    const std::string& buildType);
+std::string SweepTableHeader();
+std::string SweepTableRow(const MemorySweepPoint& point);
+
+struct SweepConsoleRequest {
+    std::optional<std::string> csvPath; // also write the points there
+    std::optional<std::string> jsonPath; // also write the result document there; "-": to document
+    std::string buildType; // printed with the figures
+    std::optional<LoadAverages> loadAtStart; // for the result document
+};
+
+// Where a sweep on the console writes.
+struct SweepConsoleStreams {
+    std::ostream& table;
+    std::ostream& document; // the result document of --json -
+    std::ostream& errors;
+    std::ostream& progress;
+    bool bInPlace; // progress is one line redrawn in place
+};
+
+// ravelin-cli --sweep: identifies the processor, measures its clock, then runs the sweep on a
+// worker, one table row per size as it is measured. A stop request ends it between sizes; the
+// points measured so far are kept in the table and the files. 0 after a sweep, 2 when a file
+// cannot be written (checked before anything is measured).
+int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleRequest& request,
+    const SweepConsoleStreams& streams, const std::function<int()>& isStopRequested,
+    StopLine stopLine = StopLine::WrittenWhenSeen);
+
+// The same with the machine's probes and Ctrl-C as the stop request, with its "Wait" at once (a
+// second one ends the program at once): the table on standard output (standard error when the
+// document goes there), progress on standard error as display asks.
+int RunMemorySweepOnConsole(const SweepConsoleRequest& request, ProgressDisplay display);
+
+} // namespace ravelin

@@ -1,0 +1,123 @@
+#include "app/memory_sweep_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "support/comma_locale.h"
+#include "text/strings.h"
+
+namespace ravelin {
+namespace {
+
+TEST(MemorySweepText, SizesInKBMBAndGB)
+{
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        { 4096, "4 KB" },
+        { 5120, "5 KB" },
+        { 1023 * 1024, "1023 KB" },
+        { 1024 * 1024, "1 MB" },
+        { 1218 * 1024, "1.19 MB" },
+        { 491520ull * 1024, "480 MB" },
+        { 1ull << 30, "1 GB" },
+        { 3526975ull * 1024, "3.36 GB" },
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(SweepSizeText(bytes), text) << bytes;
+}
+
+TEST(MemorySweepText, ProgressAndEndInBothLanguages)
+{
+    SetProcessLanguageForTesting(Language::English);
+    EXPECT_EQ(SweepMeasuringText(16, 65, 64 * 1024), "Measuring 64 KB (17 / 65)");
+    EXPECT_EQ(SweepEndText(65, 65), "Done: 65 sizes measured");
+    EXPECT_EQ(SweepEndText(3, 65), "Stopped: 3 of 65 sizes measured");
+    SetProcessLanguageForTesting(Language::Japanese);
+    EXPECT_EQ(SweepMeasuringText(16, 65, 64 * 1024), "64 KB を計測中 (17 / 65)");
+    EXPECT_EQ(SweepEndText(65, 65), "完了: 65 サイズを計測しました");
+    EXPECT_EQ(SweepEndText(3, 65), "中止: 3 / 65 サイズを計測しました");
+    SetProcessLanguageForTesting(Language::English);
+}
+
+RecordedSweep Sample()
+{
+    RecordedSweep sweep;
+    sweep.caches = { 48, 2048, 491520 };
+    sweep.fClockMHz = 2600.0f;
+    sweep.points = { { 4096, 4.25f, 1.635f, 154838.4f }, { 1218 * 1024, 15.5f, 5.962f, 76639.2f },
+        { 256u << 20, 863.0f, 331.923f, 9787.8f } };
+    return sweep;
+}
+
+constexpr const char* kSampleCsv = "# L1D_KB=48 L2_KB=2048 L3_KB=491520 clock_MHz=2600.0\n"
+                                   "size_kb,latency_clk,latency_ns,bandwidth_mib_s\n"
+                                   "4,4.25,1.635,154838.4\n"
+                                   "1218,15.50,5.962,76639.2\n"
+                                   "262144,863.00,331.923,9787.8\n";
+
+TEST(MemorySweepCsv, WritesCachesClockAndOnePointPerLine)
+{
+    EXPECT_EQ(MemorySweepCsv(Sample()), kSampleCsv);
+}
+
+TEST(MemorySweepCsv, KeepsTheDecimalPointUnderACommaLocale)
+{
+    std::string text;
+    std::optional<RecordedSweep> read;
+    {
+        const testing::CommaLocale comma;
+        if (!comma.IsActive())
+            GTEST_SKIP() << "no locale with a decimal comma can be had on this machine";
+        char plain[16];
+        std::snprintf(plain, sizeof plain, "%.1f", 2.5);
+        ASSERT_STREQ(plain, "2,5") << "the locale in use writes a decimal comma";
+        text = MemorySweepCsv(Sample());
+        read = ParseMemorySweepCsv(text);
+    }
+    EXPECT_EQ(text, kSampleCsv);
+    ASSERT_TRUE(read);
+    EXPECT_FLOAT_EQ(read->points[0].fLatencyClocks, 4.25f);
+}
+
+TEST(MemorySweepCsv, ReadsBackWhatItWrote)
+{
+    const std::optional<RecordedSweep> read = ParseMemorySweepCsv(kSampleCsv);
+    ASSERT_TRUE(read);
+    const RecordedSweep sample = Sample();
+    EXPECT_EQ(read->caches, sample.caches);
+    EXPECT_FLOAT_EQ(read->fClockMHz, 2600.0f);
+    ASSERT_EQ(read->points.size(), sample.points.size());
+    for (std::size_t i = 0; i < sample.points.size(); ++i) {
+        EXPECT_EQ(read->points[i].dwSize, sample.points[i].dwSize) << i;
+        EXPECT_NEAR(read->points[i].fLatencyClocks, sample.points[i].fLatencyClocks, 0.005) << i;
+        EXPECT_NEAR(read->points[i].fLatencyNs, sample.points[i].fLatencyNs, 0.0005) << i;
+        EXPECT_NEAR(read->points[i].fBandwidth, sample.points[i].fBandwidth, 0.05) << i;
+    }
+}
+
+TEST(MemorySweepCsv, RefusesWhatIsNoSweep)
+{
+    const std::string header = "# L1D_KB=48 L2_KB=2048 L3_KB=0 clock_MHz=2600.0\n"
+                               "size_kb,latency_clk,latency_ns,bandwidth_mib_s\n";
+    const std::pair<const char*, std::string> cases[] = {
+        { "empty", "" },
+        { "no comment line", "size_kb,latency_clk,latency_ns,bandwidth_mib_s\n4,1,1,1\n" },
+        { "a cache missing", "# L1D_KB=48 L2_KB=2048 clock_MHz=1.0\nsize_kb,latency_clk,latency_ns,bandwidth_mib_s\n" },
+        { "another header", "# L1D_KB=48 L2_KB=2048 L3_KB=0\nsize,lat,ns,bw\n" },
+        { "three fields", header + "4,1.0,2.0\n" },
+        { "five fields", header + "4,1.0,2.0,3.0,4.0\n" },
+        { "not a number", header + "4,fast,2.0,3.0\n" },
+        { "a negative figure", header + "4,1.0,-2.0,3.0\n" },
+        { "a size below 4 KB", header + "2,1.0,2.0,3.0\n" },
+        { "a size the probes cannot take", header + "4194304,1.0,2.0,3.0\n" },
+    };
+    for (const auto& [name, text] : cases)
+        EXPECT_FALSE(ParseMemorySweepCsv(text)) << name;
+    const std::optional<RecordedSweep> noPoints = ParseMemorySweepCsv(header);
+    ASSERT_TRUE(noPoints) << "a sweep stopped before its first size";
+    EXPECT_TRUE(noPoints->points.empty());
+    EXPECT_EQ(noPoints->caches, (MemorySweepCaches { 48, 2048, 0 }));
+}
+
+} // namespace
+} // namespace ravelin

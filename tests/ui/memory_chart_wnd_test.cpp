@@ -1,0 +1,337 @@
+#include "ui/memory_chart_wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "app/bench_app.h"
+#include "app/memory_sweep_text.h"
+#include "platform/semaphore.h"
+#include "support/fake_sweep_probes.h"
+#include "support/fake_user_interaction.h"
+#include "support/scratch_folder.h"
+#include "text/strings.h"
+#include "ui/bench_dlg.h"
+
+namespace ravelin {
+namespace {
+
+using testing::FakeSweepProbes;
+
+constexpr std::uint32_t KB = 1024;
+
+bool PumpUntil(const std::function<bool()>& done)
+{
+    const QDeadlineTimer guard(20000);
+    while (!done()) {
+        if (guard.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+QList<QPointF> Expected(const std::vector<MemorySweepPoint>& points, bool bLatency)
+{
+    QList<QPointF> expected;
+    for (const MemorySweepPoint& point : points)
+        expected.append({ std::log2(static_cast<double>(point.dwSize)),
+            static_cast<double>(bLatency ? point.fLatencyNs : point.fBandwidth) });
+    return expected;
+}
+
+// A sweep of a processor with 32 KB L1, 1 MB L2 and 8 MB L3, as a file would hold it.
+const std::vector<MemorySweepPoint> kRecorded = {
+    { 4 * KB, 4.0f, 1.6f, 150000.0f },
+    { 16 * KB, 4.1f, 1.7f, 148000.0f },
+    { 256 * KB, 14.0f, 5.5f, 70000.0f },
+    { 4096 * KB, 90.0f, 35.0f, 30000.0f },
+    { 16384 * KB, 400.0f, 160.0f, 12000.0f },
+};
+
+struct LanguageCase {
+    Language language;
+    const char* title;
+    const char* sizeAxis;
+    const char* latencyAxis;
+    const char* bandwidthAxis;
+    const char* latencySeries;
+    const char* bandwidthSeries;
+    std::vector<const char*> buttons;
+    const char* done;
+    const char* menu;
+};
+
+const LanguageCase kLanguages[] = {
+    { Language::English, "Memory chart", "Buffer size", "Latency (ns)", "Read bandwidth (MiB/s)", "Latency",
+        "Read bandwidth", { "Stop", "Save PNG...", "Save CSV...", "Close" }, "Done: 5 sizes measured",
+        "Memory chart…" },
+    { Language::Japanese, "メモリグラフ", "バッファサイズ", "レイテンシ (ns)", "読み出し帯域幅 (MiB/s)", "レイテンシ",
+        "読み出し帯域幅", { "中止", "PNG保存...", "CSV保存...", "閉じる" }, "完了: 5 サイズを計測しました",
+        "メモリグラフ…" },
+};
+
+class MemoryChartWndTest : public ::testing::Test {
+protected:
+    void TearDown() override { SetProcessLanguageForTesting(Language::English); }
+    const testing::ScratchFolder m_folder { "ravelin_memory_chart_" };
+};
+
+TEST_F(MemoryChartWndTest, RecordedPointsFillTheSeriesAndTheMarkersSitAtTheCaches)
+{
+    for (const LanguageCase& c : kLanguages) {
+        SCOPED_TRACE(c.title);
+        SetProcessLanguageForTesting(c.language);
+        CMemoryChartWnd window({ 32, 1024, 8192 }, 2500.0f, nullptr);
+        window.ShowRecorded(kRecorded);
+        window.show();
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(window.LatencySeries()->points(), Expected(kRecorded, true));
+        EXPECT_EQ(window.BandwidthSeries()->points(), Expected(kRecorded, false));
+
+        const std::pair<const char*, double> markers[]
+            = { { "L1D 32 KB", 15.0 }, { "L2 1 MB", 20.0 }, { "L3 8 MB", 23.0 } };
+        ASSERT_EQ(window.CacheMarkers().size(), 3u);
+        ASSERT_EQ(window.CacheAxis()->categoriesLabels().size(), 3);
+        for (std::size_t i = 0; i < 3; ++i) {
+            const auto& [label, x] = markers[i];
+            const QList<QPointF> line = window.CacheMarkers()[i]->points();
+            ASSERT_EQ(line.size(), 2) << label;
+            EXPECT_DOUBLE_EQ(line[0].x(), x) << label;
+            EXPECT_DOUBLE_EQ(line[1].x(), x) << label;
+            EXPECT_LT(line[0].y(), 1.6) << "the marker spans every latency";
+            EXPECT_GT(line[1].y(), 160.0);
+            EXPECT_EQ(window.CacheAxis()->categoriesLabels()[static_cast<int>(i)], QString::fromUtf8(label));
+            EXPECT_DOUBLE_EQ(window.CacheAxis()->endValue(QString::fromUtf8(label)), x) << label;
+        }
+        EXPECT_EQ(window.SizeAxis()->categoriesLabels(),
+            QStringList({ "4 KB", "8 KB", "16 KB", "32 KB", "64 KB", "128 KB", "256 KB", "512 KB", "1 MB", "2 MB",
+                "4 MB", "8 MB", "16 MB" }));
+        EXPECT_DOUBLE_EQ(window.SizeAxis()->endValue(QStringLiteral("1 MB")), 20.0);
+
+        EXPECT_EQ(window.windowTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(window.SizeAxis()->titleText(), QString::fromUtf8(c.sizeAxis));
+        EXPECT_EQ(window.LatencySeries()->name(), QString::fromUtf8(c.latencySeries));
+        EXPECT_EQ(window.BandwidthSeries()->name(), QString::fromUtf8(c.bandwidthSeries));
+        QStringList valueAxes;
+        for (QAbstractAxis* axis : window.Chart()->axes(Qt::Vertical))
+            valueAxes << axis->titleText();
+        EXPECT_EQ(valueAxes, QStringList({ QString::fromUtf8(c.latencyAxis), QString::fromUtf8(c.bandwidthAxis) }));
+        const QPushButton* buttons[]
+            = { window.StopButton(), window.SavePngButton(), window.SaveCsvButton(), window.CloseButton() };
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(buttons[i]->text(), QString::fromUtf8(c.buttons[i]));
+        EXPECT_FALSE(window.StopButton()->isEnabled());
+        EXPECT_EQ(window.ProgressLabel()->text(), QString::fromUtf8(c.done));
+    }
+}
+
+TEST_F(MemoryChartWndTest, SavesTheWindowAsAPngAndThePointsAsCsv)
+{
+    SetProcessLanguageForTesting(Language::English);
+    CMemoryChartWnd window({ 32, 1024, 8192 }, 2500.0f, nullptr);
+    window.ShowRecorded(kRecorded);
+    window.show();
+    QCoreApplication::processEvents();
+
+    const QString png = QString::fromStdString((m_folder.Path() / "chart.png").string());
+    ASSERT_TRUE(window.SaveChartPng(png));
+    EXPECT_GT(QFileInfo(png).size(), 0);
+    const QImage image(png);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), window.size());
+    std::set<QRgb> colours;
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            colours.insert(image.pixel(x, y));
+    EXPECT_GT(colours.size(), 20u) << "a drawn chart, not a blank window";
+
+    const std::string csv = (m_folder.Path() / "points.csv").string();
+    ASSERT_TRUE(window.SaveCsv(QString::fromStdString(csv)));
+    std::ifstream file(csv);
+    std::ostringstream text;
+    text << file.rdbuf();
+    EXPECT_EQ(text.str(), MemorySweepCsv({ { 32, 1024, 8192 }, 2500.0f, kRecorded }));
+
+    EXPECT_FALSE(window.SaveChartPng(QString::fromStdString((m_folder.Path() / "none" / "chart.png").string())));
+    EXPECT_FALSE(window.SaveCsv(QString::fromStdString((m_folder.Path() / "none" / "points.csv").string())));
+}
+
+TEST_F(MemoryChartWndTest, MarkersFollowWhatTheProcessorReports)
+{
+    SetProcessLanguageForTesting(Language::English);
+    {
+        CMemoryChartWnd none({ 0, 0, 0 }, 2500.0f, nullptr);
+        none.ShowRecorded(kRecorded);
+        EXPECT_TRUE(none.CacheMarkers().empty());
+        EXPECT_TRUE(none.CacheAxis()->categoriesLabels().isEmpty());
+        EXPECT_EQ(none.SizeAxis()->categoriesLabels().back(), QStringLiteral("16 MB")) << "up to the last point";
+    }
+    {
+        CMemoryChartWnd shared({ 48, 1024, 1024 }, 2500.0f, nullptr);
+        shared.ShowRecorded(kRecorded);
+        ASSERT_EQ(shared.CacheMarkers().size(), 2u);
+        EXPECT_EQ(shared.CacheAxis()->categoriesLabels(), QStringList({ "L1D 48 KB", "L2/L3 1 MB" }));
+        EXPECT_DOUBLE_EQ(shared.CacheMarkers()[1]->points()[0].x(), 20.0);
+    }
+    {
+        // A cache beyond the last point still gets its marker: the size axis reaches it.
+        CMemoryChartWnd large({ 48, 2048, 491520 }, 2500.0f, nullptr);
+        large.ShowRecorded(kRecorded);
+        EXPECT_DOUBLE_EQ(large.CacheMarkers()[2]->points()[0].x(), std::log2(491520.0 * 1024));
+        EXPECT_GT(large.SizeAxis()->max(), std::log2(491520.0 * 1024));
+        EXPECT_EQ(large.SizeAxis()->categoriesLabels(),
+            QStringList({ "4 KB", "16 KB", "64 KB", "256 KB", "1 MB", "4 MB", "16 MB", "64 MB", "256 MB" }))
+            << "every second octave named when there are more than would fit";
+    }
+}
+
+class LiveSweepTest : public MemoryChartWndTest {
+protected:
+    void SetUp() override
+    {
+        SetProcessLanguageForTesting(Language::English);
+        m_probes.m_nL1KB = 16;
+        m_probes.m_nL2KB = 0;
+        m_probes.m_nL3KB = 0;
+        m_setup.sysInfo.m_nL1DataKB = 16;
+        m_setup.sysInfo.m_dwFeatures = kFeatureTsc | kFeatureMmx;
+        m_setup.fClockMHz = 2000.0f;
+        m_setup.qwCapBytes = 1ull << 30;
+    }
+    // The probe of 5 KB waits until the test lets it go on.
+    void HoldAt5KB()
+    {
+        m_probes.m_onLatency = [this](std::uint64_t size) {
+            if (size == 5 * KB) {
+                m_entered.Release();
+                m_release.Wait(20000);
+            }
+        };
+    }
+
+    FakeSweepProbes m_probes;
+    MemorySweepSetup m_setup;
+    CSemaphore m_entered { 0, 1 };
+    CSemaphore m_release { 0, 1 };
+};
+
+TEST_F(LiveSweepTest, DrawsThePointsAsTheyArrive)
+{
+    CMemoryChartWnd window(SweepCachesOf(m_setup.sysInfo), m_setup.fClockMHz, nullptr);
+    window.show();
+    HoldAt5KB();
+    window.StartSweep(std::make_unique<CMemorySweep>(m_probes, m_setup));
+    EXPECT_TRUE(window.IsSweepRunning());
+    EXPECT_TRUE(window.StopButton()->isEnabled());
+    EXPECT_DOUBLE_EQ(window.SizeAxis()->endValue(QStringLiteral("32 KB")), 15.0) << "the planned sizes from the start";
+
+    ASSERT_TRUE(m_entered.Wait(20000));
+    ASSERT_TRUE(PumpUntil([&] { return window.ProgressLabel()->text() == QStringLiteral("Measuring 5 KB (2 / 13)"); }));
+    EXPECT_EQ(window.LatencySeries()->points().size(), 1) << "4 KB is drawn while 5 KB is measured";
+    m_release.Release();
+    ASSERT_TRUE(PumpUntil([&] { return !window.IsSweepRunning(); }));
+
+    ASSERT_EQ(window.Points().size(), 13u);
+    EXPECT_EQ(window.LatencySeries()->points(), Expected(window.Points(), true));
+    EXPECT_EQ(window.BandwidthSeries()->points(), Expected(window.Points(), false));
+    EXPECT_FLOAT_EQ(window.Points()[12].fLatencyNs, FakeSweepProbes::Latency(32 * KB) / 2.0f);
+    EXPECT_EQ(window.ProgressLabel()->text(), QStringLiteral("Done: 13 sizes measured"));
+    EXPECT_FALSE(window.StopButton()->isEnabled());
+}
+
+TEST_F(LiveSweepTest, StopEndsAfterTheSizeBeingMeasuredAndKeepsItsPoints)
+{
+    CMemoryChartWnd window(SweepCachesOf(m_setup.sysInfo), m_setup.fClockMHz, nullptr);
+    window.show();
+    HoldAt5KB();
+    window.StartSweep(std::make_unique<CMemorySweep>(m_probes, m_setup));
+    ASSERT_TRUE(m_entered.Wait(20000));
+    window.StopButton()->click();
+    EXPECT_EQ(window.StopButton()->text(), QStringLiteral("Wait"));
+    EXPECT_FALSE(window.StopButton()->isEnabled());
+    m_release.Release();
+    ASSERT_TRUE(PumpUntil([&] { return !window.IsSweepRunning(); }));
+
+    ASSERT_EQ(window.Points().size(), 2u);
+    EXPECT_EQ(window.LatencySeries()->points(), Expected(window.Points(), true));
+    EXPECT_EQ(window.ProgressLabel()->text(), QStringLiteral("Stopped: 2 of 13 sizes measured"));
+    EXPECT_EQ(window.StopButton()->text(), QStringLiteral("Stop"));
+}
+
+TEST_F(LiveSweepTest, ClosingDuringTheSweepClosesOnceTheSizeBeingMeasuredIsDone)
+{
+    CMemoryChartWnd window(SweepCachesOf(m_setup.sysInfo), m_setup.fClockMHz, nullptr);
+    window.show();
+    HoldAt5KB();
+    window.StartSweep(std::make_unique<CMemorySweep>(m_probes, m_setup));
+    ASSERT_TRUE(m_entered.Wait(20000));
+    window.CloseButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isVisible()) << "still measuring";
+    EXPECT_EQ(window.StopButton()->text(), QStringLiteral("Wait"));
+    m_release.Release();
+    ASSERT_TRUE(PumpUntil([&] { return !window.isVisible(); }));
+    EXPECT_EQ(window.Points().size(), 2u);
+}
+
+// The main dialog's context menu: the chart beside About, measuring the processor of the
+// application record, and not while a run measures the encoder.
+TEST_F(MemoryChartWndTest, TheMainDialogsContextMenuOpensItBesideAbout)
+{
+    for (const LanguageCase& c : kLanguages) {
+        SCOPED_TRACE(c.title);
+        SetProcessLanguageForTesting(c.language);
+        testing::FakeUserInteraction user;
+        CBenchApp app { BenchAppServices { user } };
+        app.m_sysInfo.m_nL1DataKB = 16;
+        app.m_sysInfo.m_dwFeatures = kFeatureTsc;
+        app.m_fClockMHz = 2000.0f;
+        FakeSweepProbes probes;
+        CBenchDlg dialog(app, nullptr);
+        app.BuildSystemReport(dialog);
+        dialog.SetSweepProbes(probes);
+        dialog.InitDialog();
+        dialog.show();
+
+        const std::unique_ptr<QMenu> menu = dialog.CreateContextMenu();
+        ASSERT_EQ(menu->actions().size(), 2);
+        EXPECT_EQ(menu->actions()[1]->text(), QString::fromUtf8(c.menu));
+        EXPECT_TRUE(menu->actions()[1]->isEnabled());
+
+        std::size_t shownPoints = 0;
+        QTimer poll;
+        const QDeadlineTimer guard(20000);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* window = qobject_cast<CMemoryChartWnd*>(QApplication::activeModalWidget());
+            if (!window || (window->IsSweepRunning() && !guard.hasExpired()))
+                return;
+            shownPoints = window->Points().size();
+            poll.stop();
+            window->close();
+        });
+        poll.start(10);
+        menu->actions()[1]->trigger();
+        EXPECT_EQ(shownPoints, 13u) << "4 KB to twice the 16 KB L1";
+        EXPECT_EQ(probes.Calls().front(), "latency 4 1 2000");
+    }
+}
+
+} // namespace
+} // namespace ravelin
