@@ -2,7 +2,6 @@
 
 #include "platform/text_file.h"
 
-#include <fstream>
 #include <sstream>
 
 namespace ravelin {
