@@ -48,7 +48,8 @@ std::optional<std::string> CBenchApp::ReadInstallPath()
     ISettingsStore& settings = m_services.settings;
     if (!settings.Exists(kRegistryOrganisation, kRegistryApplication))
         return std::nullopt;
-    const std::optional<SettingValue> value = settings.Read(kRegistryOrganisation, kRegistryApplication, kRegistryValue);
+    const std::optional<SettingValue> value
+        = settings.Read(kRegistryOrganisation, kRegistryApplication, kRegistryValue);
     if (!value || value->kind != SettingValue::Kind::String)
         return std::nullopt;
     // The text and its terminator must fit the read buffer, or the read fails.
@@ -142,7 +143,8 @@ bool CBenchApp::InitInstance(IStartupFrontEnd& frontEnd, const BenchStartupOptio
         CIntervalTimer timer;
         timer.SetMethod(PerformanceCounter);
         timer.Calibrate();
-        const std::optional<int> chosen = options.timerMethod ? options.timerMethod : frontEnd.AskTimerMethod(timer.GetMethod());
+        const std::optional<int> chosen
+            = options.timerMethod ? options.timerMethod : frontEnd.AskTimerMethod(timer.GetMethod());
         if (chosen)
             timer.SetMethod(*chosen);
     }
@@ -155,4 +157,4 @@ bool CBenchApp::InitInstance(IStartupFrontEnd& frontEnd, const BenchStartupOptio
     return false;
 }
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -42,7 +42,12 @@ struct BenchAppServices {
 
 // The start-up candidates, in order, relative to the working directory.
 inline constexpr const char* kEncoderCandidates[] = {
-    "dll/Lumo2Bench.so", "Lumo2Bench.so", "Lumo3Bench.so", "LumoBench.so", "Bench.so", "lumo.so",
+    "dll/Lumo2Bench.so",
+    "Lumo2Bench.so",
+    "Lumo3Bench.so",
+    "LumoBench.so",
+    "Bench.so",
+    "lumo.so",
 };
 // An installed program's own library, relative to the folder of the program file: tried after
 // INSTPATH, before the user is asked.
@@ -119,4 +124,4 @@ private:
     int ChooseEncoderLibrary(RefusalNotice notice);
 };
 
-}  // namespace ravelin
+} // namespace ravelin

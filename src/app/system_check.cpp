@@ -4,8 +4,8 @@
 
 #include "app/bench_app.h"
 #include "cpu/cpu_features.h"
-#include "text/strings.h"
 #include "text/format_text.h"
+#include "text/strings.h"
 
 namespace ravelin {
 namespace {

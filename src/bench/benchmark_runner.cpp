@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "text/strings.h"
-#include "text/format_text.h"
 #include "bench/result_text.h"
 #include "bench/sound_source.h"
+#include "text/format_text.h"
+#include "text/strings.h"
 #include "timing/interval_timer.h"
 
 namespace ravelin {
@@ -80,7 +80,8 @@ void AppendVerification(const CEncoderLib& lib, const TestCondition& condition, 
     g_strResult += LoadString(kStrDurationPrefix);
     g_strResult += FormatDuration(total, kFractionalSeconds, kWithoutSpaces);
     g_strResult += " / ";
-    g_strResult += FormatText("%s %s", LoadString(kStrVerify).c_str(), LoadString(GetVerifyResult() == 1 ? kStrVerifyNoError : kStrVerifyError).c_str());
+    g_strResult += FormatText("%s %s", LoadString(kStrVerify).c_str(),
+        LoadString(GetVerifyResult() == 1 ? kStrVerifyNoError : kStrVerifyError).c_str());
 }
 
 struct WarmUpResult {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "text/strings.h"
 #include "text/format_text.h"
+#include "text/strings.h"
 
 namespace ravelin {
 

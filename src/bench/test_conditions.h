@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "bench/test_condition.h"
 #include "bench/dialog_fields.h"
+#include "bench/test_condition.h"
 
 namespace ravelin {
 

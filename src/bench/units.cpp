@@ -22,7 +22,7 @@ namespace {
 
 // The units whose flag is set in a record, the flag of each unit named by the table's member.
 template <typename Record, typename Flag>
-std::uint32_t UnitsSetIn(const Record& record, Flag Record::* UnitInfo::*flagOfUnit)
+std::uint32_t UnitsSetIn(const Record& record, Flag Record::*UnitInfo::*flagOfUnit)
 {
     std::uint32_t mask = 0;
     for (const UnitInfo& unit : kUnits)

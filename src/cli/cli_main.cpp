@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "app/bench_app.h"
-#include "text/strings.h"
 #include "cli/cli_front_end.h"
 #include "cli/cli_options.h"
 #include "cli/compare_command.h"
@@ -16,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/crash_report.h"
 #include "platform/environment_facts.h"
+#include "text/strings.h"
 #include "timing/interval_timer.h"
 
 namespace ravelin {

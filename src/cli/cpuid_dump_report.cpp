@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "text/strings.h"
 #include "cli/cli_front_end.h"
 #include "cpu/cpuid_dump.h"
 #include "cpu/processor_identification.h"
 #include "report/processor_report.h"
+#include "text/strings.h"
 
 namespace ravelin {
 
@@ -30,4 +30,4 @@ int PrintCpuidDumpReport(const std::string& path)
     return 0;
 }
 
-}  // namespace ravelin
+} // namespace ravelin

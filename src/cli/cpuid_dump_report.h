@@ -8,4 +8,4 @@ namespace ravelin {
 // when the file is not such a dump.
 int PrintCpuidDumpReport(const std::string& path);
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -5,8 +5,8 @@
 
 #include "app/system_check.h"
 #include "cli/console_progress.h"
-#include "text/strings.h"
 #include "platform/console.h"
+#include "text/strings.h"
 
 namespace ravelin {
 namespace {

@@ -7,7 +7,6 @@
 namespace ravelin {
 namespace {
 
-
 std::string TrimWhiteSpace(std::string_view text)
 {
     constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";

@@ -8,24 +8,24 @@ namespace ravelin {
 // text empty; 0 or an empty text means absent or undetermined.
 class CSystemInfo {
 public:
-    std::uint32_t m_dwMaxLeaf = 0;        // CPUID leaf 0 EAX; 0 without CPUID
-    std::string m_strVendor;              // leaf 0 EBX EDX ECX, trimmed
-    int m_nFamilyEx = 0;                  // leaf 1 EAX bits 20-27
-    int m_nModelEx = 0;                   // leaf 1 EAX bits 16-19
-    int m_nType = 0;                      // leaf 1 EAX bits 12-13
-    int m_nFamily = 0;                    // leaf 1 EAX bits 8-11
-    int m_nModel = 0;                     // leaf 1 EAX bits 4-7
-    int m_nStepping = 0;                  // leaf 1 EAX bits 0-3
-    std::uint32_t m_dwFeatures = 0;       // leaf 1 EDX
-    int m_nBrandId = 0;                   // leaf 1 EBX bits 0-3
-    int m_nLogicalCount = 0;              // leaf 1 EBX bits 16-23
-    std::uint32_t m_dwCacheDesc[4] = {};  // leaf 2 EAX EBX ECX EDX
-    std::uint32_t m_dwMaxExtLeaf = 0;     // leaf 0x80000000 EAX
-    std::uint32_t m_dwExtFeatures = 0;    // leaf 0x80000001 EDX
-    std::string m_strBrand;               // leaves 0x80000002-4, trimmed
-    std::uint32_t m_dwExtL1Info[4] = {};  // leaf 0x80000005
-    std::uint32_t m_dwExtL2Info[4] = {};  // leaf 0x80000006
-    std::uint32_t m_dwPowerFlags = 0;     // leaf 0x80000007 EDX
+    std::uint32_t m_dwMaxLeaf = 0; // CPUID leaf 0 EAX; 0 without CPUID
+    std::string m_strVendor; // leaf 0 EBX EDX ECX, trimmed
+    int m_nFamilyEx = 0; // leaf 1 EAX bits 20-27
+    int m_nModelEx = 0; // leaf 1 EAX bits 16-19
+    int m_nType = 0; // leaf 1 EAX bits 12-13
+    int m_nFamily = 0; // leaf 1 EAX bits 8-11
+    int m_nModel = 0; // leaf 1 EAX bits 4-7
+    int m_nStepping = 0; // leaf 1 EAX bits 0-3
+    std::uint32_t m_dwFeatures = 0; // leaf 1 EDX
+    int m_nBrandId = 0; // leaf 1 EBX bits 0-3
+    int m_nLogicalCount = 0; // leaf 1 EBX bits 16-23
+    std::uint32_t m_dwCacheDesc[4] = {}; // leaf 2 EAX EBX ECX EDX
+    std::uint32_t m_dwMaxExtLeaf = 0; // leaf 0x80000000 EAX
+    std::uint32_t m_dwExtFeatures = 0; // leaf 0x80000001 EDX
+    std::string m_strBrand; // leaves 0x80000002-4, trimmed
+    std::uint32_t m_dwExtL1Info[4] = {}; // leaf 0x80000005
+    std::uint32_t m_dwExtL2Info[4] = {}; // leaf 0x80000006
+    std::uint32_t m_dwPowerFlags = 0; // leaf 0x80000007 EDX
     std::string m_strMaker;
     std::string m_strName;
     std::string m_strCodeName;
@@ -39,7 +39,7 @@ public:
     int m_nL2Ways = 0;
     int m_nL3KB = 0;
     int m_nL3Ways = 0;
-    float m_fMultiplier = 0.0f;           // core clock / bus clock
+    float m_fMultiplier = 0.0f; // core clock / bus clock
 
     // Identification through CPUID and the run-time instruction tests; the overloads without an
     // argument use the processor this program runs on.
@@ -75,4 +75,4 @@ public:
     void IdentifyCyrix(class IHardwareAccess& hardware);
 };
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -25,8 +25,7 @@ int CEncoderLib::Free()
     return 0;
 }
 
-template <typename Fn>
-static Fn Resolved(IModuleLoader& loader, ModuleHandle module, const char* name)
+template <typename Fn> static Fn Resolved(IModuleLoader& loader, ModuleHandle module, const char* name)
 {
     return reinterpret_cast<Fn>(loader.Resolve(module, name));
 }
@@ -100,4 +99,4 @@ std::string ReadVersionText(MPGE_getVersion_t getVersion, std::uint32_t* version
     return std::string(text.get(), strnlen(text.get(), MPGE_VERSION_TEXT_SIZE));
 }
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -36,7 +36,7 @@ public:
     MPGE_getConfigure_t m_pfnGetConfigure = nullptr;
     MPGE_detectConfigure_t m_pfnDetectConfigure = nullptr;
     MPGE_processFrame_t m_pfnProcessFrame = nullptr;
-    MPGE_processTrack_t m_pfnProcessTrack = nullptr;  // null: whole-track processing unavailable
+    MPGE_processTrack_t m_pfnProcessTrack = nullptr; // null: whole-track processing unavailable
     MPGE_closeCoder_t m_pfnCloseCoder = nullptr;
     MPGE_endCoder_t m_pfnEndCoder = nullptr;
     MPGE_getVersion_t m_pfnGetVersion = nullptr;
@@ -53,4 +53,4 @@ private:
 // the library wrote none or wrote more.
 std::string ReadVersionText(MPGE_getVersion_t getVersion, std::uint32_t* version = nullptr);
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -17,25 +17,25 @@ typedef std::int32_t (*MPGE_OutputCallback)(void* data, std::uint32_t length);
 // returns; a library copies what it needs.
 struct MPGE_InputDescription {
     MPGE_InputCallback pfnInput;
-    std::int32_t nLength;        // -1: not known in advance
+    std::int32_t nLength; // -1: not known in advance
     std::int32_t nBitsPerSample; // 16
-    std::int32_t nSampleRate;    // 44100
-    std::int32_t nChannels;      // 2
+    std::int32_t nSampleRate; // 44100
+    std::int32_t nChannels; // 2
 };
 
 // Configuration codes (MPGE_setConfigure's first argument) the benchmark sends.
 enum : std::int32_t {
-    MPGE_CONFIG_INPUT = 1,        // pointer: MPGE_InputDescription
-    MPGE_CONFIG_OUTPUT = 2,       // pointer: the output callback
-    MPGE_CONFIG_3 = 3,            // library-defined
-    MPGE_CONFIG_BITRATE = 4,      // value: kbps
-    MPGE_CONFIG_PSYCHO = 8,       // value: 1 psycho-acoustic model on, 0 off
+    MPGE_CONFIG_INPUT = 1, // pointer: MPGE_InputDescription
+    MPGE_CONFIG_OUTPUT = 2, // pointer: the output callback
+    MPGE_CONFIG_3 = 3, // library-defined
+    MPGE_CONFIG_BITRATE = 4, // value: kbps
+    MPGE_CONFIG_PSYCHO = 8, // value: 1 psycho-acoustic model on, 0 off
     MPGE_CONFIG_MMX = 10,
     MPGE_CONFIG_3DNOW = 11,
     MPGE_CONFIG_SSE = 12,
     MPGE_CONFIG_E3DNOW = 13,
-    MPGE_CONFIG_CPU_COUNT = 19,   // value: number of processors to use
-    MPGE_CONFIG_24 = 24,          // library-defined
+    MPGE_CONFIG_CPU_COUNT = 19, // value: number of processors to use
+    MPGE_CONFIG_24 = 24, // library-defined
     MPGE_CONFIG_SSE2 = 40,
 };
 
@@ -65,4 +65,4 @@ typedef std::int32_t (*MPGE_getVersion_t)(std::uint32_t* version, char* text);
 // mask: preset to 0 by the caller.
 typedef std::int32_t (*MPGE_getUnitStates_t)(std::uint32_t* mask);
 
-}  // extern "C"
+} // extern "C"

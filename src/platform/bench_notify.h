@@ -6,7 +6,7 @@
 namespace ravelin {
 
 // The private window message that carries worker notices to a window.
-inline constexpr unsigned WM_BENCH_NOTIFY = 0x8003;  // WM_APP + 3
+inline constexpr unsigned WM_BENCH_NOTIFY = 0x8003; // WM_APP + 3
 
 // How a worker thread talks to the window that receives WM_BENCH_NOTIFY. A posted notice is
 // queued and the call returns at once; a sent one returns after the receiver has handled it.
@@ -20,4 +20,4 @@ public:
     virtual void SendValue(int code, std::intptr_t value) = 0;
 };
 
-}  // namespace ravelin
+} // namespace ravelin

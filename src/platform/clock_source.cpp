@@ -51,7 +51,7 @@ std::int64_t ProcessTimesAtStart()
     return start;
 }
 
-}  // namespace
+} // namespace
 
 IClockSource& SystemClockSource()
 {
@@ -62,8 +62,7 @@ IClockSource& SystemClockSource()
 void SleepMilliseconds(unsigned milliseconds)
 {
     timespec ts { static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L };
-    while (nanosleep(&ts, &ts) != 0) {
-    }
+    while (nanosleep(&ts, &ts) != 0) { }
 }
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -24,4 +24,4 @@ IClockSource& SystemClockSource();
 // Blocks the calling thread for about the given number of milliseconds.
 void SleepMilliseconds(unsigned milliseconds);
 
-}  // namespace ravelin
+} // namespace ravelin

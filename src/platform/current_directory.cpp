@@ -19,7 +19,7 @@ public:
     bool Set(const std::string& directory) override { return !directory.empty() && chdir(directory.c_str()) == 0; }
 };
 
-}  // namespace
+} // namespace
 
 ICurrentDirectory& SystemCurrentDirectory()
 {
@@ -35,4 +35,4 @@ std::string CurrentDirectoryWithSlash(ICurrentDirectory& directory)
     return text + "/";
 }
 
-}  // namespace ravelin
+} // namespace ravelin

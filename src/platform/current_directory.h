@@ -17,4 +17,4 @@ ICurrentDirectory& SystemCurrentDirectory();
 // The working directory with one "/" appended (even after a root "/"), empty on failure.
 std::string CurrentDirectoryWithSlash(ICurrentDirectory& directory);
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -1,20 +1,11 @@
 #include "platform/environment_facts.h"
 
-#include <fstream>
+#include "platform/text_file.h"
+
 #include <sstream>
 
 namespace ravelin {
 namespace {
-
-std::string ReadFile(const char* path)
-{
-    std::ifstream file(path);
-    if (!file)
-        return std::string();
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::string FirstLine(const std::string& text)
 {
@@ -26,16 +17,16 @@ std::string FirstLine(const std::string& text)
 
 class LinuxEnvironmentFacts final : public IEnvironmentFacts {
 public:
-    std::optional<LoadAverages> LoadAverage() override { return LoadAveragesFromText(ReadFile("/proc/loadavg")); }
+    std::optional<LoadAverages> LoadAverage() override { return LoadAveragesFromText(ReadTextFile("/proc/loadavg")); }
 
     std::string TransparentHugePages() override
     {
-        return SelectedMode(ReadFile("/sys/kernel/mm/transparent_hugepage/enabled"));
+        return SelectedMode(ReadTextFile("/sys/kernel/mm/transparent_hugepage/enabled"));
     }
 
     std::string CpuGovernor() override
     {
-        return FirstLine(ReadFile("/sys/devices/system/cpu/cpu0/cpufreq/scaling_governor"));
+        return FirstLine(ReadTextFile("/sys/devices/system/cpu/cpu0/cpufreq/scaling_governor"));
     }
 };
 

@@ -32,10 +32,7 @@ public:
         }
         return module;
     }
-    void* Resolve(ModuleHandle module, const char* name) override
-    {
-        return module ? dlsym(module, name) : nullptr;
-    }
+    void* Resolve(ModuleHandle module, const char* name) override { return module ? dlsym(module, name) : nullptr; }
     void Free(ModuleHandle module) override
     {
         if (!module)
@@ -55,7 +52,7 @@ private:
 
 thread_local IModuleLoader::LoadError DlModuleLoader::t_lastError;
 
-}  // namespace
+} // namespace
 
 IModuleLoader& SystemModuleLoader()
 {
@@ -63,4 +60,4 @@ IModuleLoader& SystemModuleLoader()
     return loader;
 }
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -26,4 +26,4 @@ public:
 // dlopen(RTLD_NOW | RTLD_LOCAL), dlsym, dlclose.
 IModuleLoader& SystemModuleLoader();
 
-}  // namespace ravelin
+} // namespace ravelin

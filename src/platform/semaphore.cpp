@@ -37,4 +37,4 @@ int CSemaphore::Count() const
     return m_nCount;
 }
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -27,4 +27,4 @@ private:
     int m_nMaximum;
 };
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -51,8 +51,8 @@ public:
         return file.good();
     }
 
-    std::optional<SettingValue> Read(const std::string& organisation, const std::string& application,
-        const std::string& name) override
+    std::optional<SettingValue> Read(
+        const std::string& organisation, const std::string& application, const std::string& name) override
     {
         const std::string path = SettingsFilePath(organisation, application);
         if (!IsRegularFile(path))
@@ -81,7 +81,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 ISettingsStore& SystemSettingsStore()
 {
@@ -116,14 +116,30 @@ SettingValue ParseIniValue(const std::string& raw)
         } else if (c == '\\' && i + 1 < raw.size()) {
             const char e = raw[++i];
             switch (e) {
-            case 'n': items.back() += '\n'; break;
-            case 't': items.back() += '\t'; break;
-            case 'r': items.back() += '\r'; break;
-            case 'a': items.back() += '\a'; break;
-            case 'b': items.back() += '\b'; break;
-            case 'f': items.back() += '\f'; break;
-            case 'v': items.back() += '\v'; break;
-            case '0': items.back() += '\0'; break;
+            case 'n':
+                items.back() += '\n';
+                break;
+            case 't':
+                items.back() += '\t';
+                break;
+            case 'r':
+                items.back() += '\r';
+                break;
+            case 'a':
+                items.back() += '\a';
+                break;
+            case 'b':
+                items.back() += '\b';
+                break;
+            case 'f':
+                items.back() += '\f';
+                break;
+            case 'v':
+                items.back() += '\v';
+                break;
+            case '0':
+                items.back() += '\0';
+                break;
             case 'x': {
                 unsigned value = 0;
                 std::size_t digits = 0;
@@ -134,7 +150,9 @@ SettingValue ParseIniValue(const std::string& raw)
                 AppendUtf8(items.back(), value);
                 break;
             }
-            default: items.back() += e; break;
+            default:
+                items.back() += e;
+                break;
             }
         } else if (c == ';' && !quoted) {
             break;
@@ -156,4 +174,4 @@ SettingValue ParseIniValue(const std::string& raw)
     return value;
 }
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -22,8 +22,9 @@ public:
     // file counts as no key.
     virtual bool Exists(const std::string& organisation, const std::string& application) = 0;
     // A value of the [General] section, or nothing when the key or the value is missing.
-    virtual std::optional<SettingValue> Read(const std::string& organisation, const std::string& application,
-        const std::string& name) = 0;
+    virtual std::optional<SettingValue> Read(
+        const std::string& organisation, const std::string& application, const std::string& name)
+        = 0;
 };
 
 ISettingsStore& SystemSettingsStore();
@@ -34,4 +35,4 @@ std::string SettingsFilePath(const std::string& organisation, const std::string&
 // Parses one value as QSettings writes it in an INI file.
 SettingValue ParseIniValue(const std::string& raw);
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -1,11 +1,12 @@
 #include "platform/system_facts.h"
 
+#include "platform/text_file.h"
+
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 
 namespace ravelin {
@@ -27,16 +28,6 @@ std::string Unquote(const std::string& value)
     return text;
 }
 
-std::string ReadFile(const char* path)
-{
-    std::ifstream file(path);
-    if (!file)
-        return std::string();
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 class LinuxSystemFacts final : public ISystemFacts {
 public:
     OsVersionRecord Version() override
@@ -46,9 +37,9 @@ public:
         utsname names {};
         if (uname(&names) == 0)
             record.strRelease = names.release;
-        std::string osRelease = ReadFile("/etc/os-release");
+        std::string osRelease = ReadTextFile("/etc/os-release");
         if (osRelease.empty())
-            osRelease = ReadFile("/usr/lib/os-release");
+            osRelease = ReadTextFile("/usr/lib/os-release");
         record.strPrettyName = PrettyNameFromOsRelease(osRelease);
         return record;
     }

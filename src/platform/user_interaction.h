@@ -14,10 +14,10 @@ public:
 
     struct OpenFileRequest {
         std::string title;
-        std::string initialFolder;  // empty: the dialog's own choice
+        std::string initialFolder; // empty: the dialog's own choice
         std::string initialName;
-        std::string filterText;     // e.g. "Library Files (*.so)"
-        std::string defaultSuffix;  // e.g. "so"
+        std::string filterText; // e.g. "Library Files (*.so)"
+        std::string defaultSuffix; // e.g. "so"
     };
     // The full path of an existing file the user confirmed, or nothing when cancelled.
     virtual std::optional<std::string> AskOpenFile(const OpenFileRequest& request) = 0;
@@ -26,4 +26,4 @@ public:
     virtual bool IsShiftDown() = 0;
 };
 
-}  // namespace ravelin
+} // namespace ravelin

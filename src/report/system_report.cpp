@@ -1,10 +1,10 @@
 #include "report/system_report.h"
 
-#include "cpu/cpu_features.h"
-#include "text/strings.h"
-#include "text/format_text.h"
-#include "report/os_text.h"
 #include "bench/units.h"
+#include "cpu/cpu_features.h"
+#include "report/os_text.h"
+#include "text/format_text.h"
+#include "text/strings.h"
 
 namespace ravelin {
 

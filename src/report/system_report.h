@@ -1,8 +1,8 @@
 #pragma once
+#include "bench/dialog_fields.h"
 #include "cpu/system_info.h"
 #include "encoder/encoder_lib.h"
 #include "platform/system_facts.h"
-#include "bench/dialog_fields.h"
 #include "report/processor_report.h"
 
 namespace ravelin {

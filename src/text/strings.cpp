@@ -15,7 +15,8 @@ struct StringEntry {
 // Every text that differs between the two languages, by number.
 constexpr StringEntry kStringTable[] = {
     { kStrAboutMenu, "About Ravelin (&A)...", "Ravelin のﾊﾞｰｼﾞｮﾝ情報(&A)..." },
-    { kStrNoLibrary, "Can't read LUMO-DLL.\nInstall LumoCoder for Windows again.", "DLLの読み込みに失敗しました。\nLumoCoder( WinGUI 版 )をインストールしてください。" },
+    { kStrNoLibrary, "Can't read LUMO-DLL.\nInstall LumoCoder for Windows again.",
+        "DLLの読み込みに失敗しました。\nLumoCoder( WinGUI 版 )をインストールしてください。" },
     { kStrSelectLibrary, "Select DLL", "DLLの選択" },
     { kStrTest, "Test", "設定条件" },
     { kStrTestAll, "Test ALL", "全条件" },
@@ -87,7 +88,7 @@ bool StartsWithJa(const char* value)
     return value[0] == 'j' && value[1] == 'a';
 }
 
-}  // namespace
+} // namespace
 
 Language LanguageFromEnvironment()
 {
@@ -133,4 +134,4 @@ std::string LoadString(int id)
     return {};
 }
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -88,4 +88,4 @@ Language LanguageFromEnvironment();
 // Replaces the kept process language; for tests that check both tables in one process.
 void SetProcessLanguageForTesting(Language language);
 
-}  // namespace ravelin
+} // namespace ravelin

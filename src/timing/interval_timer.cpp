@@ -15,12 +15,10 @@ CIntervalTimer::CIntervalTimer(IClockSource& clocks)
 
 CIntervalTimer::~CIntervalTimer() = default;
 
-template <typename Read>
-auto CIntervalTimer::ReadAfterTick(Read read)
+template <typename Read> auto CIntervalTimer::ReadAfterTick(Read read)
 {
     const auto first = read();
-    while (read() == first) {
-    }
+    while (read() == first) { }
     return read();
 }
 
@@ -59,7 +57,9 @@ double CIntervalTimer::Elapsed()
     case ProcessClock:
         m_nClockStop = m_clocks.ProcessClockTicks();
         // Signed difference: wraps like the run-time clock's 32-bit value.
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(m_nClockStop) - static_cast<std::uint32_t>(m_nClockStart)) * 0.001;
+        return static_cast<std::int32_t>(
+                   static_cast<std::uint32_t>(m_nClockStop) - static_cast<std::uint32_t>(m_nClockStart))
+            * 0.001;
     default:
         return 2147483647.0;
     }
@@ -86,8 +86,7 @@ bool CIntervalTimer::TestPerformanceCounter()
     Start();
     g_nTimerMethod = MultimediaTimer;
     Start();
-    while (Elapsed() < 0.1) {
-    }
+    while (Elapsed() < 0.1) { }
     g_nTimerMethod = PerformanceCounter;
     const double c = Elapsed();
     return c >= 0.095 && c <= 0.105;
@@ -126,4 +125,4 @@ void CIntervalTimer::SetMethod(int method)
 
 CIntervalTimer g_sharedTimer;
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -37,8 +37,7 @@ public:
 
 private:
     // Waits for the next tick of a millisecond clock and returns the reading after it.
-    template <typename Read>
-    static auto ReadAfterTick(Read read);
+    template <typename Read> static auto ReadAfterTick(Read read);
     bool TestPerformanceCounter();
     bool TestMillisecondClock();
 
@@ -61,4 +60,4 @@ private:
 // source measures its input time with it.
 extern CIntervalTimer g_sharedTimer;
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -5,7 +5,12 @@ namespace ravelin {
 const DialogTemplate& TimerTypeTemplate(Language language)
 {
     static const DialogTemplate english {
-        IDD_TIMER_TYPE, "SelectTimerType", "Arial", 9, 91, 91,
+        IDD_TIMER_TYPE,
+        "SelectTimerType",
+        "Arial",
+        9,
+        91,
+        91,
         {
             { 1029, ControlKind::RadioButton, "1(High Quality)", 14, 7, 58, 10 },
             { 1030, ControlKind::RadioButton, "2", 14, 21, 58, 10 },
@@ -16,7 +21,12 @@ const DialogTemplate& TimerTypeTemplate(Language language)
         },
     };
     static const DialogTemplate japanese {
-        IDD_TIMER_TYPE, "計測方法の選択", "ＭＳ Ｐゴシック", 9, 91, 91,
+        IDD_TIMER_TYPE,
+        "計測方法の選択",
+        "ＭＳ Ｐゴシック",
+        9,
+        91,
+        91,
         {
             { 1029, ControlKind::RadioButton, "方法1(高精度)", 14, 7, 58, 10 },
             { 1030, ControlKind::RadioButton, "方法2", 14, 21, 58, 10 },
@@ -29,4 +39,4 @@ const DialogTemplate& TimerTypeTemplate(Language language)
     return language == Language::Japanese ? japanese : english;
 }
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -1,6 +1,6 @@
 #pragma once
-#include "text/strings.h"
 #include "platform/dialog_template.h"
+#include "text/strings.h"
 
 namespace ravelin {
 
@@ -12,4 +12,4 @@ enum : int {
 
 const DialogTemplate& TimerTypeTemplate(Language language);
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -1,6 +1,6 @@
 #pragma once
-#include "text/strings.h"
 #include "platform/dialog_template.h"
+#include "text/strings.h"
 
 namespace ravelin {
 

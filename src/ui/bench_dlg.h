@@ -8,11 +8,11 @@
 
 #include "bench/bench_run_controller.h"
 #include "bench/benchmark_runner.h"
+#include "bench/dialog_fields.h"
 #include "bench/test_condition.h"
 #include "platform/qt/dialog_builder.h"
 #include "platform/qt/qt_bench_notify.h"
 #include "platform/semaphore.h"
-#include "bench/dialog_fields.h"
 #include "ui/bench_dlg_layout.h"
 
 class QMenu;

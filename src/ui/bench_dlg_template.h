@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "text/strings.h"
 #include "platform/dialog_template.h"
+#include "text/strings.h"
 
 namespace ravelin {
 

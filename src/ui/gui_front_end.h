@@ -24,4 +24,4 @@ private:
     CQtUserInteraction& m_user;
 };
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -6,8 +6,8 @@
 #include <QPushButton>
 
 #include "app/system_check.h"
-#include "text/strings.h"
 #include "platform/qt/qt_bench_notify.h"
+#include "text/strings.h"
 #include "ui/caption_progress_ctrl.h"
 #include "ui/sys_bench_template.h"
 

@@ -44,4 +44,4 @@ int CTimerTypeDlg::DoModal()
     return IDOK;
 }
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -26,4 +26,4 @@ private:
     CBuiltDialog m_built;
 };
 
-}  // namespace ravelin
+} // namespace ravelin

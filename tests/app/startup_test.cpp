@@ -4,11 +4,11 @@
 #include <filesystem>
 
 #include "app/bench_app.h"
-#include "text/strings.h"
 #include "support/fake_encoders.h"
 #include "support/fake_user_interaction.h"
 #include "support/saved_timer_globals.h"
 #include "support/scratch_folder.h"
+#include "text/strings.h"
 #include "timing/interval_timer.h"
 
 namespace ravelin {

@@ -11,8 +11,8 @@
 
 #include "app/bench_app.h"
 #include "app/system_check.h"
-#include "text/strings.h"
 #include "support/fake_user_interaction.h"
+#include "text/strings.h"
 
 namespace ravelin {
 namespace {

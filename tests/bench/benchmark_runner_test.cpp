@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "text/format_text.h"
 #include "bench/recording_notify.h"
 #include "bench/sound_source.h"
 #include "bench/test_conditions.h"
@@ -12,6 +11,7 @@
 #include "support/fake_clock_source.h"
 #include "support/fake_encoders.h"
 #include "support/saved_timer_globals.h"
+#include "text/format_text.h"
 #include "timing/interval_timer.h"
 
 namespace ravelin {

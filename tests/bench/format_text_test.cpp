@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "text/strings.h"
 #include "bench/result_text.h"
 #include "support/comma_locale.h"
+#include "text/strings.h"
 
 namespace ravelin {
 namespace {

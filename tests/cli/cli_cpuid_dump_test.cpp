@@ -59,5 +59,5 @@ TEST(CliCpuidDump, AFileThatIsNoDumpIsRefused)
     EXPECT_EQ(combined.exitCode, 2);
 }
 
-}  // namespace
-}  // namespace ravelin
+} // namespace
+} // namespace ravelin

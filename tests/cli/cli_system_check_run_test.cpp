@@ -38,5 +38,5 @@ TEST(CliSystemCheckRun, ReportShowsTheCheckedMachine)
     }
 }
 
-}  // namespace
-}  // namespace ravelin
+} // namespace
+} // namespace ravelin

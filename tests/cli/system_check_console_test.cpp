@@ -9,10 +9,10 @@
 
 #include "app/bench_app.h"
 #include "app/system_check.h"
-#include "text/strings.h"
 #include "cli/system_check_console.h"
 #include "platform/console.h"
 #include "support/fake_user_interaction.h"
+#include "text/strings.h"
 
 namespace ravelin {
 namespace {

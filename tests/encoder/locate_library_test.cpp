@@ -5,10 +5,10 @@
 #include <fstream>
 
 #include "app/bench_app.h"
-#include "text/strings.h"
 #include "support/fake_encoders.h"
 #include "support/fake_user_interaction.h"
 #include "support/scratch_folder.h"
+#include "text/strings.h"
 
 namespace ravelin {
 namespace {

@@ -51,5 +51,5 @@ TEST(Semaphore, AWaiterMayDestroyItAsSoonAsItsWaitSucceeds)
     }
 }
 
-}  // namespace
-}  // namespace ravelin
+} // namespace
+} // namespace ravelin

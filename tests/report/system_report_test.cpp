@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "text/strings.h"
 #include "report/fake_system_facts.h"
 #include "support/fake_encoders.h"
+#include "text/strings.h"
 
 namespace ravelin {
 namespace {

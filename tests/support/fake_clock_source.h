@@ -33,4 +33,4 @@ private:
     void Advance() { m_dSeconds += m_dStepSeconds; }
 };
 
-}  // namespace ravelin::testing
+} // namespace ravelin::testing

@@ -17,9 +17,9 @@ public:
     };
     std::vector<Warning> m_warnings;
     std::vector<OpenFileRequest> m_fileRequests;
-    std::optional<std::string> m_fileAnswer;  // nothing: the user cancels
+    std::optional<std::string> m_fileAnswer; // nothing: the user cancels
     bool m_bShiftDown = false;
-    std::vector<std::string>* m_pEvents = nullptr;  // optional shared log of what happened, in order
+    std::vector<std::string>* m_pEvents = nullptr; // optional shared log of what happened, in order
 
     void ShowWarning(const std::string& caption, const std::string& text) override
     {
@@ -51,4 +51,4 @@ public:
     }
 };
 
-}  // namespace ravelin::testing
+} // namespace ravelin::testing

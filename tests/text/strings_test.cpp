@@ -85,9 +85,10 @@ TEST(StringTable, LanguageComesFromTheFirstLocaleVariableThatIsSet)
         set("LC_MESSAGES", c.lcMessages);
         set("LANG", c.lang);
         EXPECT_EQ(LanguageFromEnvironment(), c.expected)
-            << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " " << (c.lang ? c.lang : "-");
+            << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " "
+            << (c.lang ? c.lang : "-");
     }
 }
 
-}  // namespace
-}  // namespace ravelin
+} // namespace
+} // namespace ravelin

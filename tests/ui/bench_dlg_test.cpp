@@ -27,13 +27,13 @@
 #include <mutex>
 
 #include "app/bench_app.h"
-#include "text/strings.h"
 #include "bench/sound_source.h"
 #include "platform/qt/qt_user_interaction.h"
 #include "platform/qt/up_down_control.h"
 #include "support/fake_clock_source.h"
 #include "support/fake_encoders.h"
 #include "support/fake_user_interaction.h"
+#include "text/strings.h"
 #include "ui/about_dlg.h"
 #include "ui/about_dlg_template.h"
 #include "ui/bench_dlg_template.h"

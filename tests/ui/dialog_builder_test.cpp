@@ -14,7 +14,12 @@ namespace ravelin {
 namespace {
 
 const DialogTemplate kSample {
-    7, "Sample", "Arial", 9, 100, 50,
+    7,
+    "Sample",
+    "Arial",
+    9,
+    100,
+    50,
     {
         { 10, ControlKind::RadioButton, "a", 4, 4, 40, 10 },
         { 11, ControlKind::RadioButton, "b", 4, 16, 40, 10 },
@@ -90,5 +95,5 @@ TEST(DialogBuilder, UpDownStepsItsBuddyWithinItsRange)
     EXPECT_EQ(edit->text(), QStringLiteral("1"));
 }
 
-}  // namespace
-}  // namespace ravelin
+} // namespace
+} // namespace ravelin

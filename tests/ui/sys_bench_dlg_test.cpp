@@ -12,10 +12,10 @@
 
 #include "app/bench_app.h"
 #include "app/system_check.h"
-#include "text/strings.h"
 #include "platform/qt/qt_bench_notify.h"
 #include "platform/semaphore.h"
 #include "support/fake_user_interaction.h"
+#include "text/strings.h"
 #include "ui/caption_progress_ctrl.h"
 #include "ui/sys_bench_dlg.h"
 #include "ui/sys_bench_run.h"

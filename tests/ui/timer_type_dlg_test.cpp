@@ -112,5 +112,5 @@ TEST(TimerTypeDialog, IsWideEnoughForItsTitleBesideTheWindowButtons)
     SetProcessLanguageForTesting(Language::English);
 }
 
-}  // namespace
-}  // namespace ravelin
+} // namespace
+} // namespace ravelin

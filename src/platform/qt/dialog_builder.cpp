@@ -65,7 +65,8 @@ DialogUnits UnitsForFont(const QFont& font)
 {
     // The dialog manager's average width: the 52 Latin letters, halved and rounded.
     const QFontMetrics metrics(font);
-    const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters
+        = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     DialogUnits units;
     units.averageCharWidth = (letters / 26 + 1) / 2;
     units.lineHeight = metrics.height();
@@ -131,7 +132,7 @@ QWidget* MakeDefault(const ControlTemplate& control, QWidget* parent)
     return new QWidget(parent);
 }
 
-}  // namespace
+} // namespace
 
 void CBuiltDialog::Build(
     QDialog& dialog, const DialogTemplate& dialogTemplate, const Factory& factory, DialogSizing sizing)
@@ -198,4 +199,4 @@ void CBuiltDialog::WidenToFitTitle(QDialog& dialog) const
     dialog.setFixedSize(needed, dialog.height());
 }
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -47,11 +47,7 @@ public:
     void Build(QDialog& dialog, const DialogTemplate& dialogTemplate, const Factory& factory = {},
         DialogSizing sizing = DialogSizing::Fixed);
     QWidget* Control(int id) const { return m_controls.value(id, nullptr); }
-    template <typename T>
-    T* ControlAs(int id) const
-    {
-        return qobject_cast<T*>(Control(id));
-    }
+    template <typename T> T* ControlAs(int id) const { return qobject_cast<T*>(Control(id)); }
     // Widens a fixed-size dialog whose title would not fit beside the window manager's icon and
     // buttons, keeping its controls centred.
     void WidenToFitTitle(QDialog& dialog) const;
@@ -65,4 +61,4 @@ private:
     DialogUnits m_units;
 };
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -9,7 +9,8 @@ namespace ravelin {
 
 QEvent::Type CBenchNotifyEvent::EventType()
 {
-    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType(QEvent::User + WM_BENCH_NOTIFY));
+    static const QEvent::Type type
+        = static_cast<QEvent::Type>(QEvent::registerEventType(QEvent::User + WM_BENCH_NOTIFY));
     return type;
 }
 
@@ -79,4 +80,4 @@ void CQtBenchNotify::Send(int code, std::intptr_t value, std::optional<std::stri
     while (!handled->Wait(1000)) { }
 }
 
-}  // namespace ravelin
+} // namespace ravelin

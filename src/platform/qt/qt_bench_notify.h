@@ -56,4 +56,4 @@ private:
     QPointer<QObject> m_pReceiver;
 };
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -21,4 +21,4 @@ bool InstallQtTranslations(const QString& languageName)
     return QCoreApplication::installTranslator(translator);
 }
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -8,4 +8,4 @@ namespace ravelin {
 // stays installed for the life of the application object.
 bool InstallQtTranslations(const QString& languageName);
 
-}  // namespace ravelin
+} // namespace ravelin

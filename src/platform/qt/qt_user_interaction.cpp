@@ -8,8 +8,8 @@ namespace ravelin {
 
 void CQtUserInteraction::ShowWarning(const std::string& caption, const std::string& text)
 {
-    QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption), QString::fromStdString(text),
-        QMessageBox::Ok, m_pOwner);
+    QMessageBox box(
+        QMessageBox::Warning, QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok, m_pOwner);
     box.exec();
 }
 
@@ -33,4 +33,4 @@ bool CQtUserInteraction::IsShiftDown()
     return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
 }
 
-}  // namespace ravelin
+} // namespace ravelin

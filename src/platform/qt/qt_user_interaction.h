@@ -18,4 +18,4 @@ private:
     QWidget* m_pOwner = nullptr;
 };
 
-}  // namespace ravelin
+} // namespace ravelin

@@ -80,4 +80,4 @@ void CUpDownControl::changeEvent(QEvent* event)
     }
 }
 
-}  // namespace ravelin
+} // namespace ravelin

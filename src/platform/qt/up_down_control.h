@@ -33,4 +33,4 @@ private:
     int m_nMaximum = 100;
 };
 
-}  // namespace ravelin
+} // namespace ravelin
