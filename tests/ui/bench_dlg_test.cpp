@@ -33,6 +33,7 @@
 #include "support/fake_clock_source.h"
 #include "support/fake_encoders.h"
 #include "support/fake_user_interaction.h"
+#include "support/pump_until.h"
 #include "text/strings.h"
 #include "ui/about_dlg.h"
 #include "ui/about_dlg_template.h"
@@ -48,18 +49,7 @@ using testing::FakeEncoderPath;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-// Delivers events until the condition holds; the deadline only keeps a broken dialog from
-// hanging the test.
-bool PumpUntil(const std::function<bool()>& done)
-{
-    const QDeadlineTimer guard(20000);
-    while (!done()) {
-        if (guard.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using testing::PumpUntil;
 
 void DeliverPosted()
 {

@@ -24,6 +24,7 @@
 #include "platform/semaphore.h"
 #include "support/fake_sweep_probes.h"
 #include "support/fake_user_interaction.h"
+#include "support/pump_until.h"
 #include "support/scratch_folder.h"
 #include "text/strings.h"
 #include "ui/bench_dlg.h"
@@ -35,16 +36,7 @@ using testing::FakeSweepProbes;
 
 constexpr std::uint32_t KB = 1024;
 
-bool PumpUntil(const std::function<bool()>& done)
-{
-    const QDeadlineTimer guard(20000);
-    while (!done()) {
-        if (guard.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using testing::PumpUntil;
 
 QList<QPointF> Expected(const std::vector<MemorySweepPoint>& points, bool bLatency)
 {
