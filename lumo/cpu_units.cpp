@@ -30,7 +30,9 @@ std::uint32_t ProcessorUnitMask()
     std::uint32_t extendedEdx = 0;
     if (__get_cpuid(1, &eax, &ebx, &ecx, &edx))
         standardEdx = edx;
-    if (__get_cpuid_max(0x80000000u, nullptr) >= 0x80000001u && __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx))
+    // GCC's header returns the highest leaf unsigned, Clang's signed.
+    if (static_cast<unsigned>(__get_cpuid_max(0x80000000u, nullptr)) >= 0x80000001u
+        && __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx))
         extendedEdx = edx;
     return UnitMaskFromCpuid(standardEdx, extendedEdx);
 }

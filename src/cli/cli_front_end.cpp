@@ -26,7 +26,6 @@
 #include "platform/current_directory.h"
 #include "platform/settings_store.h"
 #include "results/result_document.h"
-#include "text/format_text.h"
 #include "text/strings.h"
 
 namespace ravelin {
@@ -158,7 +157,7 @@ bool CCliFrontEnd::ApplySettings(CBenchDlgFields& dialog)
     if (m_options.cpus) {
         for (const int count : *m_options.cpus) {
             if (count > dialog.m_nCpuCount) {
-                Fail("--cpus: " + FormatText(LoadString(kStrIntegerRange).c_str(), 1, dialog.m_nCpuCount));
+                Fail("--cpus: " + FormatString(kStrIntegerRange, 1, dialog.m_nCpuCount));
                 return false;
             }
         }

@@ -371,7 +371,7 @@ TEST_F(LumoLibrary, UnitMaskOffersOnlyWhatTheProcessorHas)
 {
     unsigned eax, ebx, ecx, edx = 0, extEdx = 0;
     __get_cpuid(1, &eax, &ebx, &ecx, &edx);
-    if (__get_cpuid_max(0x80000000u, nullptr) >= 0x80000001u)
+    if (static_cast<unsigned>(__get_cpuid_max(0x80000000u, nullptr)) >= 0x80000001u)
         __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &extEdx);
     std::uint32_t present = 0;
     present |= (edx >> 23 & 1) ? std::uint32_t(MPGE_UNIT_MMX) : 0u;

@@ -161,7 +161,7 @@ void CBuiltDialog::Build(
                 radioGroup = new QButtonGroup(&dialog);
                 radioGroup->setExclusive(true);
             }
-            radioGroup->addButton(static_cast<QRadioButton*>(widget), radioGroup->buttons().size());
+            radioGroup->addButton(static_cast<QRadioButton*>(widget), static_cast<int>(radioGroup->buttons().size()));
         } else {
             radioGroup = nullptr;
         }
