@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 namespace tern {
 
@@ -64,5 +65,8 @@ public:
     virtual bool PushFrame(const float* const pcm[2], FrameAnalysis& out) = 0;
     virtual int DelayFrames() const = 0;
 };
+
+// Defined by the analysis stage (tern/analysis/, static library `tern_analysis`).
+std::unique_ptr<IFrameAnalyser> CreateFrameAnalyser(const AnalysisSettings& settings);
 
 } // namespace tern
