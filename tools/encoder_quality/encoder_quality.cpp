@@ -143,7 +143,8 @@ Figures Measure(const std::vector<std::int16_t>& source, const std::vector<std::
     const long long total = static_cast<long long>(std::min(source.size(), decoded.size()) / channels);
     const long long first = std::max(0LL, static_cast<long long>(-figures.lag));
     const long long last = std::min(total, total - figures.lag); // exclusive, in source frames
-    auto sourceAt = [&](long long i, int c) { return static_cast<double>(source[static_cast<std::size_t>(i * channels + c)]); };
+    auto sourceAt
+        = [&](long long i, int c) { return static_cast<double>(source[static_cast<std::size_t>(i * channels + c)]); };
     auto decodedAt = [&](long long i, int c) {
         return static_cast<double>(decoded[static_cast<std::size_t>((i + figures.lag) * channels + c)]);
     };
@@ -158,7 +159,8 @@ Figures Measure(const std::vector<std::int16_t>& source, const std::vector<std::
     for (int k = 0; k <= kFrame / 2; ++k) {
         const double hz = static_cast<double>(k) * rate / kFrame;
         band[static_cast<std::size_t>(k)] = std::min(kBarkBands - 1, static_cast<int>(Bark(hz)));
-        quiet[static_cast<std::size_t>(band[static_cast<std::size_t>(k)])] += fullScale * std::pow(10.0, (QuietThreshold(hz) - 96.0) / 10.0);
+        quiet[static_cast<std::size_t>(band[static_cast<std::size_t>(k)])]
+            += fullScale * std::pow(10.0, (QuietThreshold(hz) - 96.0) / 10.0);
     }
     std::vector<double> spread(kBarkBands * kBarkBands);
     for (int i = 0; i < kBarkBands; ++i)
@@ -191,7 +193,8 @@ Figures Measure(const std::vector<std::int16_t>& source, const std::vector<std::
                 sourceLongTerm[static_cast<std::size_t>(k)] += ps;
                 decodedLongTerm[static_cast<std::size_t>(k)] += pd;
                 sourceBands[static_cast<std::size_t>(band[static_cast<std::size_t>(k)])] += ps;
-                noiseBands[static_cast<std::size_t>(band[static_cast<std::size_t>(k)])] += std::norm(e[static_cast<std::size_t>(k)]);
+                noiseBands[static_cast<std::size_t>(band[static_cast<std::size_t>(k)])]
+                    += std::norm(e[static_cast<std::size_t>(k)]);
                 energy = std::max(energy, ps);
             }
             if (energy < silence)
@@ -200,7 +203,8 @@ Figures Measure(const std::vector<std::int16_t>& source, const std::vector<std::
             for (int i = 0; i < kBarkBands; ++i) {
                 double excitation = 0;
                 for (int j = 0; j < kBarkBands; ++j)
-                    excitation += sourceBands[static_cast<std::size_t>(j)] * spread[static_cast<std::size_t>(i * kBarkBands + j)];
+                    excitation += sourceBands[static_cast<std::size_t>(j)]
+                        * spread[static_cast<std::size_t>(i * kBarkBands + j)];
                 const double mask = std::max(excitation * offset, quiet[static_cast<std::size_t>(i)]);
                 ratio += noiseBands[static_cast<std::size_t>(i)] / mask;
             }
@@ -252,12 +256,16 @@ class CMidiWriter {
 public:
     void Note(int tick, int length, int channel, int key, int velocity)
     {
-        m_events.push_back({ tick, 1, { static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(velocity) } });
-        m_events.push_back({ tick + length, 0, { static_cast<std::uint8_t>(0x80 | channel), static_cast<std::uint8_t>(key), 0 } });
+        m_events.push_back({ tick, 1,
+            { static_cast<std::uint8_t>(0x90 | channel), static_cast<std::uint8_t>(key),
+                static_cast<std::uint8_t>(velocity) } });
+        m_events.push_back(
+            { tick + length, 0, { static_cast<std::uint8_t>(0x80 | channel), static_cast<std::uint8_t>(key), 0 } });
     }
     void Program(int channel, int program)
     {
-        m_events.push_back({ 0, -1, { static_cast<std::uint8_t>(0xC0 | channel), static_cast<std::uint8_t>(program), 0 }, 2 });
+        m_events.push_back(
+            { 0, -1, { static_cast<std::uint8_t>(0xC0 | channel), static_cast<std::uint8_t>(program), 0 }, 2 });
     }
     bool Write(const char* path)
     {
@@ -314,10 +322,10 @@ int WriteMidi(const char* path, int seconds)
         return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(range));
     };
     CMidiWriter midi;
-    midi.Program(0, 0);   // acoustic grand piano
-    midi.Program(1, 33);  // fingered bass
-    midi.Program(2, 48);  // string ensemble
-    midi.Program(3, 73);  // flute
+    midi.Program(0, 0); // acoustic grand piano
+    midi.Program(1, 33); // fingered bass
+    midi.Program(2, 48); // string ensemble
+    midi.Program(3, 73); // flute
     for (int bar = 0; bar < bars; ++bar) {
         const int tick = bar * 4 * kBeat;
         const int root = roots[bar % 4];
@@ -378,7 +386,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "encoder-quality: cannot read the input files\n");
         return 1;
     }
-    if (source.size() < static_cast<std::size_t>(channels * rate) || decoded.size() < static_cast<std::size_t>(channels * rate)) {
+    if (source.size() < static_cast<std::size_t>(channels * rate)
+        || decoded.size() < static_cast<std::size_t>(channels * rate)) {
         std::fprintf(stderr, "encoder-quality: both inputs must hold at least one second\n");
         return 1;
     }

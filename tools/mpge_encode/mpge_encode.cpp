@@ -78,7 +78,8 @@ int WriteNoise(const char* secondsText, const char* path)
     std::vector<unsigned char> noise(static_cast<std::size_t>(seconds) * 44100 * 4);
     ravelin::ResetNoiseSeed();
     for (std::size_t at = 0; at < noise.size(); at += ravelin::kNoiseBlockBytes) {
-        const auto length = static_cast<std::uint32_t>(std::min<std::size_t>(ravelin::kNoiseBlockBytes, noise.size() - at));
+        const auto length
+            = static_cast<std::uint32_t>(std::min<std::size_t>(ravelin::kNoiseBlockBytes, noise.size() - at));
         ravelin::FillNoise(noise.data() + at, length);
     }
     FILE* file = std::fopen(path, "wb");
@@ -200,8 +201,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const auto start = std::chrono::steady_clock::now();
-    while (lib.m_pfnProcessFrame() == 0) {
-    }
+    while (lib.m_pfnProcessFrame() == 0) { }
     lib.m_pfnCloseCoder();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     lib.m_pfnEndCoder();
