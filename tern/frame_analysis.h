@@ -21,8 +21,8 @@ enum class BlockType : uint8_t { Long = 0, Start = 1, Short = 2, Stop = 3 };
 
 constexpr int kGranuleLines = 576;
 constexpr int kFrameSamples = 1152; // per channel, two granules
-constexpr int kLongBands = 22;      // scale-factor bands of a long block, the last one open
-constexpr int kShortBands = 13;     // per window of a short block, the last one open
+constexpr int kLongBands = 22; // scale-factor bands of a long block, the last one open
+constexpr int kShortBands = 13; // per window of a short block, the last one open
 
 // One granule of one channel.
 struct GranuleAnalysis {
@@ -46,7 +46,7 @@ struct FrameAnalysis {
 // Settings fixed for one encoding pass.
 struct AnalysisSettings {
     int nSampleRate = 44100; // 32000, 44100 or 48000
-    int nChannels = 2;       // channels analysed: 1 or 2 (mono downmix is done by the caller)
+    int nChannels = 2; // channels analysed: 1 or 2 (mono downmix is done by the caller)
     bool bPsychoacoustic = true;
     // Joint stereo: both channels of a granule must get the same block type, so that mid/side
     // coding can be applied to the lines.
