@@ -10,8 +10,8 @@ namespace tern {
 namespace {
 
 // Bandwidth by bitrate per channel, interpolated between these points.
-constexpr double kBandwidthPoints[][2] = {{16, 5500}, {24, 7500}, {32, 9500}, {40, 11500}, {48, 13500},
-    {56, 15000}, {64, 16000}, {80, 17500}, {96, 18500}, {112, 19500}, {128, 20000}};
+constexpr double kBandwidthPoints[][2] = { { 16, 5500 }, { 24, 7500 }, { 32, 9500 }, { 40, 11500 }, { 48, 13500 },
+    { 56, 15000 }, { 64, 16000 }, { 80, 17500 }, { 96, 18500 }, { 112, 19500 }, { 128, 20000 } };
 
 double Interpolate(const double (*points)[2], int count, double x)
 {
@@ -64,8 +64,8 @@ CFixedRule::CFixedRule(const AnalysisSettings& settings)
     // A granule's lines carry kLineEnergyPerPower times the mean power; a band of a short
     // window a third of that.
     for (int b = 0; b < kLongBands; ++b)
-        m_afQuietLong[b] = static_cast<float>(kLineEnergyPerPower
-            * QuietPower(m_pnLongEdges[b] * rate / 1152.0, m_pnLongEdges[b + 1] * rate / 1152.0));
+        m_afQuietLong[b] = static_cast<float>(
+            kLineEnergyPerPower * QuietPower(m_pnLongEdges[b] * rate / 1152.0, m_pnLongEdges[b + 1] * rate / 1152.0));
     for (int b = 0; b < kShortBands; ++b)
         m_afQuietShort[b] = static_cast<float>(kLineEnergyPerPower / 3.0
             * QuietPower(m_pnShortEdges[b] * rate / 384.0, m_pnShortEdges[b + 1] * rate / 384.0));

@@ -23,9 +23,8 @@ struct CBuiltTables : CKernelTables {
         // times the input.
         for (int n = 0; n < 36; ++n)
             for (int k = 0; k < 20; ++k)
-                afLongCos[n * 20 + k] = k < 18
-                    ? static_cast<float>(std::cos(pi / 72.0 * (2 * n + 1 + 18) * (2 * k + 1)) / 9.0)
-                    : 0.0f;
+                afLongCos[n * 20 + k]
+                    = k < 18 ? static_cast<float>(std::cos(pi / 72.0 * (2 * n + 1 + 18) * (2 * k + 1)) / 9.0) : 0.0f;
         for (int n = 0; n < 12; ++n)
             for (int k = 0; k < 8; ++k)
                 afShortCos[n * 8 + k]
@@ -47,6 +46,9 @@ const CKernelTables& KernelTables()
     return tables;
 }
 
-const CAnalysisKernels& KernelsFor(const UnitSet& units) { return units.bSSE ? SseKernels() : ScalarKernels(); }
+const CAnalysisKernels& KernelsFor(const UnitSet& units)
+{
+    return units.bSSE ? SseKernels() : ScalarKernels();
+}
 
 } // namespace tern

@@ -28,8 +28,8 @@ struct CAnalysisKernels {
     // x: 512 input samples in time order (x[511] newest); out: 32 subband samples.
     void (*pfnPolyphase)(const float* x, const CKernelTables& tables, float* out);
     // in: nIn samples, window: nIn weights, cosines: nIn x nPadded; out: nOut lines.
-    void (*pfnMdct)(const float* in, const float* window, const float* cosines, int nIn, int nPadded, int nOut,
-        float* out);
+    void (*pfnMdct)(
+        const float* in, const float* window, const float* cosines, int nIn, int nPadded, int nOut, float* out);
     // In-place complex FFT of 2^log2n points (log2n <= 10) on split real and imaginary arrays,
     // forward (exp(-i...)), unscaled.
     void (*pfnFft)(float* re, float* im, int log2n, const CKernelTables& tables);

@@ -26,8 +26,7 @@ void PolyphaseScalar(const float* x, const CKernelTables& tables, float* out)
         out[k] = acc[k];
 }
 
-void MdctScalar(
-    const float* in, const float* window, const float* cosines, int nIn, int nPadded, int nOut, float* out)
+void MdctScalar(const float* in, const float* window, const float* cosines, int nIn, int nPadded, int nOut, float* out)
 {
     float acc[20];
     const float z0 = in[0] * window[0];
@@ -81,7 +80,7 @@ void FftBitReverse(float* re, float* im, int n)
 
 const CAnalysisKernels& ScalarKernels()
 {
-    static const CAnalysisKernels kernels {PolyphaseScalar, MdctScalar, FftScalar};
+    static const CAnalysisKernels kernels { PolyphaseScalar, MdctScalar, FftScalar };
     return kernels;
 }
 

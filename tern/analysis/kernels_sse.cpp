@@ -100,7 +100,7 @@ void FftSse(float* re, float* im, int log2n, const CKernelTables& tables)
 
 const CAnalysisKernels& SseKernels()
 {
-    static const CAnalysisKernels kernels {PolyphaseSse, MdctSse, FftSse};
+    static const CAnalysisKernels kernels { PolyphaseSse, MdctSse, FftSse };
     return kernels;
 }
 

@@ -30,8 +30,8 @@ double MaxAbs(const std::vector<float>& v)
     return m;
 }
 
-void ExpectClose(const std::vector<float>& expected, const std::vector<float>& actual, double relative,
-    const char* what)
+void ExpectClose(
+    const std::vector<float>& expected, const std::vector<float>& actual, double relative, const char* what)
 {
     ASSERT_EQ(expected.size(), actual.size());
     const double tolerance = relative * MaxAbs(expected);
@@ -39,7 +39,7 @@ void ExpectClose(const std::vector<float>& expected, const std::vector<float>& a
         ASSERT_NEAR(expected[i], actual[i], tolerance) << what << " at " << i;
 }
 
-const CAnalysisKernels* const kPackedSets[] = {&SseKernels()};
+const CAnalysisKernels* const kPackedSets[] = { &SseKernels() };
 
 TEST(AnalysisKernels, PolyphaseMatchesTheStandardsSumsAndEveryUnit)
 {
@@ -75,7 +75,7 @@ TEST(AnalysisKernels, MdctMatchesTheStandardsSumsAndEveryUnit)
         int nIn, nPadded;
         const float* cosines;
     };
-    for (const Shape shape : {Shape {36, 20, tables.afLongCos}, Shape {12, 8, tables.afShortCos}}) {
+    for (const Shape shape : { Shape { 36, 20, tables.afLongCos }, Shape { 12, 8, tables.afShortCos } }) {
         const int nOut = shape.nIn / 2;
         const std::vector<float> in = Noise(shape.nIn, 1.0f, 2);
         const std::vector<float> window = Noise(shape.nIn, 1.0f, 3);
@@ -88,8 +88,7 @@ TEST(AnalysisKernels, MdctMatchesTheStandardsSumsAndEveryUnit)
             reference[k] = static_cast<float>(sum / (shape.nIn / 4));
         }
         std::vector<float> scalar(nOut);
-        ScalarKernels().pfnMdct(
-            in.data(), window.data(), shape.cosines, shape.nIn, shape.nPadded, nOut, scalar.data());
+        ScalarKernels().pfnMdct(in.data(), window.data(), shape.cosines, shape.nIn, shape.nPadded, nOut, scalar.data());
         ExpectClose(reference, scalar, 1e-5, "scalar");
         for (const CAnalysisKernels* kernels : kPackedSets) {
             std::vector<float> packed(nOut);
@@ -102,7 +101,7 @@ TEST(AnalysisKernels, MdctMatchesTheStandardsSumsAndEveryUnit)
 TEST(AnalysisKernels, FftMatchesTheDftAndEveryUnit)
 {
     const CKernelTables& tables = KernelTables();
-    for (int log2n : {1, 2, 3, 7, 9, 10}) {
+    for (int log2n : { 1, 2, 3, 7, 9, 10 }) {
         const int n = 1 << log2n;
         const std::vector<float> re = Noise(n, 1.0f, 4 + log2n);
         const std::vector<float> im = Noise(n, 1.0f, 40 + log2n);
@@ -147,9 +146,10 @@ TEST(AnalysisKernels, UnitsChooseTheKernels)
 // 512-bit register. Plain 128-bit moves are left out: the sanitizers' stack poisoning uses them.
 std::map<std::string, int> PackedInstructions(const std::string& objects)
 {
-    static const std::regex packed(R"(^v?((add|sub|mul|div|sqrt|max|min|rcp|rsqrt|hadd|hsub|addsub|dp|round)p[sd]|)"
-                                   R"(shufp[sd]|unpck[lh]p[sd]|movhlps|movlhps|cvt\w*p[sd]\w*|cvt\w*dq\w*|)"
-                                   R"(p(add|sub|mul|madd|sad|avg|min|max|shuf|sll|srl|sra)\w*|vfn?m(add|sub)\w*p[sd]))");
+    static const std::regex packed(
+        R"(^v?((add|sub|mul|div|sqrt|max|min|rcp|rsqrt|hadd|hsub|addsub|dp|round)p[sd]|)"
+        R"(shufp[sd]|unpck[lh]p[sd]|movhlps|movlhps|cvt\w*p[sd]\w*|cvt\w*dq\w*|)"
+        R"(p(add|sub|mul|madd|sad|avg|min|max|shuf|sll|srl|sra)\w*|vfn?m(add|sub)\w*p[sd]))");
     std::map<std::string, int> found;
     std::stringstream list(objects);
     std::string object;

@@ -63,11 +63,11 @@ TEST_P(ReconstructionTest, SynthesisGivesTheInputBack)
 
 using BT = BlockType;
 INSTANTIATE_TEST_SUITE_P(Blocks, ReconstructionTest,
-    ::testing::Values(ReconstructionCase {"long", false, {BT::Long}},
-        ReconstructionCase {"long_sse", true, {BT::Long}},
-        ReconstructionCase {"switched", false, {BT::Long, BT::Start, BT::Short, BT::Short, BT::Stop, BT::Long}},
-        ReconstructionCase {"switched_sse", true, {BT::Long, BT::Start, BT::Short, BT::Stop}},
-        ReconstructionCase {"stop_then_start", false, {BT::Start, BT::Short, BT::Stop, BT::Start, BT::Stop}}),
+    ::testing::Values(ReconstructionCase { "long", false, { BT::Long } },
+        ReconstructionCase { "long_sse", true, { BT::Long } },
+        ReconstructionCase { "switched", false, { BT::Long, BT::Start, BT::Short, BT::Short, BT::Stop, BT::Long } },
+        ReconstructionCase { "switched_sse", true, { BT::Long, BT::Start, BT::Short, BT::Stop } },
+        ReconstructionCase { "stop_then_start", false, { BT::Start, BT::Short, BT::Stop, BT::Start, BT::Stop } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -25,14 +25,14 @@ std::vector<float> Tone(double frequency, double amplitude, int rate, int count)
 }
 
 // Runs the public analyser over whole frames; returns the analysed frames.
-std::vector<FrameAnalysis> Analyse(const AnalysisSettings& settings, const std::vector<float>& left,
-    const std::vector<float>& right)
+std::vector<FrameAnalysis> Analyse(
+    const AnalysisSettings& settings, const std::vector<float>& left, const std::vector<float>& right)
 {
     auto analyser = CreateFrameAnalyser(settings);
     std::vector<FrameAnalysis> frames;
     FrameAnalysis out;
     for (size_t f = 0; (f + 1) * kFrameSamples <= left.size(); ++f) {
-        const float* pcm[2] = {left.data() + f * kFrameSamples, right.data() + f * kFrameSamples};
+        const float* pcm[2] = { left.data() + f * kFrameSamples, right.data() + f * kFrameSamples };
         if (analyser->PushFrame(pcm, out))
             frames.push_back(out);
     }
@@ -75,8 +75,8 @@ TEST_P(ToneTest, EnergyLandsInTheToneLines)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tones, ToneTest,
-    ::testing::Values(ToneCase {44100, 1000.0}, ToneCase {44100, 440.0}, ToneCase {44100, 12345.0},
-        ToneCase {48000, 5000.0}, ToneCase {32000, 7000.0}, ToneCase {44100, 1378.125 * 3}));
+    ::testing::Values(ToneCase { 44100, 1000.0 }, ToneCase { 44100, 440.0 }, ToneCase { 44100, 12345.0 },
+        ToneCase { 48000, 5000.0 }, ToneCase { 32000, 7000.0 }, ToneCase { 44100, 1378.125 * 3 }));
 
 // kLineEnergyPerPower converts powers into the lines' units (the threshold in quiet relies on
 // it): white noise of known power, without the bandwidth cut.
@@ -141,7 +141,7 @@ TEST(AnalysisFixedRule, BandwidthAndAllowedNoise)
 
 TEST(AnalysisDeterminism, SameInputSameOutput)
 {
-    for (bool psychoacoustic : {false, true}) {
+    for (bool psychoacoustic : { false, true }) {
         AnalysisSettings settings;
         settings.bPsychoacoustic = psychoacoustic;
         std::vector<float> left = Noise(10 * kFrameSamples, 9000.0f, 21);
