@@ -28,7 +28,10 @@ constexpr int kShortBands = 13; // per window of a short block, the last one ope
 struct GranuleAnalysis {
     BlockType blockType = BlockType::Long;
     // MDCT lines after alias reduction (long, start and stop blocks). For a short block the three
-    // windows follow each other: xr[window * 192 + line]; the coding stage reorders them.
+    // windows follow each other: xr[window * 192 + line]; the coding stage reorders them. The
+    // scale is the decoder's: the standard's inverse MDCT and synthesis filterbank give the input
+    // back at +-1 full scale (a granule's lines carry 2 x the mean power per sample). Lines above
+    // the bandwidth are 0.
     float xr[kGranuleLines] = {};
     // Allowed noise energy per scale-factor band, in the same units as xr squared summed over
     // the band. With the psycho-acoustic model off this is filled from a fixed rule.

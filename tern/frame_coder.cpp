@@ -8,10 +8,6 @@ namespace tern {
 
 namespace {
 
-// The analysis works on full-scale 32768; the quantiser on full-scale 1.
-constexpr float kLineScale = 1.0f / 32768.0f;
-constexpr float kNoiseScale = kLineScale * kLineScale;
-
 int BlockTypeCode(BlockType type) { return static_cast<int>(type); }
 
 } // namespace
@@ -46,25 +42,17 @@ void CFrameCoder::Code(const FrameAnalysis& analysis, int meanBits, int availabl
             if (frame.bMidSide) {
                 const float* left = analysis.granule[gr][0].xr;
                 const float* right = analysis.granule[gr][1].xr;
-                const float scale = kLineScale * static_cast<float>(M_SQRT1_2);
+                const float scale = static_cast<float>(M_SQRT1_2);
                 for (int i = 0; i < kGranuleLines; ++i)
                     lines[i] = (ch == 0 ? left[i] + right[i] : left[i] - right[i]) * scale;
             } else {
-                for (int i = 0; i < kGranuleLines; ++i)
-                    lines[i] = source.xr[i] * kLineScale;
+                std::copy(source.xr, source.xr + kGranuleLines, lines);
             }
             if (coding.blockType == BlockType::Short)
                 ReorderShort(lines, coding.xr, m_quantiser.Layout());
             else
                 std::copy(lines, lines + kGranuleLines, coding.xr);
 
-            float xminLong[kLongBands];
-            float xminShort[kShortBands][3];
-            for (int b = 0; b < kLongBands; ++b)
-                xminLong[b] = source.xminLong[b] * kNoiseScale;
-            for (int b = 0; b < kShortBands; ++b)
-                for (int w = 0; w < 3; ++w)
-                    xminShort[b][w] = source.xminShort[b][w] * kNoiseScale;
 
             // An even share of what is left beyond the mean of the parts still to come.
             const int remainingParts = parts - index;
@@ -73,7 +61,7 @@ void CFrameCoder::Code(const FrameAnalysis& analysis, int meanBits, int availabl
             limits.nMaxBits = std::clamp(meanPart + extra, 0, 4095);
             limits.bShapeNoise = true;
             limits.bBestSplit = m_settings.bPsychoacoustic;
-            m_quantiser.Code(coding, xminLong, xminShort, limits);
+            m_quantiser.Code(coding, source.xminLong, source.xminShort, limits);
             used += coding.Part23Bits();
         }
     }

@@ -21,7 +21,9 @@ struct CTernSession::Job {
 
 namespace {
 
-constexpr long long kFlushSamples = 576;
+// A standard decoder gives input sample n back at n + 1057 (analysis and synthesis filterbanks
+// and the MDCT's overlap): the stream runs on until the last input sample is out.
+constexpr long long kFlushSamples = 1057;
 
 bool ValidRate(int rate) { return SampleRateIndex(rate) >= 0; }
 

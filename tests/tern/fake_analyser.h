@@ -13,8 +13,8 @@ namespace tern_test {
 
 struct FakeAnalysis {
     int nToneLine = -1;        // >= 0: every granule holds only this line
-    float fToneLevel = 3000.0f; // its value, in the analysis' scale
-    float fInputGain = 0.25f;  // otherwise xr[i] = input sample i of the granule times this
+    float fToneLevel = 0.1f;                 // its value (full scale 1)
+    float fInputGain = 0.25f / 32768.0f;    // otherwise xr[i] = input sample i of the granule times this
     int nDelay = 1;
 };
 
@@ -39,7 +39,7 @@ public:
                     else
                         granule.xr[i] = pcm[ch][gr * tern::kGranuleLines + i] * m_fake.fInputGain;
                 }
-                std::fill(std::begin(granule.xminLong), std::end(granule.xminLong), 1.0f);
+                std::fill(std::begin(granule.xminLong), std::end(granule.xminLong), 1e-6f);
             }
         m_pending.push_back(std::move(frame));
         if (static_cast<int>(m_pending.size()) <= m_fake.nDelay)
