@@ -13,7 +13,7 @@ int SampleRateIndex(int nSampleRate);
 int BitrateIndex(int nBitrateKbps);
 
 struct BandLayout {
-    int nLong[23];  // line where long band b starts; nLong[22] = 576
+    int nLong[23]; // line where long band b starts; nLong[22] = 576
     int nShort[14]; // line within one window where short band b starts; nShort[13] = 192
 };
 const BandLayout& BandsFor(int nSampleRate);

@@ -8,7 +8,10 @@ namespace tern {
 
 namespace {
 
-int BlockTypeCode(BlockType type) { return static_cast<int>(type); }
+int BlockTypeCode(BlockType type)
+{
+    return static_cast<int>(type);
+}
 
 } // namespace
 
@@ -53,7 +56,6 @@ void CFrameCoder::Code(const FrameAnalysis& analysis, int meanBits, int availabl
             else
                 std::copy(lines, lines + kGranuleLines, coding.xr);
 
-
             // An even share of what is left beyond the mean of the parts still to come.
             const int remainingParts = parts - index;
             const int extra = (availableBits - used - meanPart * remainingParts) / remainingParts;
@@ -79,7 +81,8 @@ void WriteMainData(CBitWriter& writer, const CodedFrame& frame, const BandLayout
             if (coding.blockType == BlockType::Short) {
                 for (int band = 0; band < 12; ++band)
                     for (int w = 0; w < 3; ++w)
-                        writer.Put(static_cast<std::uint32_t>(coding.nScalefacShort[band][w]), band < 6 ? slen1 : slen2);
+                        writer.Put(
+                            static_cast<std::uint32_t>(coding.nScalefacShort[band][w]), band < 6 ? slen1 : slen2);
             } else {
                 constexpr int kGroups[5] = { 0, 6, 11, 16, 21 };
                 for (int group = 0; group < 4; ++group) {

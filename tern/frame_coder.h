@@ -32,7 +32,7 @@ private:
 void WriteMainData(CBitWriter& writer, const CodedFrame& frame, const BandLayout& layout);
 
 // The 4 header bytes and the side information.
-void WriteHeaderAndSideInfo(CBitWriter& writer, const CodedFrame& frame, const EncoderSettings& settings,
-    bool bPadding, int mainDataBegin);
+void WriteHeaderAndSideInfo(
+    CBitWriter& writer, const CodedFrame& frame, const EncoderSettings& settings, bool bPadding, int mainDataBegin);
 
 } // namespace tern

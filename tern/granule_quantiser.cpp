@@ -16,7 +16,7 @@ constexpr int kStepCount = 501;
 
 struct StepTables {
     float inverse34[kStepCount]; // multiplies xr^3/4
-    float step[kStepCount];      // 2^(q/4), the dequantisation step
+    float step[kStepCount]; // 2^(q/4), the dequantisation step
 };
 
 const StepTables& Steps()
@@ -33,7 +33,10 @@ const StepTables& Steps()
     return tables;
 }
 
-int StepIndex(int q) { return std::clamp(q + kStepOffset, 0, kStepCount - 1); }
+int StepIndex(int q)
+{
+    return std::clamp(q + kStepOffset, 0, kStepCount - 1);
+}
 
 constexpr int kLongGroups[5] = { 0, 6, 11, 16, 21 };
 

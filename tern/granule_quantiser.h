@@ -39,7 +39,7 @@ int ScalefactorBits(const GranuleCoding& coding, const bool* scfsi);
 struct QuantiserLimits {
     int nMaxBits = 4095; // part 2 and part 3 together
     bool bShapeNoise = false; // amplify the bands whose noise exceeds the allowed noise
-    bool bBestSplit = false;  // search the region split of the final quantisation
+    bool bBestSplit = false; // search the region split of the final quantisation
 };
 
 class CGranuleQuantiser {

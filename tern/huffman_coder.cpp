@@ -31,7 +31,10 @@ struct PackedTables {
     std::array<std::uint64_t, 16> quads {};
 };
 
-int SignBits(int x, int y) { return (x != 0) + (y != 0); }
+int SignBits(int x, int y)
+{
+    return (x != 0) + (y != 0);
+}
 
 PackedTables BuildPacked()
 {
@@ -70,7 +73,10 @@ const PackedTables& Packed()
     return packed;
 }
 
-int Lane(std::uint64_t sum, int lane) { return static_cast<int>((sum >> (16 * lane)) & 0xffffu); }
+int Lane(std::uint64_t sum, int lane)
+{
+    return static_cast<int>((sum >> (16 * lane)) & 0xffffu);
+}
 
 int GroupFor(int maxValue)
 {
@@ -139,7 +145,8 @@ int CountRegion(const CodingKernels& kernels, const std::int32_t* ix, int begin,
     return best;
 }
 
-void RegionStarts(const HuffmanChoice& choice, const BandLayout& layout, bool bWindowSwitching, int* pStart1, int* pStart2)
+void RegionStarts(
+    const HuffmanChoice& choice, const BandLayout& layout, bool bWindowSwitching, int* pStart1, int* pStart2)
 {
     const int bigEnd = choice.nBigValues * 2;
     if (bWindowSwitching) {
@@ -186,7 +193,8 @@ int BandsCovering(const BandLayout& layout, int bigEnd)
 
 } // namespace
 
-HuffmanChoice ChooseHuffman(const CodingKernels& kernels, const std::int32_t* ix, const BandLayout& layout, bool bWindowSwitching)
+HuffmanChoice ChooseHuffman(
+    const CodingKernels& kernels, const std::int32_t* ix, const BandLayout& layout, bool bWindowSwitching)
 {
     HuffmanChoice choice;
     int bits = SplitCount1(kernels, ix, choice);

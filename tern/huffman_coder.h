@@ -11,8 +11,8 @@
 namespace tern {
 
 struct HuffmanChoice {
-    int nBigValues = 0;   // pairs coded with the big-value tables
-    int nCount1End = 0;   // line after the last count1 quadruple
+    int nBigValues = 0; // pairs coded with the big-value tables
+    int nCount1End = 0; // line after the last count1 quadruple
     int nTableSelect[3] = {};
     int nRegion0Count = 0; // long blocks without window switching only
     int nRegion1Count = 0;
@@ -21,11 +21,13 @@ struct HuffmanChoice {
 };
 
 // Lines where region 1 and region 2 start for a choice (clipped to the big values).
-void RegionStarts(const HuffmanChoice& choice, const BandLayout& layout, bool bWindowSwitching, int* pStart1, int* pStart2);
+void RegionStarts(
+    const HuffmanChoice& choice, const BandLayout& layout, bool bWindowSwitching, int* pStart1, int* pStart2);
 
 // Chooses big values, count1, regions and tables for ix (576 lines, coding order, all values
 // at most kMaxQuantised) and counts the bits. bWindowSwitching: the region split is fixed.
-HuffmanChoice ChooseHuffman(const CodingKernels& kernels, const std::int32_t* ix, const BandLayout& layout, bool bWindowSwitching);
+HuffmanChoice ChooseHuffman(
+    const CodingKernels& kernels, const std::int32_t* ix, const BandLayout& layout, bool bWindowSwitching);
 
 // The same choice with the region split searched over every band boundary (slower, fewer bits).
 HuffmanChoice ChooseHuffmanBestSplit(const CodingKernels& kernels, const std::int32_t* ix, const BandLayout& layout);

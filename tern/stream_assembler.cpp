@@ -13,7 +13,8 @@ CStreamAssembler::CStreamAssembler(const EncoderSettings& settings, int nReservo
 
 int CStreamAssembler::SlotBytes(long long nFrame) const
 {
-    return FrameBytes(m_settings.nBitrateKbps, m_settings.nSampleRate, nFrame, nullptr) - 4 - m_settings.SideInfoBytes();
+    return FrameBytes(m_settings.nBitrateKbps, m_settings.nSampleRate, nFrame, nullptr) - 4
+        - m_settings.SideInfoBytes();
 }
 
 void CStreamAssembler::Add(const CodedFrame& frame, long long nFrame, const BandLayout& layout)

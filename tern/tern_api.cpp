@@ -18,8 +18,7 @@ tern::CTernSession& Session()
     return session;
 }
 
-template <typename Call>
-std::int32_t Guarded(Call call)
+template <typename Call> std::int32_t Guarded(Call call)
 {
     try {
         return call();
@@ -54,7 +53,10 @@ TERN_EXPORT std::int32_t MPGE_setConfigure(std::int32_t code, std::int32_t value
     });
 }
 
-TERN_EXPORT std::int32_t MPGE_getConfigure(std::int32_t, void*) { return 1; }
+TERN_EXPORT std::int32_t MPGE_getConfigure(std::int32_t, void*)
+{
+    return 1;
+}
 
 TERN_EXPORT std::int32_t MPGE_detectConfigure()
 {

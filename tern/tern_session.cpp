@@ -25,7 +25,10 @@ namespace {
 // and the MDCT's overlap): the stream runs on until the last input sample is out.
 constexpr long long kFlushSamples = 1057;
 
-bool ValidRate(int rate) { return SampleRateIndex(rate) >= 0; }
+bool ValidRate(int rate)
+{
+    return SampleRateIndex(rate) >= 0;
+}
 
 } // namespace
 
@@ -35,9 +38,15 @@ CTernSession::CTernSession(AnalyserFactory factory, UnitSet processorUnits)
 {
 }
 
-CTernSession::~CTernSession() { StopWorkers(); }
+CTernSession::~CTernSession()
+{
+    StopWorkers();
+}
 
-long long CTernSession::StreamFrames(long long nSamples) { return (nSamples + kFlushSamples + kFrameSamples - 1) / kFrameSamples; }
+long long CTernSession::StreamFrames(long long nSamples)
+{
+    return (nSamples + kFlushSamples + kFrameSamples - 1) / kFrameSamples;
+}
 
 int CTernSession::InitializeWork()
 {
@@ -369,8 +378,7 @@ int CTernSession::ProcessTrack()
 {
     if (m_state != State::Encoding)
         return 1;
-    while (ProcessFrame() == 0) {
-    }
+    while (ProcessFrame() == 0) { }
     return m_bFailed ? 1 : 0;
 }
 

@@ -96,7 +96,7 @@ private:
     std::deque<std::vector<std::int16_t>> m_kept;
     long long m_nKeptFirst = 0;
     std::deque<std::shared_ptr<Job>> m_inFlight; // in stream order
-    std::deque<std::shared_ptr<Job>> m_queue;    // not started yet
+    std::deque<std::shared_ptr<Job>> m_queue; // not started yet
     std::vector<std::thread> m_workers;
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -12,9 +12,9 @@
 namespace tern_test {
 
 struct FakeAnalysis {
-    int nToneLine = -1;        // >= 0: every granule holds only this line
-    float fToneLevel = 0.1f;                 // its value (full scale 1)
-    float fInputGain = 0.25f / 32768.0f;    // otherwise xr[i] = input sample i of the granule times this
+    int nToneLine = -1; // >= 0: every granule holds only this line
+    float fToneLevel = 0.1f; // its value (full scale 1)
+    float fInputGain = 0.25f / 32768.0f; // otherwise xr[i] = input sample i of the granule times this
     int nDelay = 1;
 };
 

@@ -191,7 +191,8 @@ TEST(TernHuffmanCoder, CountedBitsAreTheWrittenBits)
                 // Values fall off towards the top of the spectrum, as in music.
                 for (int i = 0; i < 576; ++i) {
                     const int top = std::max(0, peak * (576 - 2 * i) / 576);
-                    ix[i] = top > 0 ? static_cast<int>(random() % static_cast<unsigned>(top + 1)) : (i < 400 ? static_cast<int>(random() % 2) : 0);
+                    ix[i] = top > 0 ? static_cast<int>(random() % static_cast<unsigned>(top + 1))
+                                    : (i < 400 ? static_cast<int>(random() % 2) : 0);
                     xr[i] = (random() & 1) ? -1.0f : 1.0f;
                 }
                 ix[0] = peak;

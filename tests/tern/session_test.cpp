@@ -110,7 +110,10 @@ Result Encode(const Pass& pass, const std::vector<std::int16_t>& samples)
     return { source.vOutput, source.bWrongThread, source.nOutputCalls };
 }
 
-long long FramesFor(long long samples) { return CTernSession::StreamFrames(samples); }
+long long FramesFor(long long samples)
+{
+    return CTernSession::StreamFrames(samples);
+}
 
 // Every rate, bitrate and mode gives a stream of the right frames that ffmpeg's strict checks
 // pass, and uses the reservoir only within its limits.
@@ -197,7 +200,8 @@ TEST(TernSession, OneLineDecodesToItsTone)
             }
             ASSERT_GT(total, 0.0);
             const double atTone = 2.0 * (re * re + im * im) / static_cast<double>(count) / total;
-            const double away = 2.0 * (neighbourRe * neighbourRe + neighbourIm * neighbourIm) / static_cast<double>(count) / total;
+            const double away
+                = 2.0 * (neighbourRe * neighbourRe + neighbourIm * neighbourIm) / static_cast<double>(count) / total;
             EXPECT_GT(atTone, 0.9) << "channel " << ch;
             EXPECT_LT(away, 0.01) << "channel " << ch;
         }
@@ -255,7 +259,8 @@ TEST(TernSession, InfoFrameCountsTheFramesWhenTheLengthIsKnown)
         const std::size_t tag = 4 + 32;
         ASSERT_EQ(std::string(result.vStream.begin() + tag, result.vStream.begin() + tag + 4), "Info");
         const auto word = [&](std::size_t at) {
-            return (result.vStream[at] << 24) | (result.vStream[at + 1] << 16) | (result.vStream[at + 2] << 8) | result.vStream[at + 3];
+            return (result.vStream[at] << 24) | (result.vStream[at + 1] << 16) | (result.vStream[at + 2] << 8)
+                | result.vStream[at + 3];
         };
         if (declare) {
             EXPECT_EQ(word(tag + 4), 3);
@@ -309,7 +314,8 @@ TEST(TernSession, ConfigurationCodesAndRefusals)
         { 16, 44100, 0, 128, true, false }, { 16, 44100, 2, 130, true, false }, { 16, 44100, 2, 8, true, false },
         { 16, 44100, 2, 384, true, false }, { 16, 44100, 2, 128, false, false } };
     for (const Refusal& r : refusals) {
-        SCOPED_TRACE(testing::Message() << r.nBits << " bits " << r.nRate << " Hz " << r.nChannels << " ch " << r.nBitrate);
+        SCOPED_TRACE(
+            testing::Message() << r.nBits << " bits " << r.nRate << " Hz " << r.nChannels << " ch " << r.nBitrate);
         ASSERT_EQ(session.InitializeWork(), 0);
         tern::InputDescription input;
         input.pfnInput = ReadSource;
