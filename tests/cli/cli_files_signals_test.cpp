@@ -143,7 +143,8 @@ TEST(CliSignalsTest, AClosedPipeIsALostLogAndTheDocumentIsStillWritten)
     EXPECT_EQ(Occurrences(result.err, "ravelin-cli: cannot write the log to standard output: Broken pipe\n"), 1u)
         << result.err;
     const json document = json::parse(ReadFile(cli.WorkDir() / "y.json"));
-    EXPECT_NE(document["system"]["report_text"].get<std::string>().find("[DLL] LUMO DLL fake encoder 1.0"), std::string::npos);
+    EXPECT_NE(document["system"]["report_text"].get<std::string>().find("[DLL] LUMO DLL fake encoder 1.0"),
+        std::string::npos);
 }
 
 // Nothing is measured before every option has been checked: no step of the system check shows.
