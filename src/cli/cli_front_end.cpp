@@ -240,8 +240,8 @@ void CCliFrontEnd::ReportRun(CBenchApp& app, const CBenchDlgFields& dialog, std:
     // standard error of a plain run stays as it was.
     const bool bStatistics = m_options.repeat || m_options.json || (m_options.cpus && m_options.cpus->size() > 1);
     if (bStatistics && !spreads.empty()) {
-        const std::string summary
-            = RepeatTableText(results, repeat) + ScalingTableText(scaling) + NoiseWarningText(noise);
+        const std::string summary = RepeatTableText(results, repeat) + UncertaintyTableText(results, repeat)
+            + ScalingTableText(scaling) + NoiseWarningText(noise);
         std::fputs(summary.c_str(), stderr);
         std::fflush(stderr);
     }
