@@ -85,6 +85,7 @@ constexpr StringEntry kStringTable[] = {
     { kStrStatsDeviation, "std. dev.", "標準偏差" },
     { kStrStatsOutliers, "outlying runs", "外れた回" },
     { kStrStatsNone, "none", "なし" },
+    { kStrProgressTimeLeft, "about %s left", "残り約 %s" },
     { kStrIntegerRange, "Please enter an integer between %d and %d.", "%d から %d までの整数を入力してください。" },
 };
 

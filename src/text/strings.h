@@ -74,6 +74,7 @@ enum StringId : int {
     kStrStatsDeviation = 404,
     kStrStatsOutliers = 405,
     kStrStatsNone = 406,
+    kStrProgressTimeLeft = 410, // "%s" the time the run still needs, e.g. "1:05"
     // The framework's message for a number outside its range: "%d" the lowest, "%d" the highest.
     kStrIntegerRange = 0xF113,
 };
