@@ -33,14 +33,14 @@ std::string CRunProgress::Caption(const std::string& runnerCaption, std::intptr_
 {
     if (m_nStarted == 0 || m_conditions.empty())
         return runnerCaption;
-    const std::size_t index
-        = std::min(static_cast<std::size_t>((m_nStarted - 1) / m_nRepeat), m_conditions.size() - 1);
+    const std::size_t index = std::min(static_cast<std::size_t>((m_nStarted - 1) / m_nRepeat), m_conditions.size() - 1);
     const TestCondition& condition = m_conditions[index];
     std::string caption = runnerCaption.empty() ? std::string() : runnerCaption + ": ";
     caption += ConditionLabel(condition);
     if (condition.bLoopMode)
         return caption;
-    return caption + ", " + FormatText(LoadString(kStrProgressTimeLeft).c_str(), ClockDuration(SecondsLeft(position)).c_str());
+    return caption + ", "
+        + FormatText(LoadString(kStrProgressTimeLeft).c_str(), ClockDuration(SecondsLeft(position)).c_str());
 }
 
 std::string ClockDuration(double seconds)

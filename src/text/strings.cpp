@@ -75,10 +75,8 @@ constexpr StringEntry kStringTable[] = {
     { kStrSweepSaveCsv, "Save CSV...", "CSV保存..." },
     { kStrSweepClose, "Close", "閉じる" },
     { kStrSweepSaveFailed, "Cannot write %s.", "%s に書き込めませんでした。" },
-    { kStrStatsTitle,
-        "uncertainty: the mean with its 95 % confidence interval (Student's t), the standard deviation, and the runs "
-        "beyond 1.5 interquartile ranges",
-        "ばらつき: 平均とその95 %信頼区間(スチューデントのt分布)、標準偏差、四分位範囲の1.5倍を超えて外れた回" },
+    { kStrStatsTitle, "the mean, its 95 % confidence interval (Student's t), and runs beyond 1.5 IQR",
+        "平均とその95 %信頼区間(スチューデントのt分布)、四分位範囲の1.5倍を超えて外れた回" },
     { kStrStatsCondition, "condition", "条件" },
     { kStrStatsMean, "mean", "平均" },
     { kStrStatsConfidence, "95 % confidence interval", "95 %信頼区間" },

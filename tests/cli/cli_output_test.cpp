@@ -246,8 +246,8 @@ TEST(CliOutputTest, TestAllPrintsOneLinePerConditionInOrder)
     EXPECT_NE(result.err.find("1 / " + std::to_string(expected.size()) + ": units none / psy off / cpus 1, about "),
         std::string::npos)
         << result.err;
-    const std::regex lastStep(last + ": units mmx,sse,sse2 / psy on / cpus " + std::to_string(processors)
-        + R"(, about \d+:\d\d left \[#)");
+    const std::regex lastStep(
+        last + ": units mmx,sse,sse2 / psy on / cpus " + std::to_string(processors) + R"(, about \d+:\d\d left \[#)");
     EXPECT_TRUE(std::regex_search(result.err, lastStep)) << result.err;
 }
 

@@ -29,8 +29,8 @@ TEST(RunProgressTest, NamesTheConditionOnAndTheTimeTheRunStillNeeds)
     progress.OnSampleStarted();
     EXPECT_DOUBLE_EQ(progress.SecondsLeft(0), 30.0);
     EXPECT_DOUBLE_EQ(progress.SecondsLeft(500), 27.5);
-    EXPECT_EQ(progress.Caption("1 / 2, run 1 / 3", 0),
-        "1 / 2, run 1 / 3: units mmx,sse / psy off / cpus 1, about 0:30 left");
+    EXPECT_EQ(
+        progress.Caption("1 / 2, run 1 / 3", 0), "1 / 2, run 1 / 3: units mmx,sse / psy off / cpus 1, about 0:30 left");
 
     // The fourth sample is the second condition's first; three samples took 18 s, 6 s each.
     progress.OnSampleStarted();
