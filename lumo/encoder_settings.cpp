@@ -62,19 +62,11 @@ std::int32_t ApplyConfigure(CEncoderSettings& settings, std::int32_t code, std::
         settings.bPsycho = value != 0;
         return 0;
     case MPGE_CONFIG_MMX:
-        settings.bMMX = value != 0;
-        return 0;
     case MPGE_CONFIG_3DNOW:
-        settings.b3DNow = value != 0;
-        return 0;
     case MPGE_CONFIG_SSE:
-        settings.bSSE = value != 0;
-        return 0;
     case MPGE_CONFIG_E3DNOW:
-        settings.bE3DNow = value != 0;
-        return 0;
     case MPGE_CONFIG_SSE2:
-        settings.bSSE2 = value != 0;
+        // Accepted for hosts that send them; no unit is offered, so they change nothing.
         return 0;
     case MPGE_CONFIG_CPU_COUNT:
         if (value < 1 || value > kMaxWorkers)
@@ -141,11 +133,6 @@ lame_t CreateLameEncoder(const CEncoderSettings& settings)
     lame_set_disable_reservoir(lame, 1);
     lame_set_bWriteVbrTag(lame, 0);
     lame_set_findReplayGain(lame, 0);
-    // LAME has no switches of its own for SSE2 and extended 3DNow!: its SSE2 code runs under the
-    // SSE switch and its 3DNow! code under the 3DNow! switch.
-    lame_set_asm_optimizations(lame, MMX, settings.bMMX ? 1 : 0);
-    lame_set_asm_optimizations(lame, AMD_3DNOW, settings.b3DNow ? 1 : 0);
-    lame_set_asm_optimizations(lame, SSE, settings.bSSE ? 1 : 0);
     if (lame_init_params(lame) < 0) {
         lame_close(lame);
         return nullptr;

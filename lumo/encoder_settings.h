@@ -30,11 +30,6 @@ struct CEncoderSettings {
     std::int32_t nHeader = kHeaderInfoTag;
     std::int32_t nWorkers = 1;
     bool bPsycho = true;
-    bool bMMX = false;
-    bool b3DNow = false;
-    bool bSSE = false;
-    bool bE3DNow = false;
-    bool bSSE2 = false;
 };
 
 // Applies one MPGE_setConfigure call; 0 when the code and value were taken.

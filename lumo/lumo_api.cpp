@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <lame/lame.h>
 
-#include "cpu_units.h"
 #include "encoder/mpge_interface.h"
 #include "lumo_session.h"
 
@@ -80,12 +79,12 @@ LUMO_EXPORT std::int32_t MPGE_getVersion(std::uint32_t* version, char* text)
     return 0;
 }
 
+// A unit is offered only where its switch changes what lumo runs. Debian's x86-64 LAME has no code
+// that depends on its processor switches, so lumo adds no bit to the caller's mask and accepts
+// codes 10-13 and 40 without acting on them.
 LUMO_EXPORT std::int32_t MPGE_getUnitStates(std::uint32_t* mask)
 {
-    if (!mask)
-        return 1;
-    *mask |= lumo::ProcessorUnitMask();
-    return 0;
+    return mask ? 0 : 1;
 }
 
 } // extern "C"

@@ -116,8 +116,8 @@ std::string TimerMethod(CliOptions& options, const std::string& name, const std:
 
 // clang-format off
 constexpr CliOption kOptions[] = {
-    { "all", 'a', nullptr, "measure every condition the library supports (Test ALL)", Switch<&CliOptions::bAll> },
-    { "units", 'u', "LIST", "units for one condition: mmx, sse, sse2, 3dnow, e3dnow (comma-separated) or none; default: every unit the library offers", Units },
+    { "all", 'a', nullptr, "measure every condition the library supports (Test ALL): 2 x processors x unit combinations (lumo.so offers no unit: one combination)", Switch<&CliOptions::bAll> },
+    { "units", 'u', "LIST", "units for one condition: mmx, sse, sse2, 3dnow, e3dnow (comma-separated) or none; default: every unit the library offers (lumo.so: none)", Units },
     { "psy", 'p', nullptr, "psycho-acoustic model on", Switch<&CliOptions::bPsy> },
     { "cpus", 'c', "LIST", "processors the encoder may use, 1 to the system's count (default all); a list (1,2,4,8) or range (1-16) measures each count and prints the scaling", Cpus },
     { "repeat", 0, "K", "measure each condition K times (default 1); the log shows the median, standard error the minimum, median, maximum and spread", Repeat },

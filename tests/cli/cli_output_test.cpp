@@ -277,6 +277,16 @@ TEST(CliOutputTest, SettingsForOneCondition)
     EXPECT_EQ(timer.exitCode, 0) << timer.err;
 }
 
+// lumo.so offers no unit, so naming one is refused in one line before anything is measured.
+TEST(CliOutputTest, LumoOffersNoUnit)
+{
+    CliRunner cli;
+    const CliRunner::Result refused = cli.Run({ "--library", std::getenv("LUMO_LIBRARY"), "--units", "mmx" });
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err, "ravelin-cli: --units: the library does not offer mmx; it offers none\n");
+    EXPECT_EQ(refused.out, "");
+}
+
 TEST(CliOutputTest, ShortOptionsAndTheEndOfTheOptionsRunTheSameCondition)
 {
     CliRunner cli;

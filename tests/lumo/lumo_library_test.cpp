@@ -1,12 +1,12 @@
 // lumo.so as Ravelin binds it: real LAME underneath, output checked with ffmpeg.
 #include <cmath>
-#include <cpuid.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "encoder/encoder_lib.h"
 #include "run_process.h"
@@ -70,11 +70,22 @@ std::vector<short> Noise(int frames)
     return samples;
 }
 
+// The unit switches, each with its bit in the unit mask.
+constexpr std::pair<std::int32_t, std::uint32_t> kUnitSwitches[] = {
+    { MPGE_CONFIG_MMX, MPGE_UNIT_MMX },
+    { MPGE_CONFIG_3DNOW, MPGE_UNIT_3DNOW },
+    { MPGE_CONFIG_SSE, MPGE_UNIT_SSE },
+    { MPGE_CONFIG_E3DNOW, MPGE_UNIT_E3DNOW },
+    { MPGE_CONFIG_SSE2, MPGE_UNIT_SSE2 },
+};
+constexpr std::uint32_t kAllUnits = MPGE_UNIT_MMX | MPGE_UNIT_3DNOW | MPGE_UNIT_SSE | MPGE_UNIT_E3DNOW | MPGE_UNIT_SSE2;
+
 struct CPass {
     int nWorkers = 1;
     bool bDeclareLength = true;
     bool bTrack = true;
     bool bPsycho = true;
+    std::uint32_t dwUnits = MPGE_UNIT_MMX | MPGE_UNIT_SSE | MPGE_UNIT_SSE2; // the switches turned on
 };
 
 class LumoLibrary : public ::testing::Test {
@@ -82,18 +93,16 @@ protected:
     void SetUp() override { ASSERT_EQ(m_lib.Load(LUMO_LIBRARY_PATH), 0); }
     void TearDown() override { m_lib.Free(); }
 
-    void Configure(MPGE_InputDescription& input, int workers, bool psycho)
+    void Configure(MPGE_InputDescription& input, int workers, bool psycho,
+        std::uint32_t units = MPGE_UNIT_MMX | MPGE_UNIT_SSE | MPGE_UNIT_SSE2)
     {
         m_lib.m_pfnSetConfigure(24, 2, nullptr);
         m_lib.m_pfnSetConfigure(MPGE_CONFIG_INPUT, 2, &input);
         m_lib.m_pfnSetConfigure(MPGE_CONFIG_OUTPUT, 2, reinterpret_cast<void*>(&CollectOutput));
         m_lib.m_pfnSetConfigure(3, 2, nullptr);
         m_lib.m_pfnSetConfigure(MPGE_CONFIG_BITRATE, 128, nullptr);
-        m_lib.m_pfnSetConfigure(MPGE_CONFIG_MMX, 1, nullptr);
-        m_lib.m_pfnSetConfigure(MPGE_CONFIG_SSE, 1, nullptr);
-        m_lib.m_pfnSetConfigure(MPGE_CONFIG_SSE2, 1, nullptr);
-        m_lib.m_pfnSetConfigure(MPGE_CONFIG_3DNOW, 0, nullptr);
-        m_lib.m_pfnSetConfigure(MPGE_CONFIG_E3DNOW, 0, nullptr);
+        for (const auto& [code, bit] : kUnitSwitches)
+            EXPECT_EQ(m_lib.m_pfnSetConfigure(code, (units & bit) ? 1 : 0, nullptr), 0) << code;
         m_lib.m_pfnSetConfigure(MPGE_CONFIG_PSYCHO, psycho ? 1 : 0, nullptr);
         m_lib.m_pfnSetConfigure(MPGE_CONFIG_CPU_COUNT, workers, nullptr);
     }
@@ -110,7 +119,7 @@ protected:
         const auto bytes = static_cast<std::int32_t>(samples.size() * 2);
         MPGE_InputDescription input { &ReadSource, pass.bDeclareLength ? bytes : -1, 16, kRate, 2 };
         EXPECT_EQ(m_lib.m_pfnInitializeWork(), 0);
-        Configure(input, pass.nWorkers, pass.bPsycho);
+        Configure(input, pass.nWorkers, pass.bPsycho, pass.dwUnits);
         EXPECT_EQ(m_lib.m_pfnDetectConfigure(), 0);
         if (pass.bTrack) {
             EXPECT_EQ(m_lib.m_pfnProcessTrack(), 0);
@@ -367,22 +376,26 @@ TEST_F(LumoLibrary, PassesEndedAtAnyPointLeaveNothingBehind)
     }
 }
 
-TEST_F(LumoLibrary, UnitMaskOffersOnlyWhatTheProcessorHas)
+// A unit in the mask becomes a condition of its own, so its switch must change what the library
+// runs: output byte-identical with the switch on and off means the same work measured twice.
+TEST_F(LumoLibrary, OffersOnlyUnitsWhoseSwitchChangesTheOutput)
 {
-    unsigned eax, ebx, ecx, edx = 0, extEdx = 0;
-    __get_cpuid(1, &eax, &ebx, &ecx, &edx);
-    if (__get_cpuid_max(0x80000000u, nullptr) >= 0x80000001u)
-        __get_cpuid(0x80000001u, &eax, &ebx, &ecx, &extEdx);
-    std::uint32_t present = 0;
-    present |= (edx >> 23 & 1) ? std::uint32_t(MPGE_UNIT_MMX) : 0u;
-    present |= (edx >> 25 & 1) ? std::uint32_t(MPGE_UNIT_SSE) : 0u;
-    present |= (edx >> 26 & 1) ? std::uint32_t(MPGE_UNIT_SSE2) : 0u;
-    present |= (extEdx >> 31 & 1) ? std::uint32_t(MPGE_UNIT_3DNOW) : 0u;
-    present |= (extEdx >> 30 & 1) ? std::uint32_t(MPGE_UNIT_E3DNOW) : 0u;
     std::uint32_t mask = 0;
-    EXPECT_EQ(m_lib.m_pfnGetUnitStates(&mask), 0);
-    EXPECT_EQ(mask & ~present, 0u);
-    EXPECT_EQ(mask, present) << "LAME has a switch for each of the five";
+    ASSERT_EQ(m_lib.m_pfnGetUnitStates(&mask), 0);
+    const auto noise = Noise(2 * kRate / kFrame * kFrame);
+    for (const bool psycho : { false, true }) {
+        SCOPED_TRACE(psycho ? "psycho-acoustics on" : "psycho-acoustics off");
+        const auto none = Encode(noise, { 1, true, true, psycho, 0 });
+        ASSERT_GT(none.size(), 10'000u);
+        if (Encode(noise, { 1, true, true, psycho, kAllUnits }) == none) {
+            EXPECT_EQ(mask, 0u) << "every switch on gives the bytes of every switch off";
+        }
+        for (const auto& [code, bit] : kUnitSwitches) {
+            if (Encode(noise, { 1, true, true, psycho, bit }) == none) {
+                EXPECT_EQ(mask & bit, 0u) << "code " << code << " alone changes nothing";
+            }
+        }
+    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// The library's parts: frame cutting, the Info frame, the unit mask and the install record.
+// The library's parts: frame cutting, the Info frame and the install record.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +10,6 @@
 #include <random>
 #include <system_error>
 
-#include "cpu_units.h"
 #include "lumo_session.h"
 #include "mp3_frame.h"
 #include "platform/settings_store.h"
@@ -189,18 +188,6 @@ TEST(LumoFrames, InfoFrameCarriesDelayAndOnlyAKnownFrameCount)
     EXPECT_EQ(((known[delays + 1] & 15) << 8) | known[delays + 2], 700);
     const std::size_t crcAt = delays + 3 + 4 + 6;
     EXPECT_EQ(lumo::TagCrc(std::span(known.data(), crcAt)), (known[crcAt] << 8) | known[crcAt + 1]);
-}
-
-TEST(LumoUnits, MaskFollowsTheCpuidBits)
-{
-    EXPECT_EQ(lumo::UnitMaskFromCpuid(0, 0), 0u);
-    EXPECT_EQ(lumo::UnitMaskFromCpuid(1u << 23, 0), std::uint32_t(MPGE_UNIT_MMX));
-    EXPECT_EQ(lumo::UnitMaskFromCpuid((1u << 23) | (1u << 25) | (1u << 26), 0),
-        std::uint32_t(MPGE_UNIT_MMX | MPGE_UNIT_SSE | MPGE_UNIT_SSE2));
-    // An Athlon: MMX and both 3DNow! flavours, no SSE.
-    EXPECT_EQ(lumo::UnitMaskFromCpuid(1u << 23, (1u << 31) | (1u << 30)),
-        std::uint32_t(MPGE_UNIT_MMX | MPGE_UNIT_3DNOW | MPGE_UNIT_E3DNOW));
-    EXPECT_EQ(lumo::UnitMaskFromCpuid(~0u & ~((1u << 23) | (1u << 25) | (1u << 26)), ~0u & ~(3u << 30)), 0u);
 }
 
 // The install step's record, read back the way Ravelin reads it.

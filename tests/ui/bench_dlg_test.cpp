@@ -28,6 +28,7 @@
 
 #include "app/bench_app.h"
 #include "bench/sound_source.h"
+#include "bench/units.h"
 #include "platform/qt/qt_user_interaction.h"
 #include "platform/qt/up_down_control.h"
 #include "support/fake_clock_source.h"
@@ -346,6 +347,26 @@ TEST_F(BenchDlgTest, TestAllRunShowsCaptionsAndEndsInTheFinishedState)
     const QScrollBar* bar = dialog->Built().ControlAs<QPlainTextEdit>(IDC_LOG)->verticalScrollBar();
     EXPECT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// lumo.so offers no unit: every unit box is disabled and clear, the units field is empty and
+// Test ALL measures one unit combination, none.
+TEST_F(BenchDlgTest, WithLumoNoUnitIsOffered)
+{
+    ASSERT_EQ(app.m_encoderLib.Load(std::getenv("LUMO_LIBRARY")), 0);
+    auto dialog = Open(3);
+    for (int id : { IDC_MMX, IDC_SSE, IDC_SSE2, IDC_3DNOW, IDC_E3DNOW }) {
+        EXPECT_FALSE(dialog->Built().Control(id)->isEnabled()) << id;
+        EXPECT_FALSE(Checked(*dialog, id)) << id;
+    }
+    EXPECT_EQ(dialog->Built().ControlAs<QLineEdit>(IDC_UNITS)->text(), QString());
+    Click(*dialog, IDC_TEST_ALL);
+    ASSERT_EQ(dialog->Conditions().size(), 6u);
+    for (const TestCondition& condition : dialog->Conditions())
+        EXPECT_EQ(ChosenUnits(condition), 0u);
+    worker.OpenGate(6);
+    ASSERT_TRUE(WaitForRunEnd(*dialog));
+    DeliverPosted();
 }
 
 TEST_F(BenchDlgTest, LoopModeRunKeepsTestAllDisabledAndRenamesTest)

@@ -43,36 +43,18 @@ double Now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-struct CUnits {
-    bool bMMX, bSSE, bSSE2;
-};
-
 // Times real time for one lumo pass over the whole noise.
-double RunLumo(
-    ravelin::CEncoderLib& lib, int workers, bool psycho, CUnits units, std::vector<unsigned char>* keep = nullptr)
+double RunLumo(ravelin::CEncoderLib& lib, int workers, bool psycho)
 {
-    static std::vector<unsigned char>* s_keep;
-    s_keep = keep;
-    auto output = +[](void* data, std::uint32_t length) -> std::int32_t {
-        if (s_keep)
-            s_keep->insert(
-                s_keep->end(), static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + length);
-        return 0;
-    };
     s_position = 0;
     s_end = s_noise.size() * static_cast<std::size_t>(workers);
     MPGE_InputDescription input { &ReadNoise, -1, 16, 44100, 2 };
     lib.m_pfnInitializeWork();
     lib.m_pfnSetConfigure(MPGE_CONFIG_24, 2, nullptr);
     lib.m_pfnSetConfigure(MPGE_CONFIG_INPUT, 2, &input);
-    lib.m_pfnSetConfigure(MPGE_CONFIG_OUTPUT, 2, reinterpret_cast<void*>(keep ? output : &Discard));
+    lib.m_pfnSetConfigure(MPGE_CONFIG_OUTPUT, 2, reinterpret_cast<void*>(&Discard));
     lib.m_pfnSetConfigure(MPGE_CONFIG_3, 2, nullptr);
     lib.m_pfnSetConfigure(MPGE_CONFIG_BITRATE, 128, nullptr);
-    lib.m_pfnSetConfigure(MPGE_CONFIG_MMX, units.bMMX, nullptr);
-    lib.m_pfnSetConfigure(MPGE_CONFIG_SSE, units.bSSE, nullptr);
-    lib.m_pfnSetConfigure(MPGE_CONFIG_SSE2, units.bSSE2, nullptr);
-    lib.m_pfnSetConfigure(MPGE_CONFIG_3DNOW, 0, nullptr);
-    lib.m_pfnSetConfigure(MPGE_CONFIG_E3DNOW, 0, nullptr);
     lib.m_pfnSetConfigure(MPGE_CONFIG_PSYCHO, psycho, nullptr);
     lib.m_pfnSetConfigure(MPGE_CONFIG_CPU_COUNT, workers, nullptr);
     if (lib.m_pfnDetectConfigure() != 0) {
@@ -144,7 +126,7 @@ int main(int argc, char** argv)
         for (unsigned workers = 1; workers <= cores; workers *= 2) {
             std::vector<double> lumo, lame, ratio;
             for (int round = 0; round < rounds; ++round) {
-                lumo.push_back(RunLumo(lib, static_cast<int>(workers), psycho, { true, true, true }));
+                lumo.push_back(RunLumo(lib, static_cast<int>(workers), psycho));
                 lame.push_back(RunLame(raw, static_cast<int>(workers), psycho));
                 ratio.push_back(lumo.back() / lame.back());
             }
@@ -155,17 +137,6 @@ int main(int argc, char** argv)
         }
     }
 
-    // What the unit switches change in this LAME build: speed and bytes with all on and all off.
-    std::vector<unsigned char> withUnits, withoutUnits;
-    std::vector<double> on, off;
-    for (int round = 0; round < rounds; ++round) {
-        on.push_back(RunLumo(lib, 1, true, { true, true, true }));
-        off.push_back(RunLumo(lib, 1, true, { false, false, false }));
-    }
-    RunLumo(lib, 1, true, { true, true, true }, &withUnits);
-    RunLumo(lib, 1, true, { false, false, false }, &withoutUnits);
-    std::printf("units MMX SSE SSE2 on: %.1fx, off: %.1fx, output %s\n", Median(on), Median(off),
-        withUnits == withoutUnits ? "byte-identical" : "differs");
     std::remove(raw.c_str());
     return 0;
 }
