@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -136,8 +137,8 @@ TEST(StringTable, ArgumentsTakenReadsEveryPartOfAConversion)
 }
 
 // The compiler cannot check a format that comes from the table: the texts that are formatted take
-// what their callers pass, in both languages, and no other text takes anything (it would be shown
-// with its conversion unformatted).
+// what their callers pass, in both languages. A "%" in any other text is shown as it stands, so
+// each such text is named here; every other text takes nothing.
 TEST(StringTable, FormattedTextsTakeWhatTheirCallersPassInBothLanguages)
 {
     using Taken = std::vector<std::string>;
@@ -147,8 +148,12 @@ TEST(StringTable, FormattedTextsTakeWhatTheirCallersPassInBothLanguages)
         { kStrSweepStopped, { "d", "d" } },
         { kStrSweepSaveFailed, { "s" } },
         { kStrIntegerRange, { "d", "d" } },
+        { kStrProgressTimeLeft, { "s" } },
     };
+    const std::vector<int> shownAsTheyStand = { kStrStatsTitle, kStrStatsConfidence };
     for (const int id : StringIds()) {
+        if (std::find(shownAsTheyStand.begin(), shownAsTheyStand.end(), id) != shownAsTheyStand.end())
+            continue;
         const auto entry = formatted.find(id);
         const Taken expected = entry == formatted.end() ? Taken {} : entry->second;
         for (const Language language : { Language::English, Language::Japanese }) {
