@@ -51,6 +51,8 @@ enum StringId : int {
     kStrPreviousLibraryKept = 145,
     kStrNoLibraryBound = 146,
     kStrBackgroundHint = 147, // tooltip of the main dialog's background: the context menu and F1
+    kStrLibraryFilter = 150, // the file type of the library file dialog, with its "(*.so)" pattern
+    kStrSystemCheckStopped = 151, // tooltip line of the clock field after Stop in the system check
     // The memory chart and the console's memory sweep.
     kStrMemoryChartMenu = 200, // the context menu entry of the memory chart
     kStrMemoryChartTitle = 201,

@@ -113,6 +113,14 @@ TEST(MemorySweepCsv, RefusesWhatIsNoSweep)
         { "a negative figure", header + "4,1.0,-2.0,3.0\n" + comment },
         { "a size below 4 KB", header + "2,1.0,2.0,3.0\n" + comment },
         { "a size the probes cannot take", header + "4194304,1.0,2.0,3.0\n" + comment },
+        // Checked for range before the conversion to float and to int.
+        { "a latency beyond a float", header + "4,1e300,2.0,3.0\n" + comment },
+        { "a bandwidth beyond a float", header + "4,1.0,2.0,1e39\n" + comment },
+        { "an infinite figure", header + "4,1.0,inf,3.0\n" + comment },
+        { "not a number at all", header + "4,1.0,nan,3.0\n" + comment },
+        { "a cache beyond an int", header + "# L1D_KB=1e300 L2_KB=2048 L3_KB=0\n" },
+        { "a cache beyond 31 bits", header + "# L1D_KB=48 L2_KB=3e9 L3_KB=0\n" },
+        { "a cache that is no number", header + "# L1D_KB=48 L2_KB=nan L3_KB=0\n" },
     };
     for (const auto& [name, text] : cases)
         EXPECT_FALSE(ParseMemorySweepCsv(text)) << name;

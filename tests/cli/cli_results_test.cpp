@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include "cli/cli_runner.h"
 #include "support/fake_encoders.h"
@@ -215,6 +216,11 @@ TEST(CliResultsTest, ComparisonOfTwoMachinesAndOfFilesOfTheWrongKind)
     }
     EXPECT_EQ(ratios, 3 + 2 * 3);
 
+    const std::string fifo = (cli.WorkDir() / "fifo.json").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = (cli.WorkDir() / "large.json").string();
+    std::ofstream(large).close();
+    std::filesystem::resize_file(large, 16 * 1024 * 1024 + 1);
     struct Case {
         std::vector<std::string> args;
         std::string err;
@@ -229,6 +235,13 @@ TEST(CliResultsTest, ComparisonOfTwoMachinesAndOfFilesOfTheWrongKind)
             "ravelin-cli: compare: give two result files and nothing else: ravelin-cli compare A.json B.json\n" },
         { { "--all", "--compare", a, b },
             "ravelin-cli: compare: give two result files and nothing else: ravelin-cli compare A.json B.json\n" },
+        // Read only when it is a regular file of at most 16 MB: these would be read until memory
+        // runs out, or wait for a writer.
+        { { "compare", a, "/dev/zero" }, "ravelin-cli: compare: /dev/zero: not a regular file\n" },
+        { { "compare", fifo, b }, "ravelin-cli: compare: " + fifo + ": not a regular file\n" },
+        { { "compare", a, Fixture("") }, "ravelin-cli: compare: " + Fixture("") + ": not a regular file\n" },
+        { { "compare", a, large },
+            "ravelin-cli: compare: " + large + ": larger than a result document can be (16 MB)\n" },
     };
     for (const Case& c : refused) {
         const CliRunner::Result result = cli.Run(c.args);
