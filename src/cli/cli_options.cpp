@@ -317,7 +317,8 @@ std::string CliUsage()
         "compare A.json B.json (also --compare A B) prints, for every condition and level in both result "
         "documents, A's and B's figures and B/A; it exits with 0, or with 2 for a file that is not a Ravelin "
         "result.",
-        "Ctrl-C stops after the condition being measured; a second Ctrl-C ends at once.",
+        "Ctrl-C stops after the condition being measured (during the system check: the whole run); a second "
+        "Ctrl-C ends at once.",
         "Exit status: 0 after a run, or after --report (which needs no encoder library); 1 when no encoder "
         "library could be bound for a run; 2 for invalid options; 3 when the log could not be written to "
         "standard output; 130 when a second Ctrl-C ended the run.",

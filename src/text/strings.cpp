@@ -78,6 +78,15 @@ constexpr StringEntry kStringTable[] = {
     { kStrSweepSaveCsv, "Save CSV...", "CSV保存..." },
     { kStrSweepClose, "Close", "閉じる" },
     { kStrSweepSaveFailed, "Cannot write %s.", "%s に書き込めませんでした。" },
+    { kStrStatsTitle, "the mean, its 95 % confidence interval (Student's t), and runs beyond 1.5 IQR",
+        "平均とその95 %信頼区間(スチューデントのt分布)、四分位範囲の1.5倍を超えて外れた回" },
+    { kStrStatsCondition, "condition", "条件" },
+    { kStrStatsMean, "mean", "平均" },
+    { kStrStatsConfidence, "95 % confidence interval", "95 %信頼区間" },
+    { kStrStatsDeviation, "std. dev.", "標準偏差" },
+    { kStrStatsOutliers, "outlying runs", "外れた回" },
+    { kStrStatsNone, "none", "なし" },
+    { kStrProgressTimeLeft, "about %s left", "残り約 %s" },
     { kStrIntegerRange, "Please enter an integer between %d and %d.", "%d から %d までの整数を入力してください。" },
 };
 

@@ -68,6 +68,15 @@ enum StringId : int {
     kStrSweepSaveCsv = 211,
     kStrSweepClose = 212,
     kStrSweepSaveFailed = 213, // "%s" the file
+    // The console's uncertainty table after a run of three samples or more.
+    kStrStatsTitle = 400,
+    kStrStatsCondition = 401,
+    kStrStatsMean = 402,
+    kStrStatsConfidence = 403,
+    kStrStatsDeviation = 404,
+    kStrStatsOutliers = 405,
+    kStrStatsNone = 406,
+    kStrProgressTimeLeft = 410, // "%s" the time the run still needs, e.g. "1:05"
     // The framework's message for a number outside its range: "%d" the lowest, "%d" the highest.
     kStrIntegerRange = 0xF113,
 };
