@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/visible_text.h"
 #include "text/strings.h"
 #include "timing/interval_timer.h"
 
@@ -16,17 +17,17 @@ std::string RefusalText(const std::string& path, const EncoderBindFailure& failu
         reason = LoadString(kStrRefusedNoSuchFile);
         break;
     case EncoderBindFailure::Reason::NotALibrary:
-        reason = LoadString(kStrRefusedNotALibrary) + "\n" + failure.detail;
+        reason = LoadString(kStrRefusedNotALibrary) + "\n" + VisibleText(failure.detail);
         break;
     case EncoderBindFailure::Reason::MissingFunction:
-        reason = LoadString(kStrRefusedMissingFunction) + "\n" + failure.detail;
+        reason = LoadString(kStrRefusedMissingFunction) + "\n" + VisibleText(failure.detail);
         break;
     case EncoderBindFailure::Reason::InitialisationRefused:
     case EncoderBindFailure::Reason::None:
         reason = LoadString(kStrRefusedInitialisation);
         break;
     }
-    return LoadString(kStrLibraryRefused) + "\n" + path + "\n\n" + reason + "\n\n"
+    return LoadString(kStrLibraryRefused) + "\n" + VisibleText(path) + "\n\n" + reason + "\n\n"
         + LoadString(bPreviousBound ? kStrPreviousLibraryKept : kStrNoLibraryBound);
 }
 

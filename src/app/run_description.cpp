@@ -7,6 +7,7 @@
 #include "app/system_check.h"
 #include "cpu/cpu_features.h"
 #include "cpu/hypervisor.h"
+#include "platform/visible_text.h"
 #include "report/os_text.h"
 #include "report/processor_report.h"
 #include "text/format_text.h"
@@ -166,7 +167,7 @@ RunRecord DescribeRun(const RunDescriptionSources& sources)
     environment.strCpuGovernor = sources.environment.CpuGovernor();
 
     if (app.m_encoderLib.IsBound())
-        record.library = { 1, app.m_encoderLib.m_strPath, dialog.m_strDllVersion, dialog.m_dwUnitStates };
+        record.library = { 1, VisibleText(app.m_encoderLib.m_strPath), dialog.m_strDllVersion, dialog.m_dwUnitStates };
     return record;
 }
 

@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/visible_text.h"
+
 namespace ravelin {
 
 CEncoderLib::CEncoderLib(IModuleLoader& loader)
@@ -96,7 +98,7 @@ std::string ReadVersionText(MPGE_getVersion_t getVersion, std::uint32_t* version
     getVersion(&number, text.get());
     if (version)
         *version = number;
-    return std::string(text.get(), strnlen(text.get(), MPGE_VERSION_TEXT_SIZE));
+    return VisibleText(std::string_view(text.get(), strnlen(text.get(), MPGE_VERSION_TEXT_SIZE)));
 }
 
 } // namespace ravelin
