@@ -167,7 +167,7 @@ RunRecord DescribeRun(const RunDescriptionSources& sources)
     environment.strCpuGovernor = sources.environment.CpuGovernor();
 
     if (app.m_encoderLib.IsBound())
-        record.library = { 1, VisibleText(app.m_encoderLib.m_strPath), dialog.m_strDllVersion, dialog.m_dwUnitStates };
+        record.library = { 1, VisibleText(app.m_encoderLib.m_strFile), dialog.m_strDllVersion, dialog.m_dwUnitStates };
     return record;
 }
 

@@ -130,6 +130,15 @@ void CCliFrontEnd::ShowLibrarySearch(const CBenchApp& app)
     std::fflush(stderr);
 }
 
+void CCliFrontEnd::ShowBoundLibrary(const CBenchApp& app)
+{
+    // The search takes the working folder first; the user is told which file it bound.
+    if (!app.m_encoderLib.IsBound())
+        return;
+    std::fputs(("ravelin-cli: " + app.BoundLibraryText() + "\n").c_str(), stderr);
+    std::fflush(stderr);
+}
+
 bool CCliFrontEnd::BindRequestedLibrary(CBenchApp& app)
 {
     if (app.m_encoderLib.IsBound())
@@ -182,6 +191,7 @@ void CCliFrontEnd::RunMainWindow(CBenchApp& app)
     dialog.m_bLoopMode = 0;
 
     if (m_options.bReport || !app.m_encoderLib.IsBound()) {
+        ShowBoundLibrary(app);
         WriteLog(dialog.m_strLog + "\n");
         m_nExitCode = m_bLogLost ? kExitLogNotWritten : m_options.bReport ? 0 : 1;
         ReportRun(app, dialog, {});
@@ -191,6 +201,7 @@ void CCliFrontEnd::RunMainWindow(CBenchApp& app)
         m_nExitCode = 2;
         return;
     }
+    ShowBoundLibrary(app);
 
     WriteLog(dialog.m_strLog);
     if (m_bLogLost) {

@@ -44,6 +44,8 @@ public:
 private:
     // After a --library start-up: true when that file is bound, else the reason on standard error.
     bool BindRequestedLibrary(CBenchApp& app);
+    // One line on standard error naming the bound library's file.
+    void ShowBoundLibrary(const CBenchApp& app);
     // Applies --units, --psy, --cpus, --loop to the dialog's settings; false after an error.
     bool ApplySettings(CBenchDlgFields& dialog);
     // The conditions of the one-condition settings: one per --cpus count.

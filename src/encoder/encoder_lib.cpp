@@ -1,6 +1,7 @@
 #include "encoder/encoder_lib.h"
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
@@ -19,6 +20,7 @@ void CEncoderLib::Release()
         m_loader.Free(m_hModule);
         m_hModule = nullptr;
     }
+    m_strFile.clear();
 }
 
 int CEncoderLib::Free()
@@ -84,6 +86,13 @@ int CEncoderLib::Load(const std::string& path)
     if (version < MPGE_VERSION_PROCESS_TRACK)
         m_pfnProcessTrack = nullptr;
     m_strPath = path;
+    m_strFile = m_loader.FilePath(m_hModule);
+    if (m_strFile.empty() && path.find('/') != std::string::npos) {
+        std::error_code error;
+        m_strFile = std::filesystem::absolute(path, error).lexically_normal().string();
+    }
+    if (m_strFile.empty())
+        m_strFile = path;
     m_pfnEndCoder();
     return 0;
 }

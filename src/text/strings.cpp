@@ -75,6 +75,15 @@ constexpr StringEntry kStringTable[] = {
     { kStrSweepSaveCsv, "Save CSV...", "CSV保存..." },
     { kStrSweepClose, "Close", "閉じる" },
     { kStrSweepSaveFailed, "Cannot write %s.", "%s に書き込めませんでした。" },
+    { kStrBoundLibrary, "encoder library %s", "エンコーダーライブラリ %s" },
+    { kStrBoundForeignLibrary,
+        "encoder library %s (found in the working folder; not the lumo.so that comes with Ravelin)",
+        "エンコーダーライブラリ %s（作業フォルダーにあったもので、Ravelin に付属の lumo.so ではありません）" },
+    { kStrVerifyTimedOut, "no output for %d seconds", "%d 秒間出力がありません" },
+    { kStrLibraryNotReturning, "the encoder library does not return; press Ctrl-C again to end",
+        "エンコーダーライブラリが戻りません。終了するにはもう一度 Ctrl-C を押してください" },
+    { kStrLibraryNotReturningDialog, "The encoder library does not return from its call.\nClose ends the program.",
+        "エンコーダーライブラリが呼び出しから戻りません。\n[閉じる] でプログラムを終了します。" },
     { kStrIntegerRange, "Please enter an integer between %d and %d.", "%d から %d までの整数を入力してください。" },
 };
 

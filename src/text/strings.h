@@ -66,6 +66,13 @@ enum StringId : int {
     kStrSweepSaveCsv = 211,
     kStrSweepClose = 212,
     kStrSweepSaveFailed = 213, // "%s" the file
+    // Which encoder library is bound ("%s" its full path) and what a library that does not
+    // return from a call leaves the user.
+    kStrBoundLibrary = 350,
+    kStrBoundForeignLibrary = 351, // found in the working folder and not the program's own
+    kStrVerifyTimedOut = 352, // "%d" the seconds without output
+    kStrLibraryNotReturning = 353, // the console's line after a stop request
+    kStrLibraryNotReturningDialog = 354, // the dialog's message; Close then ends the program
     // The framework's message for a number outside its range: "%d" the lowest, "%d" the highest.
     kStrIntegerRange = 0xF113,
 };

@@ -82,15 +82,16 @@ TEST(CliOutsideTextTest, ADocumentsTextsAndACpuidBrandCannotDriveTheTerminal)
     // A document whose program name ends its line and forges the B line.
     std::string text = ReadFile(data + "/results/machine_a.json");
     const std::string name = "\"name\": \"Ravelin\"";
-    text.replace(text.find(name), name.size(), "\"name\": \"Ravelin\\u001b[2J\\r\\nB: forged.json: \\u009b31m" + kJapanese + "\"");
+    text.replace(text.find(name), name.size(),
+        "\"name\": \"Ravelin\\u001b[2J\\r\\nB: forged.json: \\u009b31m" + kJapanese + "\"");
     const std::filesystem::path forged = cli.WorkDir() / "forged.json";
     std::ofstream(forged) << text;
     const CliRunner::Result compared = cli.Run({ "compare", forged.string(), data + "/results/machine_b.json" });
     ASSERT_EQ(compared.exitCode, 0) << compared.err;
     EXPECT_EQ(ControlCharacterAt(compared.out), std::string::npos) << compared.out;
     EXPECT_EQ(LinesStartingWith(compared.out, "B: "), 1u) << compared.out;
-    EXPECT_NE(compared.out.find("Ravelin" + kStandIn + "[2J" + kStandIn + kStandIn + "B: forged.json: " + kStandIn + "31m"
-                  + kJapanese + " 1.28, "),
+    EXPECT_NE(compared.out.find("Ravelin" + kStandIn + "[2J" + kStandIn + kStandIn + "B: forged.json: " + kStandIn
+                  + "31m" + kJapanese + " 1.28, "),
         std::string::npos)
         << compared.out;
 
@@ -104,6 +105,30 @@ TEST(CliOutsideTextTest, ADocumentsTextsAndACpuidBrandCannotDriveTheTerminal)
     ASSERT_EQ(identified.exitCode, 0) << identified.err;
     EXPECT_EQ(ControlCharacterAt(identified.out), std::string::npos) << identified.out;
     EXPECT_NE(identified.out.find(kStandIn + "[J" + kStandIn + "on XP"), std::string::npos) << identified.out;
+}
+
+// A library planted in the working folder is bound, as the search order says, and named on
+// standard error and in the result document with its full path.
+TEST(CliOutsideTextTest, ALibraryFoundInTheWorkingFolderIsNamed)
+{
+    CliRunner cli;
+    const std::filesystem::path planted = cli.WorkDir() / "Bench.so";
+    std::filesystem::copy_file(FakeEncoderPath("fake_ends_at_once.so"), planted);
+    const std::string document = (cli.WorkDir() / "out.json").string();
+    const CliRunner::Result run = cli.Run({ "--cpus", "1", "-q", "--json", document });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string file = std::filesystem::canonical(planted).string();
+    // The first line; a warning about a busy machine may follow.
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
+        "ravelin-cli: encoder library " + file
+            + " (found in the working folder; not the lumo.so that comes with Ravelin)\n");
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(document))["library"]["path"], file);
+
+    const CliRunner::Result report = cli.Run({ "--report" }, "LANG=ja_JP.UTF-8");
+    EXPECT_EQ(report.exitCode, 0) << report.err;
+    EXPECT_NE(report.err.find("ravelin-cli: エンコーダーライブラリ " + file + "（作業フォルダーにあったもので"),
+        std::string::npos)
+        << report.err;
 }
 
 } // namespace

@@ -17,7 +17,9 @@ TEST(VisibleText, ControlCharactersBecomeAStandInAndTheRestStays)
         { std::string("nul\0byte", 8), "nul" + kStandIn + "byte" },
         { "del\x7f", "del" + kStandIn },
         // C1 controls as UTF-8 (U+0080 .. U+009F), CSI among them; U+00A0 and up stay.
-        { "\xc2\x9b" "2J\xc2\x80\xc2\x9f\xc2\xa0\xc2\xa9", kStandIn + "2J" + kStandIn + kStandIn + "\xc2\xa0\xc2\xa9" },
+        { "\xc2\x9b"
+          "2J\xc2\x80\xc2\x9f\xc2\xa0\xc2\xa9",
+            kStandIn + "2J" + kStandIn + kStandIn + "\xc2\xa0\xc2\xa9" },
         { "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e" },
         { "\xc2", "\xc2" },
         { "", "" },
