@@ -1,6 +1,7 @@
 #include "cli/cli_front_end.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "cli/console_notify.h"
 #include "cli/console_progress.h"
 #include "cli/library_search_text.h"
+#include "cli/run_progress.h"
 #include "cli/run_summary.h"
 #include "cli/system_check_console.h"
 #include "cpu/cpu_features.h"
@@ -251,8 +253,8 @@ void CCliFrontEnd::ReportRun(CBenchApp& app, const CBenchDlgFields& dialog, std:
     // standard error of a plain run stays as it was.
     const bool bStatistics = m_options.repeat || m_options.json || (m_options.cpus && m_options.cpus->size() > 1);
     if (bStatistics && !spreads.empty()) {
-        const std::string summary
-            = RepeatTableText(results, repeat) + ScalingTableText(scaling) + NoiseWarningText(noise);
+        const std::string summary = RepeatTableText(results, repeat) + UncertaintyTableText(results, repeat)
+            + ScalingTableText(scaling) + NoiseWarningText(noise);
         std::fputs(summary.c_str(), stderr);
         std::fflush(stderr);
     }
@@ -293,6 +295,9 @@ std::vector<ConditionResult> CCliFrontEnd::Run(const CEncoderLib& lib, const std
         [&](const BenchRunContext& context) { return StartRepeatedBenchThread(context, settings, results); });
     InstallInterruptHandler(StopRequestNotice(m_bTerminal));
     int interruptsSeen = InterruptCount();
+    CRunProgress progress(conditions, settings.nRepeat);
+    std::optional<std::chrono::steady_clock::time_point> firstSample;
+    m_pRunProgress = &progress;
 
     run.TryBegin();
     run.Start(conditions);
@@ -318,6 +323,14 @@ std::vector<ConditionResult> CCliFrontEnd::Run(const CEncoderLib& lib, const std
             break;
         case kNotifyCaption:
             m_strCaption = notice->text.value_or(std::string());
+            // Loop mode redraws its caption with the time measured; every other caption starts a sample.
+            if (conditions.empty() || !conditions.front().bLoopMode || !firstSample) {
+                const auto now = std::chrono::steady_clock::now();
+                if (!firstSample)
+                    firstSample = now;
+                progress.SetElapsedSeconds(std::chrono::duration<double>(now - *firstSample).count());
+                progress.OnSampleStarted();
+            }
             ShowProgress();
             break;
         case kNotifyResultLine:
@@ -336,6 +349,7 @@ std::vector<ConditionResult> CCliFrontEnd::Run(const CEncoderLib& lib, const std
         }
         notify.Handled(*notice);
     }
+    m_pRunProgress = nullptr;
     // The bar goes with the run, so that nothing follows the log on the terminal.
     ClearProgress();
     m_bProgressShown = false;
@@ -347,7 +361,9 @@ void CCliFrontEnd::ShowProgress()
     if (!m_bShowProgress)
         return;
     // A line only when what it shows has changed, however often the worker reports.
-    std::string line = ProgressLine(m_strCaption, m_nPosition);
+    const bool bStopCaption = m_bStopPending || !m_pRunProgress;
+    std::string line
+        = ProgressLine(bStopCaption ? m_strCaption : m_pRunProgress->Caption(m_strCaption, m_nPosition), m_nPosition);
     // On a terminal the redrawn line keeps the "Wait" that the interrupt put after it.
     if (m_bTerminal && m_bStopPending)
         line += StopRequestNotice(true);

@@ -12,6 +12,7 @@
 namespace ravelin {
 
 class CConsoleNotify;
+class CRunProgress;
 
 // The log keeps plain line breaks on a terminal or in a file: every CR LF becomes LF.
 std::string PlainLineBreaks(const std::string& text);
@@ -75,6 +76,7 @@ private:
     bool m_bStopPending = false;
     std::optional<LoadAverages> m_loadAtStart;
     std::optional<float> m_instructionLoopClockMHz;
+    const CRunProgress* m_pRunProgress = nullptr; // while a run is on: its condition and time left
 };
 
 } // namespace ravelin

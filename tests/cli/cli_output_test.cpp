@@ -242,8 +242,13 @@ TEST(CliOutputTest, TestAllPrintsOneLinePerConditionInOrder)
             || line.rfind(" ", 0) == 0)
             << line;
     const std::string last = std::to_string(expected.size()) + " / " + std::to_string(expected.size());
-    EXPECT_NE(result.err.find("1 / " + std::to_string(expected.size()) + " ["), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find(last + " [###"), std::string::npos) << result.err;
+    // Each step names its condition and the time the run still needs.
+    EXPECT_NE(result.err.find("1 / " + std::to_string(expected.size()) + ": units none / psy off / cpus 1, about "),
+        std::string::npos)
+        << result.err;
+    const std::regex lastStep(
+        last + ": units mmx,sse,sse2 / psy on / cpus " + std::to_string(processors) + R"(, about \d+:\d\d left \[#)");
+    EXPECT_TRUE(std::regex_search(result.err, lastStep)) << result.err;
 }
 
 TEST(CliOutputTest, SettingsForOneCondition)

@@ -90,7 +90,8 @@ TEST(CliResultsTest, RepeatsOverAProcessorListGiveTablesAndADocument)
                            "         2       0.00x         -           -\n"),
         std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("1 / 2, run 2 / 2"), std::string::npos) << "the caption names the sample";
+    EXPECT_NE(run.err.find("1 / 2, run 2 / 2: units mmx,sse,sse2 / psy off / cpus 1, about "), std::string::npos)
+        << "the caption names the sample and its condition";
 
     const json document = json::parse(ReadFile(cli.WorkDir() / "out.json"), nullptr, false);
     ASSERT_FALSE(document.is_discarded());
