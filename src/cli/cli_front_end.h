@@ -47,6 +47,9 @@ private:
     bool BindRequestedLibrary(CBenchApp& app);
     // One line on standard error naming the bound library's file.
     void ShowBoundLibrary(const CBenchApp& app);
+    // The library and every setting, before anything is measured; false when the system check
+    // is to be left out (after an error the exit code says which).
+    bool CheckBeforeMeasuring(CBenchApp& app);
     // Applies --units, --psy, --cpus, --loop to the dialog's settings; false after an error.
     bool ApplySettings(CBenchDlgFields& dialog);
     // The conditions of the one-condition settings: one per --cpus count.
@@ -63,6 +66,8 @@ private:
 
     CliOptions m_options;
     int m_nExitCode = 0;
+    bool m_bEndedBeforeMeasuring = false; // an option was refused before the system check
+    bool m_bStoppedDuringCheck = false; // Ctrl-C during the system check: nothing is measured
     bool m_bTerminal = false; // standard error is a terminal: progress is redrawn in place
     bool m_bShowProgress = false;
     bool m_bLogOnTerminal = false; // the log's stream is a terminal too
