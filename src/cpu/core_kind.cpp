@@ -58,8 +58,7 @@ std::vector<AllowedProcessorRecord> DescribeAllowedProcessors(const std::vector<
 std::vector<AllowedProcessorRecord> DescribeThisMachinesAllowedProcessors()
 {
     return DescribeAllowedProcessors(ReadProcessorPlaces(kSystemCpuFolder, AllowedProcessors()),
-        IsHybridProcessor(SystemCpuidSource()),
-        [](int processor) { return QueryCpuidOnProcessor(processor, 0x1A); });
+        IsHybridProcessor(SystemCpuidSource()), [](int processor) { return QueryCpuidOnProcessor(processor, 0x1A); });
 }
 
 } // namespace ravelin

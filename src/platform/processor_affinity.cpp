@@ -136,8 +136,8 @@ std::vector<ProcessorPlace> ReadProcessorPlaces(const std::string& cpuFolder, co
         const std::string folder = cpuFolder + "/cpu" + std::to_string(cpu) + "/topology/";
         place.nCore = Integer(Trimmed(ReadTextFile((folder + "core_id").c_str()))).value_or(-1);
         place.nPackage = Integer(Trimmed(ReadTextFile((folder + "physical_package_id").c_str()))).value_or(-1);
-        place.siblings
-            = ParseKernelProcessorList(ReadTextFile((folder + "thread_siblings_list").c_str())).value_or(std::vector<int> {});
+        place.siblings = ParseKernelProcessorList(ReadTextFile((folder + "thread_siblings_list").c_str()))
+                             .value_or(std::vector<int> {});
         places.push_back(std::move(place));
     }
     return places;
