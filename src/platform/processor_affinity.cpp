@@ -115,8 +115,10 @@ std::string FormatKernelProcessorList(const std::vector<int>& processors)
         if (!text.empty())
             text += ',';
         text += std::to_string(processors[i]);
-        if (last > i)
-            text += (last == i + 1 ? "," : "-") + std::to_string(processors[last]);
+        if (last > i) {
+            text += last == i + 1 ? ',' : '-';
+            text += std::to_string(processors[last]);
+        }
         i = last + 1;
     }
     return text;
