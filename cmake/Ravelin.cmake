@@ -8,8 +8,11 @@ if(RAVELIN_SANITIZE AND RAVELIN_TSAN)
   message(FATAL_ERROR "RAVELIN_SANITIZE and RAVELIN_TSAN are separate builds")
 endif()
 if(RAVELIN_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  # GCC's "undefined" leaves out float-cast-overflow: a double from a file converted to an integer
+  # it does not fit would pass unseen.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 if(RAVELIN_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

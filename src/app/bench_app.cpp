@@ -107,7 +107,7 @@ int CBenchApp::ChooseEncoderLibrary(RefusalNotice notice)
         request.initialName = previousPath.substr(slash + 1);
     }
     request.title = LoadString(kStrSelectLibrary);
-    request.filterText = "Library Files (*.so)";
+    request.filterText = LoadString(kStrLibraryFilter);
     request.defaultSuffix = "so";
 
     bool bound = false;

@@ -112,6 +112,9 @@ public:
     float m_fL2Bandwidth = 0.0f;
     float m_fL3Bandwidth = 0.0f;
     float m_fMemBandwidth = 0.0f;
+    // The user stopped the system check before it measured every level; the figures of the
+    // levels it left out are 0.
+    bool m_bSystemCheckStopped = false;
 
     // Every load of the last LocateEncoderLibrary or ChangeEncoderLibrary, in order.
     std::vector<EncoderSearchStep> m_librarySearch;

@@ -1,6 +1,8 @@
 #include "app/memory_sweep_text.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 #include "text/format_text.h"
@@ -18,7 +20,8 @@ std::string ScaledText(std::uint64_t bytes, std::uint64_t unit, const char* name
     return FormatText("%.2f %s", static_cast<double>(bytes) / static_cast<double>(unit), name);
 }
 
-// strtod and strtol in the C locale, the whole field or nothing.
+// strtod in the C locale, the whole field or nothing; a finite number that a float can hold, so
+// that converting it is defined.
 std::optional<double> ParseNumber(const std::string& field)
 {
     const CClassicFormatLocale classic;
@@ -26,7 +29,8 @@ std::optional<double> ParseNumber(const std::string& field)
         return std::nullopt;
     char* end = nullptr;
     const double value = std::strtod(field.c_str(), &end);
-    if (end != field.c_str() + field.size())
+    if (end != field.c_str() + field.size() || !std::isfinite(value)
+        || std::fabs(value) > std::numeric_limits<float>::max())
         return std::nullopt;
     return value;
 }
@@ -40,7 +44,7 @@ std::optional<int> ParseKey(const std::string& line, const std::string& key)
     const std::size_t end = line.find(' ', start);
     const std::optional<double> value
         = ParseNumber(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (!value || *value < 0)
+    if (!value || *value < 0 || *value > std::numeric_limits<int>::max())
         return std::nullopt;
     return static_cast<int>(*value);
 }

@@ -69,8 +69,10 @@ void RunSteps(CBenchApp& app, ISystemCheckProbes& probes, IBenchNotify& window,
     };
     int step = 2;
     for (const Level& level : levels) {
-        if (isStopRequested())
+        if (isStopRequested()) {
+            app.m_bSystemCheckStopped = true;
             return;
+        }
         const std::uint64_t size = level.sizeKB * 1024;
         if (onProbeSize)
             onProbeSize(size);

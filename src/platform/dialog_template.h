@@ -10,8 +10,8 @@ enum class ControlKind {
     CentredLabel, // static text, centred
     Icon, // the program icon
     ReadOnlyEdit, // one-line read-only edit
-    NumberEdit, // one-line edit for a number, right-aligned
-    LogEdit, // multi-line read-only edit with a vertical scroll bar and a border, fixed-width font
+    NumberEdit, // one-line edit for a number, right-aligned, taking digits only
+    LogEdit, // multi-line read-only edit with a vertical scroll bar and a border; its lines wrap
     CheckBox,
     RadioButton, // automatic radio button; consecutive ones form one exclusive group
     PushButton,

@@ -1,6 +1,8 @@
 #include "results/result_comparison.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <unordered_map>
 
 #include "bench/units.h"
 #include "text/format_text.h"
@@ -8,10 +10,12 @@
 namespace ravelin {
 namespace {
 
-bool SameSettings(const TestCondition& x, const TestCondition& y)
+// All the settings of a condition in one key: seven flags and the processor count.
+std::uint64_t SettingsKey(const TestCondition& c)
 {
-    return x.bMMX == y.bMMX && x.b3DNow == y.b3DNow && x.bE3DNow == y.bE3DNow && x.bSSE == y.bSSE && x.bSSE2 == y.bSSE2
-        && x.bUsePsy == y.bUsePsy && x.bLoopMode == y.bLoopMode && x.nCpuCount == y.nCpuCount;
+    const std::uint64_t flags = (c.bMMX ? 1u : 0u) | (c.b3DNow ? 2u : 0u) | (c.bE3DNow ? 4u : 0u) | (c.bSSE ? 8u : 0u)
+        | (c.bSSE2 ? 16u : 0u) | (c.bUsePsy ? 32u : 0u) | (c.bLoopMode ? 64u : 0u);
+    return flags | (static_cast<std::uint64_t>(c.nCpuCount) << 8);
 }
 
 std::optional<double> Ratio(double a, double b)
@@ -57,36 +61,47 @@ std::string ConditionLabel(const TestCondition& condition)
 
 Comparison CompareResults(const ResultSummary& a, const ResultSummary& b)
 {
+    // Each side's first condition and level of a kind, found by hash so that large documents
+    // compare in linear time.
+    std::unordered_map<std::uint64_t, std::size_t> conditionsOfA, conditionsOfB;
+    for (std::size_t i = 0; i < a.conditions.size(); ++i)
+        conditionsOfA.emplace(SettingsKey(a.conditions[i].settings), i);
+    for (std::size_t i = 0; i < b.conditions.size(); ++i)
+        conditionsOfB.emplace(SettingsKey(b.conditions[i].settings), i);
+    std::unordered_map<std::string, std::size_t> levelsOfA, levelsOfB;
+    for (std::size_t i = 0; i < a.levels.size(); ++i)
+        levelsOfA.emplace(a.levels[i].strLevel, i);
+    for (std::size_t i = 0; i < b.levels.size(); ++i)
+        levelsOfB.emplace(b.levels[i].strLevel, i);
+
     Comparison comparison;
     for (const ConditionSummary& x : a.conditions) {
-        const auto match = std::find_if(b.conditions.begin(), b.conditions.end(),
-            [&](const ConditionSummary& y) { return SameSettings(x.settings, y.settings); });
-        if (match == b.conditions.end()) {
+        const auto match = conditionsOfB.find(SettingsKey(x.settings));
+        if (match == conditionsOfB.end()) {
             comparison.onlyInA.push_back(x.settings);
             continue;
         }
-        const bool overlap = x.dMinimum <= match->dMaximum && match->dMinimum <= x.dMaximum;
-        comparison.conditions.push_back({ x, *match, Ratio(x.dMedian, match->dMedian), overlap });
+        const ConditionSummary& y = b.conditions[match->second];
+        const bool overlap = x.dMinimum <= y.dMaximum && y.dMinimum <= x.dMaximum;
+        comparison.conditions.push_back({ x, y, Ratio(x.dMedian, y.dMedian), overlap });
     }
     for (const ConditionSummary& y : b.conditions) {
-        if (std::none_of(a.conditions.begin(), a.conditions.end(),
-                [&](const ConditionSummary& x) { return SameSettings(x.settings, y.settings); }))
+        if (!conditionsOfA.contains(SettingsKey(y.settings)))
             comparison.onlyInB.push_back(y.settings);
     }
 
     for (const LevelSummary& x : a.levels) {
-        const auto match = std::find_if(
-            b.levels.begin(), b.levels.end(), [&](const LevelSummary& y) { return y.strLevel == x.strLevel; });
-        if (match == b.levels.end()) {
+        const auto match = levelsOfB.find(x.strLevel);
+        if (match == levelsOfB.end()) {
             comparison.levelsOnlyInA.push_back(x.strLevel);
             continue;
         }
+        const LevelSummary& y = b.levels[match->second];
         comparison.levels.push_back(
-            { x, *match, Ratio(x.dLatencyNs, match->dLatencyNs), Ratio(x.dBandwidthMBs, match->dBandwidthMBs) });
+            { x, y, Ratio(x.dLatencyNs, y.dLatencyNs), Ratio(x.dBandwidthMBs, y.dBandwidthMBs) });
     }
     for (const LevelSummary& y : b.levels) {
-        if (std::none_of(
-                a.levels.begin(), a.levels.end(), [&](const LevelSummary& x) { return x.strLevel == y.strLevel; }))
+        if (!levelsOfA.contains(y.strLevel))
             comparison.levelsOnlyInB.push_back(y.strLevel);
     }
     return comparison;

@@ -1,8 +1,14 @@
 #include "results/result_summary.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
 #include "results/result_document.h"
+#include "text/format_text.h"
 
 namespace ravelin {
 namespace {
@@ -13,6 +19,129 @@ using Json = nlohmann::json;
 struct FormatError {
     std::string what;
 };
+
+// The members a comparison reads, with arrays left out of the path ("conditions.samples.speed_x"
+// for conditions[i].samples[j].speed_x). Everything else is skipped while parsing.
+constexpr std::string_view kReadMembers[] = { "format", "format_version", "program", "program.name", "program.version",
+    "program.local_time", "system", "system.processor", "system.processor.line", "system.levels", "system.levels.level",
+    "system.levels.size_kb", "system.levels.latency_ns", "system.levels.bandwidth_mb_per_s", "conditions",
+    "conditions.settings", "conditions.settings.mmx", "conditions.settings.sse", "conditions.settings.sse2",
+    "conditions.settings.3dnow", "conditions.settings.e3dnow", "conditions.settings.psy", "conditions.settings.loop",
+    "conditions.settings.cpus", "conditions.samples", "conditions.samples.speed_x", "conditions.minimum_x",
+    "conditions.median_x", "conditions.maximum_x" };
+
+std::string Joined(const std::string& path, const std::string& key)
+{
+    return path.empty() ? key : path + "." + key;
+}
+
+// Builds the read members of a document in one pass over its text, counting what it keeps and
+// how deep the text nests, so that no input costs more than a few times its size.
+class CReadMemberBuilder : public nlohmann::json_sax<Json> {
+public:
+    Json m_root;
+    std::string m_strError;
+
+    bool null() override { return Value(Json(nullptr)); }
+    bool boolean(bool value) override { return Value(Json(value)); }
+    bool number_integer(number_integer_t value) override { return Value(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) override { return Value(Json(value)); }
+    bool number_float(number_float_t value, const string_t&) override { return Value(Json(value)); }
+    bool string(string_t& value) override { return Value(Json(std::move(value))); }
+    bool binary(binary_t&) override { return Value(Json(nullptr)); }
+    bool start_object(std::size_t) override { return Open(Json::object(), true); }
+    bool start_array(std::size_t) override { return Open(Json::array(), false); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+
+    bool key(string_t& key) override
+    {
+        Frame& top = m_frames.back();
+        top.bKeyKept = top.pValue != nullptr
+            && std::find(std::begin(kReadMembers), std::end(kReadMembers), Joined(top.strPath, key))
+                != std::end(kReadMembers);
+        if (top.bKeyKept)
+            top.strKey = std::move(key);
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
+    {
+        m_strError = "not a Ravelin result (not JSON)";
+        return false;
+    }
+
+private:
+    struct Frame {
+        Json* pValue = nullptr; // null while skipping
+        bool bObject = false;
+        std::string strPath;
+        std::string strKey;
+        bool bKeyKept = false;
+    };
+    std::vector<Frame> m_frames;
+    std::size_t m_nKept = 0;
+
+    // Where the next value goes: nullptr when it is skipped or too many were kept (then
+    // m_strError says so).
+    Json* Add(Json value)
+    {
+        Json* slot = nullptr;
+        if (m_frames.empty()) {
+            slot = &m_root;
+        } else {
+            const Frame& top = m_frames.back();
+            if (top.pValue == nullptr || (top.bObject && !top.bKeyKept))
+                return nullptr;
+            if (top.bObject) {
+                slot = &(*top.pValue)[top.strKey];
+            } else {
+                top.pValue->push_back(Json());
+                slot = &top.pValue->back();
+            }
+        }
+        if (++m_nKept > kMostReadValues) {
+            m_strError = "not a Ravelin result (more than " + std::to_string(kMostReadValues) + " values)";
+            return nullptr;
+        }
+        *slot = std::move(value);
+        return slot;
+    }
+
+    bool Value(Json value)
+    {
+        Add(std::move(value));
+        return m_strError.empty();
+    }
+
+    bool Open(Json container, bool bObject)
+    {
+        if (m_frames.size() >= static_cast<std::size_t>(kDeepestNesting)) {
+            m_strError = "not a Ravelin result (nested deeper than " + std::to_string(kDeepestNesting) + ")";
+            return false;
+        }
+        std::string path;
+        if (!m_frames.empty())
+            path = m_frames.back().bObject ? Joined(m_frames.back().strPath, m_frames.back().strKey)
+                                           : m_frames.back().strPath;
+        Json* value = Add(std::move(container));
+        if (!m_strError.empty())
+            return false;
+        m_frames.push_back({ value, bObject, value != nullptr ? std::move(path) : std::string(), {}, false });
+        return true;
+    }
+
+    bool Close()
+    {
+        m_frames.pop_back();
+        return true;
+    }
+};
+
+std::string FigureText(double value)
+{
+    return FormatText("%.6g", value);
+}
 
 const Json& Member(const Json& object, const char* key, const std::string& path)
 {
@@ -29,12 +158,29 @@ double Number(const Json& object, const char* key, const std::string& path)
     return value.get<double>();
 }
 
-// null stands for a figure that was not measured.
-double NumberOrZero(const Json& object, const char* key, const std::string& path)
+// A speed, latency or bandwidth: a finite figure of at least 0 and no more than a machine gives.
+double Figure(const Json& object, const char* key, const std::string& path)
 {
-    return Member(object, key, path).is_null() ? 0.0 : Number(object, key, path);
+    const double value = Number(object, key, path);
+    if (!std::isfinite(value) || value < 0.0 || value > kHighestFigure)
+        throw FormatError { path + key + " is " + FigureText(value) + ", not a figure from 0 to "
+            + FigureText(kHighestFigure) };
+    return value;
 }
 
+// null stands for a figure that was not measured.
+double FigureOrZero(const Json& object, const char* key, const std::string& path)
+{
+    return Member(object, key, path).is_null() ? 0.0 : Figure(object, key, path);
+}
+
+// A whole number from lowest to highest, checked before it is converted.
+std::optional<std::int64_t> WholeNumber(double value, double lowest, double highest)
+{
+    if (!(value >= lowest && value <= highest) || value != std::floor(value))
+        return std::nullopt;
+    return static_cast<std::int64_t>(value);
+}
 std::string Text(const Json& object, const char* key, const std::string& path)
 {
     const Json& value = Member(object, key, path);
@@ -72,14 +218,19 @@ ConditionSummary ReadCondition(const Json& condition, const std::string& path)
     s.bE3DNow = Flag(settings, "e3dnow", at);
     s.bUsePsy = Flag(settings, "psy", at);
     s.bLoopMode = Flag(settings, "loop", at);
-    const double cpus = Number(settings, "cpus", at);
-    if (cpus < 1 || cpus != static_cast<double>(static_cast<std::uint32_t>(cpus)))
-        throw FormatError { at + "cpus is not a processor count" };
-    s.nCpuCount = static_cast<std::uint32_t>(cpus);
-    summary.nSamples = static_cast<int>(Array(condition, "samples", path).size());
-    summary.dMinimum = Number(condition, "minimum_x", path);
-    summary.dMedian = Number(condition, "median_x", path);
-    summary.dMaximum = Number(condition, "maximum_x", path);
+    const std::optional<std::int64_t> cpus = WholeNumber(Number(settings, "cpus", at), 1, kMostProcessors);
+    if (!cpus)
+        throw FormatError { at + "cpus is not a processor count (1 to " + std::to_string(kMostProcessors) + ")" };
+    s.nCpuCount = static_cast<std::uint32_t>(*cpus);
+    const Json& samples = Array(condition, "samples", path);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        summary.speeds.push_back(Figure(samples[i], "speed_x", path + "samples[" + std::to_string(i) + "]."));
+    summary.nSamples = static_cast<int>(summary.speeds.size());
+    summary.dMinimum = Figure(condition, "minimum_x", path);
+    summary.dMedian = Figure(condition, "median_x", path);
+    summary.dMaximum = Figure(condition, "maximum_x", path);
+    if (summary.dMedian < summary.dMinimum || summary.dMedian > summary.dMaximum)
+        throw FormatError { path + "median_x is not between minimum_x and maximum_x" };
     return summary;
 }
 
@@ -106,9 +257,14 @@ ResultSummary ReadSummary(const Json& document)
         const std::string path = "system.levels[" + std::to_string(i) + "].";
         LevelSummary level;
         level.strLevel = Text(levels[i], "level", path);
-        level.nSizeKB = static_cast<int>(Number(levels[i], "size_kb", path));
-        level.dLatencyNs = NumberOrZero(levels[i], "latency_ns", path);
-        level.dBandwidthMBs = NumberOrZero(levels[i], "bandwidth_mb_per_s", path);
+        const std::optional<std::int64_t> size
+            = WholeNumber(Number(levels[i], "size_kb", path), 0, std::numeric_limits<int>::max());
+        if (!size)
+            throw FormatError { path + "size_kb is not a size in KB (0 to "
+                + std::to_string(std::numeric_limits<int>::max()) + ")" };
+        level.nSizeKB = static_cast<int>(*size);
+        level.dLatencyNs = FigureOrZero(levels[i], "latency_ns", path);
+        level.dBandwidthMBs = FigureOrZero(levels[i], "bandwidth_mb_per_s", path);
         summary.levels.push_back(level);
     }
     const Json& conditions = Array(document, "conditions", "");
@@ -121,11 +277,14 @@ ResultSummary ReadSummary(const Json& document)
 
 ResultReadOutcome ReadResultSummary(const std::string& text)
 {
-    const Json document = Json::parse(text, nullptr, false);
-    if (document.is_discarded())
-        return { std::nullopt, "not a Ravelin result (not JSON)" };
+    if (text.size() > kMostDocumentBytes)
+        return { std::nullopt,
+            "larger than a result document can be (" + std::to_string(kMostDocumentBytes / (1024 * 1024)) + " MB)" };
+    CReadMemberBuilder builder;
+    if (!Json::sax_parse(text, &builder) || !builder.m_strError.empty())
+        return { std::nullopt, builder.m_strError.empty() ? "not a Ravelin result (not JSON)" : builder.m_strError };
     try {
-        return { ReadSummary(document), std::string() };
+        return { ReadSummary(builder.m_root), std::string() };
     } catch (const FormatError& error) {
         return { std::nullopt, error.what };
     }

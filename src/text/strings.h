@@ -51,6 +51,8 @@ enum StringId : int {
     kStrPreviousLibraryKept = 145,
     kStrNoLibraryBound = 146,
     kStrBackgroundHint = 147, // tooltip of the main dialog's background: the context menu and F1
+    kStrLibraryFilter = 150, // the file type of the library file dialog, with its "(*.so)" pattern
+    kStrSystemCheckStopped = 151, // tooltip line of the clock field after Stop in the system check
     // The memory chart and the console's memory sweep.
     kStrMemoryChartMenu = 200, // the context menu entry of the memory chart
     kStrMemoryChartTitle = 201,
@@ -66,6 +68,15 @@ enum StringId : int {
     kStrSweepSaveCsv = 211,
     kStrSweepClose = 212,
     kStrSweepSaveFailed = 213, // "%s" the file
+    // The console's uncertainty table after a run of three samples or more.
+    kStrStatsTitle = 400,
+    kStrStatsCondition = 401,
+    kStrStatsMean = 402,
+    kStrStatsConfidence = 403,
+    kStrStatsDeviation = 404,
+    kStrStatsOutliers = 405,
+    kStrStatsNone = 406,
+    kStrProgressTimeLeft = 410, // "%s" the time the run still needs, e.g. "1:05"
     // The framework's message for a number outside its range: "%d" the lowest, "%d" the highest.
     kStrIntegerRange = 0xF113,
 };

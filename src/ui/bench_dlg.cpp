@@ -60,6 +60,13 @@ QString ToControlText(const std::string& text)
     return converted;
 }
 
+QString ToClipboardText(const std::string& text)
+{
+    QString converted = ToControlText(text);
+    converted.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return converted;
+}
+
 std::string FromControlText(const QString& text)
 {
     QString converted = text;
@@ -109,9 +116,8 @@ CBenchDlg::CBenchDlg(CBenchApp& app, QWidget* owner, BenchStarter starter)
     , m_pSweepProbes(&SystemCheckProbes())
 {
     PinThreadLocale();
-    m_built.Build(*this, BenchDlgTemplate(ProcessLanguage()), MakeBenchDlgControl, DialogSizing::TemplateIsMinimum);
+    m_built.Build(*this, BenchDlgTemplate(ProcessLanguage()), MakeBenchDlgControl);
     ArrangeBenchDlgControls(m_built);
-    m_layout.Capture(m_built, minimumSize());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
         | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     ConnectControls();
@@ -181,6 +187,12 @@ void CBenchDlg::WriteMembersToControls()
         log->setPlainText(ToControlText(m_strLog));
     SetEditText(m_built.Control(IDC_CPU), m_strCpu);
     SetEditText(m_built.Control(IDC_CLOCK), m_strClock);
+    // The log then shows cache lines without figures; the tooltip says why.
+    if (m_app.m_bSystemCheckStopped) {
+        if (auto* clock = m_built.ControlAs<QLineEdit>(IDC_CLOCK))
+            clock->setToolTip(
+                clock->text() + QLatin1Char('\n') + QString::fromStdString(LoadString(kStrSystemCheckStopped)));
+    }
     SetFlag(m_built.Control(IDC_LOOP_MODE), m_bLoopMode);
     m_notify.PostText(kNotifyResultLine, std::nullopt);
 }
@@ -398,8 +410,9 @@ void CBenchDlg::OnCopy()
 {
     if (!ReadControlsToMembers())
         return;
+    // The log keeps the CR LF breaks of its lines; Linux programs expect LF alone.
     if (QClipboard* clipboard = QGuiApplication::clipboard())
-        clipboard->setText(QString::fromStdString(m_strLog + "\r\n"));
+        clipboard->setText(ToClipboardText(m_strLog + "\r\n"));
 }
 
 void CBenchDlg::PostClose()
@@ -493,12 +506,6 @@ void CBenchDlg::keyPressEvent(QKeyEvent* event)
     default:
         QDialog::keyPressEvent(event);
     }
-}
-
-void CBenchDlg::resizeEvent(QResizeEvent* event)
-{
-    QDialog::resizeEvent(event);
-    m_layout.Apply(size());
 }
 
 void CBenchDlg::closeEvent(QCloseEvent* event)

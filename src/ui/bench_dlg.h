@@ -86,7 +86,6 @@ protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -107,7 +106,6 @@ private:
 
     CBenchApp& m_app;
     CBuiltDialog m_built;
-    CBenchDlgLayout m_layout;
     // A child widget of the dialog, bound to control 1025; the widget tree owns it.
     CCaptionProgressCtrl* m_pProgress = nullptr;
     CQtBenchNotify m_notify;

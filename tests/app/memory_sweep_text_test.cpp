@@ -110,6 +110,16 @@ TEST(MemorySweepCsv, RefusesWhatIsNoSweep)
         { "a negative figure", header + "4,1.0,-2.0,3.0\n" },
         { "a size below 4 KB", header + "2,1.0,2.0,3.0\n" },
         { "a size the probes cannot take", header + "4194304,1.0,2.0,3.0\n" },
+        // Checked for range before the conversion to float and to int.
+        { "a latency beyond a float", header + "4,1e300,2.0,3.0\n" },
+        { "a bandwidth beyond a float", header + "4,1.0,2.0,1e39\n" },
+        { "an infinite figure", header + "4,1.0,inf,3.0\n" },
+        { "not a number at all", header + "4,1.0,nan,3.0\n" },
+        { "a cache beyond an int",
+            "# L1D_KB=1e300 L2_KB=2048 L3_KB=0\nsize_kb,latency_clk,latency_ns,bandwidth_mib_s\n" },
+        { "a cache beyond 31 bits", "# L1D_KB=48 L2_KB=3e9 L3_KB=0\nsize_kb,latency_clk,latency_ns,bandwidth_mib_s\n" },
+        { "a cache that is no number",
+            "# L1D_KB=48 L2_KB=nan L3_KB=0\nsize_kb,latency_clk,latency_ns,bandwidth_mib_s\n" },
     };
     for (const auto& [name, text] : cases)
         EXPECT_FALSE(ParseMemorySweepCsv(text)) << name;

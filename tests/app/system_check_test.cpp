@@ -236,6 +236,7 @@ TEST_F(SystemCheckTest, FullRunAnnouncesEachStepBeforeMeasuringItAndClosesLast)
     EXPECT_EQ(m_app.m_fL1Bandwidth, 12800.0f);
     EXPECT_EQ(m_app.m_fL3Bandwidth, 0.0f);
     EXPECT_EQ(m_app.m_fMemBandwidth, 12800.0f);
+    EXPECT_FALSE(m_app.m_bSystemCheckStopped);
 }
 
 TEST_F(SystemCheckTest, EachStepIsToldItsCappedProbeSizeBeforeItIsAnnounced)
@@ -307,6 +308,21 @@ TEST_F(SystemCheckTest, StopDuringStepThreeFinishesItAndSkipsTheRest)
     EXPECT_EQ(m_app.m_fL3Bandwidth, 0.0f);
     EXPECT_EQ(m_app.m_fMemLatency, 0.0f);
     EXPECT_EQ(m_app.m_fMemBandwidth, 0.0f);
+    EXPECT_TRUE(m_app.m_bSystemCheckStopped) << "the dialog says why figures are missing";
+}
+
+TEST_F(SystemCheckTest, StopDuringTheLastStepLeavesNothingOutAndIsNotMarked)
+{
+    ScriptedProbes probes(m_log, 32, 1024, 32768, kTsc, 0);
+    int stop = 0;
+    probes.m_onLatency = [&](std::uint64_t size) {
+        if (size > 32768 * 1024)
+            stop = 1;
+    };
+    Run(probes, [&] { return stop; });
+    ASSERT_EQ(stop, 1) << "the memory step ran";
+    EXPECT_GT(m_app.m_fMemLatency, 0.0f);
+    EXPECT_FALSE(m_app.m_bSystemCheckStopped);
 }
 
 TEST_F(SystemCheckTest, StopBeforeStepTwoLeavesOnlyStepOne)
@@ -317,6 +333,7 @@ TEST_F(SystemCheckTest, StopBeforeStepTwoLeavesOnlyStepOne)
     expected.insert(expected.end(), { "identify", "clock 1", "ratio", "post 1 0" });
     EXPECT_EQ(m_log, expected);
     EXPECT_EQ(m_app.m_fL1Latency, 0.0f);
+    EXPECT_TRUE(m_app.m_bSystemCheckStopped);
 }
 
 TEST_F(SystemCheckTest, KeepsTheBestWidthAndIgnoresAFailedWideProbe)

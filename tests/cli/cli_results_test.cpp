@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include "cli/cli_runner.h"
 #include "support/fake_encoders.h"
@@ -89,7 +90,8 @@ TEST(CliResultsTest, RepeatsOverAProcessorListGiveTablesAndADocument)
                            "         2       0.00x         -           -\n"),
         std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("1 / 2, run 2 / 2"), std::string::npos) << "the caption names the sample";
+    EXPECT_NE(run.err.find("1 / 2, run 2 / 2: units mmx,sse,sse2 / psy off / cpus 1, about "), std::string::npos)
+        << "the caption names the sample and its condition";
 
     const json document = json::parse(ReadFile(cli.WorkDir() / "out.json"), nullptr, false);
     ASSERT_FALSE(document.is_discarded());
@@ -166,7 +168,9 @@ TEST(CliResultsTest, BadValuesAreRefusedWithExitCode2)
         { { "-c", "0-3" }, "--cpus: '0-3' is not a list of processor counts" },
         { { "--cpus", "x" }, "--cpus: 'x' is not a processor count; give an integer from 1" },
         { { "--library", library, "--cpus", tooMany },
-            "--cpus: Please enter an integer between 1 and " + std::to_string(processors) + "." },
+            "--cpus: " + std::to_string(processors + 1)
+                + " is beyond the processors this process may run on; give counts from 1 to "
+                + std::to_string(processors) },
         { { "--repeat", "0" }, "--repeat: '0' is not a number of runs; give an integer from 1 to 1000" },
         { { "--repeat=x" }, "--repeat: 'x' is not a number of runs" },
         { { "--repeat", "1001" }, "--repeat: '1001' is not a number of runs" },
@@ -215,6 +219,11 @@ TEST(CliResultsTest, ComparisonOfTwoMachinesAndOfFilesOfTheWrongKind)
     }
     EXPECT_EQ(ratios, 3 + 2 * 3);
 
+    const std::string fifo = (cli.WorkDir() / "fifo.json").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string large = (cli.WorkDir() / "large.json").string();
+    std::ofstream(large).close();
+    std::filesystem::resize_file(large, 16 * 1024 * 1024 + 1);
     struct Case {
         std::vector<std::string> args;
         std::string err;
@@ -229,6 +238,13 @@ TEST(CliResultsTest, ComparisonOfTwoMachinesAndOfFilesOfTheWrongKind)
             "ravelin-cli: compare: give two result files and nothing else: ravelin-cli compare A.json B.json\n" },
         { { "--all", "--compare", a, b },
             "ravelin-cli: compare: give two result files and nothing else: ravelin-cli compare A.json B.json\n" },
+        // Read only when it is a regular file of at most 16 MB: these would be read until memory
+        // runs out, or wait for a writer.
+        { { "compare", a, "/dev/zero" }, "ravelin-cli: compare: /dev/zero: not a regular file\n" },
+        { { "compare", fifo, b }, "ravelin-cli: compare: " + fifo + ": not a regular file\n" },
+        { { "compare", a, Fixture("") }, "ravelin-cli: compare: " + Fixture("") + ": not a regular file\n" },
+        { { "compare", a, large },
+            "ravelin-cli: compare: " + large + ": larger than a result document can be (16 MB)\n" },
     };
     for (const Case& c : refused) {
         const CliRunner::Result result = cli.Run(c.args);

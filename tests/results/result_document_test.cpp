@@ -1,5 +1,7 @@
 #include "results/result_document.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -175,6 +177,34 @@ TEST(ResultDocumentTest, FiguresKeepTheirUnitsAndUnmeasuredOnesAreNull)
     EXPECT_TRUE(empty["system"]["levels"][0]["latency_ns"].is_null());
     EXPECT_TRUE(empty["environment"]["load_average_before"].is_null());
     EXPECT_NE(empty["system"]["clock"]["clk_unit"].get<std::string>().find("core clocks"), std::string::npos);
+}
+
+TEST(ResultDocumentTest, ConditionsCarryTheirUncertaintyAndMarkOutliers)
+{
+    RunRecord record = FullRecord();
+    record.conditions = { Condition(Settings(1, 1, 0, 1), { 12.0, 10.0, 11.0, 10.5, 30.0 }),
+        Condition(Settings(1, 1, 0, 2), { 20.0 }) };
+    const Json document = Document(record);
+    const Json& repeated = document["conditions"][0];
+    EXPECT_DOUBLE_EQ(repeated["mean_x"].get<double>(), 14.7);
+    const double deviation = repeated["standard_deviation_x"].get<double>();
+    EXPECT_NEAR(deviation, std::sqrt((2.7 * 2.7 + 4.7 * 4.7 + 3.7 * 3.7 + 4.2 * 4.2 + 15.3 * 15.3) / 4.0), 1e-12);
+    // t(0.975, 4) = 2.776 from the printed table.
+    EXPECT_NEAR(repeated["confidence_95_x"]["low"].get<double>(), 14.7 - 2.7764451 * deviation / std::sqrt(5.0), 1e-6);
+    EXPECT_NEAR(repeated["confidence_95_x"]["high"].get<double>(), 14.7 + 2.7764451 * deviation / std::sqrt(5.0), 1e-6);
+    EXPECT_EQ(repeated["outliers"], 1);
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(repeated["samples"][i]["outlier"], i == 4) << i;
+
+    const Json& single = document["conditions"][1];
+    EXPECT_EQ(single["mean_x"], 20.0);
+    EXPECT_TRUE(single["standard_deviation_x"].is_null());
+    EXPECT_TRUE(single["confidence_95_x"].is_null());
+    EXPECT_EQ(single["outliers"], 0);
+
+    const testing::JsonSchemaCheck schema = testing::JsonSchemaCheck::ResultFormat();
+    ASSERT_TRUE(schema.IsLoaded());
+    EXPECT_EQ(schema.Violations(document), std::vector<std::string> {});
 }
 
 TEST(ResultDocumentTest, ASweepsPointsFollowTheSchemaWithFailedProbesAsNull)

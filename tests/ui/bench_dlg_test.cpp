@@ -18,7 +18,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextLayout>
 #include <QTimer>
 
@@ -454,12 +456,9 @@ TEST_F(BenchDlgTest, EnterNeverClosesAndInUseCpuChecksTheNumber)
         bool bWantWarning;
     };
     const Case cases[] = {
-        { nullptr, Qt::Key_Return, 4, false },
-        { nullptr, Qt::Key_Enter, 4, false },
-        { "2", Qt::Key_Return, 2, false },
-        { " 3", Qt::Key_Enter, 3, false },
-        { "9", Qt::Key_Return, 4, true },
-        { "abc", Qt::Key_Return, 4, true },
+        { nullptr, Qt::Key_Return, 4, false }, { nullptr, Qt::Key_Enter, 4, false }, { "2", Qt::Key_Return, 2, false },
+        { " 3", Qt::Key_Enter, 3, false }, { "9", Qt::Key_Return, 4, true },
+        { "abc", Qt::Key_Return, 4, true }, // nothing typed: an empty edit
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << (c.typed ? c.typed : "(dialog)") << " key " << c.key);
@@ -468,7 +467,8 @@ TEST_F(BenchDlgTest, EnterNeverClosesAndInUseCpuChecksTheNumber)
         AppendResultLine(*dialog, "\r\n[RESULT] kept");
         QWidget* target = dialog.get();
         if (c.typed) {
-            UseCpuEdit(*dialog)->setText(QString::fromUtf8(c.typed));
+            UseCpuEdit(*dialog)->clear();
+            QTest::keyClicks(UseCpuEdit(*dialog), QString::fromUtf8(c.typed));
             target = UseCpuEdit(*dialog);
         }
         QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
@@ -483,6 +483,35 @@ TEST_F(BenchDlgTest, EnterNeverClosesAndInUseCpuChecksTheNumber)
         EXPECT_THAT(LogText(*dialog), ::testing::EndsWith("\n[RESULT] kept"));
         EXPECT_EQ(worker.m_nStarts, 0);
     }
+}
+
+TEST_F(BenchDlgTest, UseCpuTakesDigitsOnlyWhenTypedOrPasted)
+{
+    Bind();
+    auto dialog = Open(16);
+    QLineEdit* edit = UseCpuEdit(*dialog);
+    edit->setFocus();
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = { { "ab", "" }, { "1a2", "12" }, { "-3", "3" }, { "1 6", "16" }, { "x9y", "9" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown));
+    }
+    edit->setText(QStringLiteral("4"));
+    edit->selectAll();
+    QGuiApplication::clipboard()->setText(QStringLiteral("ab"));
+    edit->paste();
+    EXPECT_EQ(edit->text(), QStringLiteral("4"));
+    // The range is still checked when the number is read.
+    edit->setText(QStringLiteral("17"));
+    Click(*dialog, IDC_TEST);
+    ASSERT_EQ(user.m_warnings.size(), 1u);
+    EXPECT_EQ(user.m_warnings[0].text, "Please enter an integer between 1 and 16.");
+    EXPECT_EQ(worker.m_nStarts, 0);
 }
 
 TEST_F(BenchDlgTest, UnitCheckBoxesKeepTheirDependenciesConsistent)
@@ -624,7 +653,7 @@ TEST_F(BenchDlgTest, ClearRestoresAFreshReportAndTheLibrarysSettings)
     EXPECT_EQ(dialog->Progress().value(), 0);
 }
 
-TEST_F(BenchDlgTest, CopyPutsTheLogWithOneExtraLineBreakOnTheClipboard)
+TEST_F(BenchDlgTest, CopyPutsTheLogWithLinuxLineEndsAndOneExtraLineBreakOnTheClipboard)
 {
     Bind();
     auto dialog = Open();
@@ -632,14 +661,13 @@ TEST_F(BenchDlgTest, CopyPutsTheLogWithOneExtraLineBreakOnTheClipboard)
     Click(*dialog, IDC_TEST);
     worker.OpenGate();
     ASSERT_TRUE(WaitForRunEnd(*dialog));
+    ASSERT_THAT(dialog->m_strLog, HasSubstr("\r\n")) << "the log itself keeps CR LF";
     Click(*dialog, IDC_COPY);
     const std::string copied = QGuiApplication::clipboard()->text().toStdString();
     EXPECT_THAT(copied, StartsWith("--- Ravelin 1.28 ["));
-    EXPECT_THAT(copied, ::testing::EndsWith("\r\n[RESULT] line 1\r\n"));
-    EXPECT_EQ(copied, dialog->m_strLog + "\r\n");
-    // Every line break is CR LF.
-    for (std::size_t i = copied.find('\n'); i != std::string::npos; i = copied.find('\n', i + 1))
-        ASSERT_EQ(copied[i - 1], '\r') << "at " << i;
+    EXPECT_THAT(copied, ::testing::EndsWith("\n[RESULT] line 1\n"));
+    EXPECT_EQ(copied.find('\r'), std::string::npos);
+    EXPECT_EQ(copied, LogText(*dialog) + "\n");
 }
 
 TEST_F(BenchDlgTest, ChangeSaysWhyAFileIsRefusedAndAppendsAFreshReport)
@@ -870,6 +898,7 @@ TEST_F(JapaneseBenchDlgTest, QtsOwnDialogsTheMenuAndTheRefusalSpeakJapanese)
     CQtUserInteraction qtUser;
     QStringList buttons;
     QStringList labels;
+    QStringList filters;
     QTimer::singleShot(0, [&] {
         auto* fileDialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!fileDialog)
@@ -878,16 +907,18 @@ TEST_F(JapaneseBenchDlgTest, QtsOwnDialogsTheMenuAndTheRefusalSpeakJapanese)
             buttons << button->text();
         for (QLabel* label : fileDialog->findChildren<QLabel*>())
             labels << label->text();
+        filters = fileDialog->nameFilters();
         fileDialog->reject();
     });
     IUserInteraction::OpenFileRequest request;
     request.title = LoadString(103);
-    request.filterText = "Library Files (*.so)";
+    request.filterText = LoadString(kStrLibraryFilter);
     request.defaultSuffix = "so";
     EXPECT_EQ(qtUser.AskOpenFile(request), std::nullopt);
     EXPECT_TRUE(buttons.contains(QStringLiteral("開く(&O)"))) << buttons.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(buttons.contains(QStringLiteral("キャンセル"))) << buttons.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(labels.contains(QStringLiteral("ファイル名(&N):"))) << labels.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(filters, QStringList { QStringLiteral("ライブラリファイル (*.so)") });
 
     Bind();
     auto dialog = Open(4);
@@ -897,13 +928,41 @@ TEST_F(JapaneseBenchDlgTest, QtsOwnDialogsTheMenuAndTheRefusalSpeakJapanese)
 
     user.m_fileAnswer = FakeEncoderPath("fake_missing_export.so");
     Click(*dialog, IDC_CHANGE);
+    ASSERT_EQ(user.m_fileRequests.size(), 1u);
+    EXPECT_EQ(user.m_fileRequests[0].filterText, "ライブラリファイル (*.so)");
     ASSERT_EQ(user.m_warnings.size(), 1u);
     EXPECT_EQ(user.m_warnings[0].text,
         "選択したファイルはエンコーダーライブラリとして使用できません:\n" + FakeEncoderPath("fake_missing_export.so")
             + "\n\n必要な関数がありません:\nMPGE_getUnitStates\n\n以前のライブラリを引き続き使用します。");
 }
 
-TEST_F(BenchDlgTest, BothTemplatesShowEveryTextWithoutOverlaps)
+// The longest line a run writes: loop mode with every unit, sixteen processors and a verification.
+const char kLongestResultLine[]
+    = "\r\n[RESULT]  3462.63x  / PSY Yes / UNIT MMX SSE SSE2 3DNow! E3DNow! CPU[16] /  12.03sec / VERIFY No error";
+
+// The part of each line of a block that shows whole in the edit's viewport, joined. The block's
+// place in the viewport comes from the cursor at its start.
+QString VisibleText(const QPlainTextEdit& log, const QTextBlock& block)
+{
+    QTextLayout* layout = block.layout();
+    if (layout->lineCount() == 0)
+        return QString();
+    const QTextLine first = layout->lineAt(0);
+    QTextCursor start(block);
+    const QPointF origin
+        = QPointF(log.cursorRect(start).topLeft()) - QPointF(first.cursorToX(first.textStart()), first.y());
+    const QRectF viewport(QPointF(0, 0), QSizeF(log.viewport()->size()));
+    QString visible;
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        const QRectF place(origin + QPointF(line.x(), line.y()), QSizeF(line.naturalTextWidth(), line.height()));
+        if (viewport.contains(place))
+            visible += block.text().mid(line.textStart(), line.textLength());
+    }
+    return visible;
+}
+
+TEST_F(BenchDlgTest, BothTemplatesShowEveryTextWithoutOverlapsAtTheirFixedSize)
 {
     Bind();
     for (Language language : { Language::English, Language::Japanese }) {
@@ -912,83 +971,60 @@ TEST_F(BenchDlgTest, BothTemplatesShowEveryTextWithoutOverlaps)
         const CBuiltDialog& built = dialog->Built();
         const bool bJapanese = language == Language::Japanese;
         SCOPED_TRACE(bJapanese ? "Japanese" : "English");
-        EXPECT_EQ(dialog->size(),
-            bJapanese ? QSize(built.Units().X(357), built.Units().Y(245))
-                      : QSize(built.Units().X(191), built.Units().Y(287)));
+        const QSize templateSize = bJapanese ? QSize(built.Units().X(357), built.Units().Y(245))
+                                             : QSize(built.Units().X(191), built.Units().Y(287));
+        EXPECT_EQ(dialog->size(), templateSize);
+        EXPECT_EQ(dialog->minimumSize(), templateSize);
+        EXPECT_EQ(dialog->maximumSize(), templateSize);
+        EXPECT_FALSE(dialog->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        dialog->resize(templateSize + QSize(200, 100));
+        DeliverPosted();
+        EXPECT_EQ(dialog->size(), templateSize);
         EXPECT_EQ(
             dialog->font().family(), bJapanese ? QStringLiteral("IPAPGothic") : QStringLiteral("Liberation Sans"));
         EXPECT_EQ(testing::LayoutFaults(*dialog, built).join(QStringLiteral("; ")).toStdString(), "");
 
-        // The log in a fixed-width font, each line whole, scrolling sideways.
+        // The log in the dialog's font, wrapping its lines, with a vertical scroll bar only: a
+        // result line shows whole, its units and processor count included.
         auto* log = built.ControlAs<QPlainTextEdit>(IDC_LOG);
-        EXPECT_EQ(log->font().family(), bJapanese ? QStringLiteral("IPAGothic") : QStringLiteral("Liberation Mono"));
-        EXPECT_EQ(QFontInfo(log->font()).family(), log->font().family());
-        // Every Latin character one column wide, an ideograph two.
-        const QFontMetrics columns(log->font());
-        const int column = columns.horizontalAdvance(QLatin1Char(' '));
-        for (QChar c : QStringLiteral("iW.0x["))
-            EXPECT_EQ(columns.horizontalAdvance(c), column) << c.toLatin1();
-        if (bJapanese) {
-            EXPECT_EQ(columns.horizontalAdvance(QStringLiteral("結")), 2 * column);
-        }
-        AppendResultLine(
-            *dialog, "\r\n[RESULT]  3462.63x  / PSY No / UNIT MMX SSE SSE2 CPU[16] and a tail that runs on");
+        EXPECT_EQ(log->font(), dialog->font());
+        EXPECT_EQ(log->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        EXPECT_EQ(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        AppendResultLine(*dialog, kLongestResultLine);
+        DeliverPosted();
         const QTextBlock last = log->document()->lastBlock();
-        EXPECT_EQ(last.layout()->lineCount(), 1);
-        EXPECT_GT(log->horizontalScrollBar()->maximum(), 0);
+        ASSERT_EQ(last.text(), QString::fromLatin1(kLongestResultLine + 2));
+        EXPECT_GT(last.layout()->lineCount(), 1) << "too long for one line at this width";
+        EXPECT_EQ(VisibleText(*log, last), last.text());
     }
     SetProcessLanguageForTesting(Language::English);
 }
 
-TEST_F(BenchDlgTest, ResizingGrowsTheLogAndTheFieldsAndTheTemplateIsTheMinimum)
+TEST_F(BenchDlgTest, AStoppedSystemCheckIsNamedInTheClockFieldsToolTip)
 {
     Bind();
-    for (Language language : { Language::English, Language::Japanese }) {
+    const std::pair<Language, const char*> notes[] = {
+        { Language::English, "The system check was stopped; its figures are missing." },
+        { Language::Japanese, "システムチェックが中止されたため、計測値がありません。" },
+    };
+    for (const auto& [language, note] : notes) {
         SetProcessLanguageForTesting(language);
-        SCOPED_TRACE(language == Language::Japanese ? "Japanese" : "English");
-        auto dialog = Open(16);
-        const CBuiltDialog& built = dialog->Built();
-        const QSize templateSize = dialog->size();
-        EXPECT_EQ(dialog->minimumSize(), templateSize);
-        EXPECT_GT(dialog->maximumWidth(), templateSize.width());
-        EXPECT_GT(dialog->maximumHeight(), templateSize.height());
-        QHash<QWidget*, QRect> before;
-        for (QWidget* widget : built.Widgets())
-            before.insert(widget, widget->geometry());
-        const auto grew = [&](int id) {
-            QWidget* widget = built.Control(id);
-            return widget->geometry().size() - before.value(widget).size();
-        };
-        const auto moved = [&](int id) {
-            QWidget* widget = built.Control(id);
-            return widget->geometry().topLeft() - before.value(widget).topLeft();
-        };
+        SCOPED_TRACE(note);
+        app.m_bSystemCheckStopped = false;
+        auto whole = Open(4);
+        auto* clock = whole->Built().ControlAs<QLineEdit>(IDC_CLOCK);
+        EXPECT_EQ(clock->toolTip(), clock->text());
 
-        const QSize extra(240, 130);
-        dialog->resize(templateSize + extra);
-        DeliverPosted();
-        ASSERT_EQ(dialog->size(), templateSize + extra);
-        EXPECT_EQ(grew(IDC_LOG), extra);
-        EXPECT_EQ(moved(IDC_LOG), QPoint(0, 0));
-        for (int id : { IDC_OS, IDC_CPU, IDC_CLOCK, IDC_UNITS, IDC_DLL_VERSION }) {
-            EXPECT_EQ(grew(id), QSize(extra.width(), 0)) << id;
-            EXPECT_EQ(moved(id), QPoint(0, 0)) << id;
-        }
-        EXPECT_EQ(moved(IDC_CHANGE), QPoint(extra.width(), 0));
-        // The row of buttons keeps to the bottom and spans the new width.
-        EXPECT_EQ(moved(IDC_TEST_ALL), QPoint(0, extra.height()));
-        EXPECT_EQ(built.Control(IDC_CLOSE)->geometry().right(),
-            before.value(built.Control(IDC_CLOSE)).right() + extra.width());
-        EXPECT_EQ(built.Control(IDC_CLOSE)->y(), before.value(built.Control(IDC_CLOSE)).y() + extra.height());
-        EXPECT_EQ(testing::LayoutFaults(*dialog, built).join(QStringLiteral("; ")).toStdString(), "");
-
-        // Never smaller than the template, and back at its size every control is where it was.
-        dialog->resize(templateSize - QSize(60, 40));
-        DeliverPosted();
-        EXPECT_EQ(dialog->size(), templateSize);
-        for (QWidget* widget : built.Widgets())
-            EXPECT_EQ(widget->geometry(), before.value(widget)) << widget->objectName().toStdString();
+        app.m_bSystemCheckStopped = true;
+        auto stopped = Open(4);
+        clock = stopped->Built().ControlAs<QLineEdit>(IDC_CLOCK);
+        ASSERT_FALSE(clock->text().isEmpty());
+        EXPECT_EQ(clock->toolTip(), clock->text() + QLatin1Char('\n') + QString::fromUtf8(note));
+        // Still so after the fields are written again, as Clear does.
+        Click(*stopped, IDC_CLEAR);
+        EXPECT_EQ(clock->toolTip(), clock->text() + QLatin1Char('\n') + QString::fromUtf8(note));
     }
+    app.m_bSystemCheckStopped = false;
     SetProcessLanguageForTesting(Language::English);
 }
 

@@ -1,14 +1,12 @@
-// Draws the real main dialog after a short run with the fast test library, once per language,
-// widened until the log's lines and the fields' texts show whole, and the caption of its progress bar over an
-// empty, a half-full and a full bar; writes the pictures for the README: ravelin-screenshots DIR [SWEEP.csv]
+// Draws the real main dialog after a short run with the fast test library, once per language, and
+// the caption of its progress bar over an empty, a half-full and a full bar; writes the pictures
+// for the README: ravelin-screenshots DIR [SWEEP.csv]
 // With a recorded sweep (ravelin-cli --sweep --csv FILE) it also draws the memory chart of it.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFontMetrics>
 #include <QImage>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -53,26 +51,6 @@ bool WaitForRunEnd(const CBenchDlg& dialog)
 void Click(const CBenchDlg& dialog, int id)
 {
     dialog.Built().ControlAs<QAbstractButton>(id)->click();
-}
-
-// How much wider the dialog must be for the log's longest line and every system field's text
-// to show whole.
-int MissingWidth(const CBenchDlg& dialog)
-{
-    const auto* log = dialog.Built().ControlAs<QPlainTextEdit>(IDC_LOG);
-    const QFontMetrics logMetrics(log->font());
-    int longest = 0;
-    for (const QString& line : log->toPlainText().split(QLatin1Char('\n')))
-        longest = std::max(longest, logMetrics.horizontalAdvance(line));
-    const int logMargins = 2 * static_cast<int>(log->document()->documentMargin()) + logMetrics.averageCharWidth();
-    int missing = longest + logMargins - log->viewport()->width();
-    for (int id : { IDC_OS, IDC_CPU, IDC_CLOCK, IDC_UNITS, IDC_DLL_VERSION }) {
-        const auto* field = dialog.Built().ControlAs<QLineEdit>(id);
-        const QFontMetrics metrics(field->font());
-        missing = std::max(
-            missing, metrics.horizontalAdvance(field->text()) + 2 * metrics.averageCharWidth() - field->width());
-    }
-    return std::max(0, missing);
 }
 
 // The dialog's own bar at three positions, one above the other, as a run shows them.
@@ -139,9 +117,6 @@ bool DrawAfterRun(Language language, float clockMHz, const CSystemInfo& sysInfo,
             }
         }
         pictures.captions = CaptionStrip(dialog);
-        // Resized as a user would to read the log and the fields: lines whole, a few more of them.
-        const int extraHeight = dialog.Built().Units().Y(40);
-        dialog.resize(dialog.size() + QSize(MissingWidth(dialog), extraHeight));
         QCoreApplication::processEvents();
         auto* log = dialog.Built().ControlAs<QPlainTextEdit>(IDC_LOG);
         log->verticalScrollBar()->setValue(log->verticalScrollBar()->maximum());

@@ -12,6 +12,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 #include "platform/qt/up_down_control.h"
 
@@ -42,16 +44,6 @@ QFont TemplateFont(const DialogTemplate& dialogTemplate)
     else if (family == QStringLiteral("ＭＳ Ｐゴシック"))
         family = QStringLiteral("IPAPGothic");
     QFont font(family);
-    font.setPointSize(dialogTemplate.fontPointSize);
-    return font;
-}
-
-QFont FixedWidthTemplateFont(const DialogTemplate& dialogTemplate)
-{
-    const QString family = TemplateFont(dialogTemplate).family();
-    QFont font(
-        family == QStringLiteral("IPAPGothic") ? QStringLiteral("IPAGothic") : QStringLiteral("Liberation Mono"));
-    font.setStyleHint(QFont::Monospace);
     font.setPointSize(dialogTemplate.fontPointSize);
     return font;
 }
@@ -99,13 +91,16 @@ QWidget* MakeDefault(const ControlTemplate& control, QWidget* parent)
     case ControlKind::NumberEdit: {
         auto* edit = new QLineEdit(text, parent);
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // Typing and pasting take digits only; the range is checked when the number is read.
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
         return edit;
     }
     case ControlKind::LogEdit: {
         auto* edit = new QPlainTextEdit(text, parent);
         edit->setReadOnly(true);
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         return edit;
     }
     case ControlKind::CheckBox:
@@ -134,8 +129,7 @@ QWidget* MakeDefault(const ControlTemplate& control, QWidget* parent)
 
 } // namespace
 
-void CBuiltDialog::Build(
-    QDialog& dialog, const DialogTemplate& dialogTemplate, const Factory& factory, DialogSizing sizing)
+void CBuiltDialog::Build(QDialog& dialog, const DialogTemplate& dialogTemplate, const Factory& factory)
 {
     const QFont font = TemplateFont(dialogTemplate);
     dialog.setFont(font);
@@ -149,9 +143,6 @@ void CBuiltDialog::Build(
         if (!widget)
             widget = MakeDefault(control, &dialog);
         widget->setGeometry(m_units.Rect(control.x, control.y, control.width, control.height));
-        // A log holds lines aligned by spaces.
-        if (control.kind == ControlKind::LogEdit)
-            widget->setFont(FixedWidthTemplateFont(dialogTemplate));
         if (control.id != kNoControlId) {
             widget->setObjectName(QStringLiteral("control%1").arg(control.id));
             m_controls.insert(control.id, widget);
@@ -174,13 +165,7 @@ void CBuiltDialog::Build(
         m_widgets.append(widget);
         previous = widget;
     }
-    const QSize size(m_units.X(dialogTemplate.width), m_units.Y(dialogTemplate.height));
-    if (sizing == DialogSizing::Fixed) {
-        dialog.setFixedSize(size);
-    } else {
-        dialog.setMinimumSize(size);
-        dialog.resize(size);
-    }
+    dialog.setFixedSize(m_units.X(dialogTemplate.width), m_units.Y(dialogTemplate.height));
 }
 
 void CBuiltDialog::WidenToFitTitle(QDialog& dialog) const

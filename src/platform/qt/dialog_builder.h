@@ -26,26 +26,20 @@ struct DialogUnits {
 // The installed font that stands for a template font ("Arial" -> Liberation Sans, the Japanese
 // "ＭＳ Ｐゴシック" -> IPAPGothic).
 QFont TemplateFont(const DialogTemplate& dialogTemplate);
-// The fixed-width sibling of the template font, for text laid out in columns: Liberation Mono
-// for Liberation Sans, IPAGothic (full-width ideographs, half-width Latin) for IPAPGothic.
-QFont FixedWidthTemplateFont(const DialogTemplate& dialogTemplate);
 // The program's icon (icon 128), from the resources linked into the program. It is a PNG drawn
 // from resources/ravelin.svg: Qt reads SVG only with a plugin the program does not need.
 QIcon ProgramIcon();
 DialogUnits UnitsForFont(const QFont& font);
 
-// Whether the user may resize a built dialog; it never gets smaller than its template.
-enum class DialogSizing { Fixed, TemplateIsMinimum };
-
-// Creates the template's controls as children of a dialog and finds them by id.
+// Creates the template's controls as children of a dialog of the template's fixed size and finds
+// them by id.
 class CBuiltDialog {
 public:
     // Makes a widget for a control kind the builder does not make itself (the caption
     // progress bar); returning nullptr lets the builder make its default.
     using Factory = std::function<QWidget*(const ControlTemplate&, QWidget* parent)>;
 
-    void Build(QDialog& dialog, const DialogTemplate& dialogTemplate, const Factory& factory = {},
-        DialogSizing sizing = DialogSizing::Fixed);
+    void Build(QDialog& dialog, const DialogTemplate& dialogTemplate, const Factory& factory = {});
     QWidget* Control(int id) const { return m_controls.value(id, nullptr); }
     template <typename T> T* ControlAs(int id) const { return qobject_cast<T*>(Control(id)); }
     // Widens a fixed-size dialog whose title would not fit beside the window manager's icon and
