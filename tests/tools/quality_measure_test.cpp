@@ -52,7 +52,8 @@ TEST(QualityMeasure, FindsTheDecodersDelayAndSeesNoNoiseInAnExactCopy)
 TEST(QualityMeasure, FollowsTheLevelOfAddedNoise)
 {
     const auto source = Noise(2, 3000.0);
-    const quality::Figures at30 = quality::Measure(source, Plus(source, Noise(3, 3000.0 / std::pow(10.0, 1.5))), 2, kRate);
+    const quality::Figures at30
+        = quality::Measure(source, Plus(source, Noise(3, 3000.0 / std::pow(10.0, 1.5))), 2, kRate);
     const quality::Figures at20 = quality::Measure(source, Plus(source, Noise(4, 300.0)), 2, kRate);
     // White noise 30 and 20 dB below white noise: the SNR of every segment is that distance.
     EXPECT_NEAR(at30.segmentalSnrDb, 30.0, 0.5);

@@ -63,13 +63,13 @@ double Spreading(double dz)
     return std::pow(10.0, (15.81 + 7.5 * x - 17.5 * std::sqrt(1.0 + x * x)) / 10.0);
 }
 
-
 } // namespace
 
 // The lag d (decoded[i + d] matches source[i]) of the highest cross-correlation.
 int FindLag(const std::vector<std::int16_t>& source, const std::vector<std::int16_t>& decoded, int channels, int rate)
 {
-    const long long frames = static_cast<long long>(std::min(source.size(), decoded.size()) / static_cast<std::size_t>(channels));
+    const long long frames
+        = static_cast<long long>(std::min(source.size(), decoded.size()) / static_cast<std::size_t>(channels));
     const long long range = 4096;
     const long long length = std::min<long long>(2LL * rate, frames / 2);
     const long long begin = frames / 2 - length / 2;
@@ -105,7 +105,6 @@ int FindLag(const std::vector<std::int16_t>& source, const std::vector<std::int1
     }
     return static_cast<int>(bestLag);
 }
-
 
 Figures Measure(const std::vector<std::int16_t>& source, const std::vector<std::int16_t>& decoded, int channels,
     int rate, double offsetDb)
