@@ -131,6 +131,15 @@ const char* TimerClockSource(int method)
     return method >= 0 && method < 4 ? kClocks[method] : "";
 }
 
+std::vector<ProcessorPlaceRecord> ProcessorPlaceRecords(const std::vector<AllowedProcessorRecord>& processors)
+{
+    std::vector<ProcessorPlaceRecord> records;
+    for (const AllowedProcessorRecord& processor : processors)
+        records.push_back({ processor.nProcessor, processor.nCore, processor.nPackage, processor.siblings,
+            CoreKindName(processor.kind) });
+    return records;
+}
+
 RunRecord DescribeRun(const RunDescriptionSources& sources)
 {
     const CBenchApp& app = sources.app;
@@ -157,6 +166,7 @@ RunRecord DescribeRun(const RunDescriptionSources& sources)
     if (info.m_nTraceKuops != 0)
         system.l1Trace = InstructionCacheRecord { info.m_nTraceKuops, info.m_nTraceWays };
     system.levels = DescribeLevels(app, system, sources.facts.TotalMemoryBytes());
+    system.allowedProcessors = ProcessorPlaceRecords(DescribeThisMachinesAllowedProcessors());
 
     EnvironmentRecord& environment = record.environment;
     environment.strKernel = version.strRelease;

@@ -96,6 +96,22 @@ constexpr StringEntry kStringTable[] = {
     { kStrStatsOutliers, "outlying runs", "外れた回" },
     { kStrStatsNone, "none", "なし" },
     { kStrProgressTimeLeft, "about %s left", "残り約 %s" },
+    { kStrRunningOnProcessors, "running on processors %s (%d of the %d online)",
+        "プロセッサ %s で実行します (%d 個、オンラインは %d 個)" },
+    { kStrPinBadList,
+        "%s: '%s' is not a list of processors; give logical processor numbers from 0 as a list such as 0,2,4 or a "
+        "range such as 0-3",
+        "%s: '%s' はプロセッサの一覧ではありません。0 から始まる論理プロセッサ番号を 0,2,4 のような一覧か 0-3 "
+        "のような範囲で指定してください" },
+    { kStrPinNotAllowed, "--pin: this process may not run on processor %s (it may run on %s)",
+        "--pin: このプロセスはプロセッサ %s では実行できません (実行できるのは %s)" },
+    { kStrPinFailed, "--pin: the kernel refused processors %s: %s",
+        "--pin: カーネルがプロセッサ %s を拒否しました: %s" },
+    { kStrHelpPin,
+        "run the whole run on these logical processors only (numbered from 0 as the kernel counts them; a list "
+        "such as 0,2,4 or a range such as 0-3); the encoder's threads inherit it",
+        "実行全体をこれらの論理プロセッサだけで行う (カーネルの番号で 0 から; 0,2,4 のような一覧か 0-3 "
+        "のような範囲)。エンコーダーのスレッドもこれを引き継ぐ" },
     { kStrIntegerRange, "Please enter an integer between %d and %d.", "%d から %d までの整数を入力してください。" },
 };
 

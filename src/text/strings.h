@@ -84,6 +84,12 @@ enum StringId : int {
     kStrStatsOutliers = 405,
     kStrStatsNone = 406,
     kStrProgressTimeLeft = 410, // "%s" the time the run still needs, e.g. "1:05"
+    // --pin and the processors a run may use.
+    kStrRunningOnProcessors = 420, // "%s" the processors, "%d" how many, "%d" how many are online
+    kStrPinBadList = 421, // "%s" the option, "%s" its value
+    kStrPinNotAllowed = 422, // "%s" the processors refused, "%s" the processors allowed
+    kStrPinFailed = 423, // "%s" the processors, "%s" the kernel's reason
+    kStrHelpPin = 424,
     // The framework's message for a number outside its range: "%d" the lowest, "%d" the highest.
     kStrIntegerRange = 0xF113,
 };
