@@ -149,6 +149,13 @@ TEST(StringTable, FormattedTextsTakeWhatTheirCallersPassInBothLanguages)
         { kStrSweepSaveFailed, { "s" } },
         { kStrIntegerRange, { "d", "d" } },
         { kStrProgressTimeLeft, { "s" } },
+        { kStrBoundLibrary, { "s" } },
+        { kStrBoundForeignLibrary, { "s" } },
+        { kStrVerifyTimedOut, { "d" } },
+        { kStrRunningOnProcessors, { "s", "d", "d" } },
+        { kStrPinBadList, { "s", "s" } },
+        { kStrPinNotAllowed, { "s", "s" } },
+        { kStrPinFailed, { "s", "s" } },
     };
     const std::vector<int> shownAsTheyStand = { kStrStatsTitle, kStrStatsConfidence };
     for (const int id : StringIds()) {
