@@ -146,6 +146,7 @@ RunRecord DescribeRun(const RunDescriptionSources& sources)
     system.strOS = os.strOS;
     system.strOSVersion = os.strVersion;
     system.nProcessorCount = dialog.m_nCpuCount;
+    system.nOnlineProcessorCount = sources.facts.OnlineProcessorCount();
     system.nMemoryMB = MemorySizeMB(sources.facts.TotalMemoryBytes());
     system.processor = DescribeProcessor(app, dialog, sources.cpuid);
     system.clock = DescribeClock(app, sources.instructionLoopClockMHz);

@@ -26,6 +26,7 @@
 #include "encoder/mpge_interface.h"
 #include "platform/console.h"
 #include "platform/current_directory.h"
+#include "platform/replaced_file.h"
 #include "platform/settings_store.h"
 #include "results/result_document.h"
 #include "text/format_text.h"
@@ -104,15 +105,43 @@ std::optional<int> CCliFrontEnd::AskTimerMethod(int)
     return std::nullopt;
 }
 
+bool CCliFrontEnd::CheckBeforeMeasuring(CBenchApp& app)
+{
+    if (m_options.library && !BindRequestedLibrary(app)) {
+        m_nExitCode = 1;
+        return false;
+    }
+    // Without a library a test cannot run; the report still comes, without the wait.
+    if (!app.m_encoderLib.IsBound())
+        return m_options.bReport;
+    if (m_options.bReport || m_options.bAll)
+        return true;
+    // The library's units and the processor count are known now: a setting out of range is
+    // refused before the seconds of measuring.
+    CBenchDlgFields dialog;
+    app.BuildSystemReport(dialog);
+    if (!ApplySettings(dialog)) {
+        m_nExitCode = 2;
+        return false;
+    }
+    return true;
+}
+
 void CCliFrontEnd::RunSystemCheck(CBenchApp& app)
 {
+    if (!CheckBeforeMeasuring(app)) {
+        m_bEndedBeforeMeasuring = m_nExitCode != 0;
+        return;
+    }
     // CPUID costs nothing; what the option skips is the measuring.
     if (m_options.bNoSystemCheck) {
         SystemCheckProbes().IdentifyProcessor(app.m_sysInfo);
         return;
     }
     std::ostream discard(nullptr);
-    RunSystemCheckOnConsole(app, m_bShowProgress ? std::cerr : discard, m_bTerminal);
+    m_bStoppedDuringCheck = RunSystemCheckOnConsole(app, m_bShowProgress ? std::cerr : discard, m_bTerminal);
+    if (m_bStoppedDuringCheck)
+        return;
     // The document gives the core clock both ways; the check measured it with the counter.
     if (m_options.json && (app.m_sysInfo.m_dwFeatures & kFeatureTsc)) {
         if (m_bShowProgress)
@@ -160,7 +189,8 @@ bool CCliFrontEnd::ApplySettings(CBenchDlgFields& dialog)
     if (m_options.cpus) {
         for (const int count : *m_options.cpus) {
             if (count > dialog.m_nCpuCount) {
-                Fail("--cpus: " + FormatText(LoadString(kStrIntegerRange).c_str(), 1, dialog.m_nCpuCount));
+                Fail(FormatText("--cpus: %d is beyond the processors this process may run on; give counts from 1 to %d",
+                    count, dialog.m_nCpuCount));
                 return false;
             }
         }
@@ -173,20 +203,28 @@ bool CCliFrontEnd::ApplySettings(CBenchDlgFields& dialog)
 
 void CCliFrontEnd::RunMainWindow(CBenchApp& app)
 {
-    if (m_options.library && !BindRequestedLibrary(app)) {
-        m_nExitCode = 1;
+    if (m_bEndedBeforeMeasuring)
         return;
-    }
 
     CBenchDlgFields dialog;
     app.BuildSystemReport(dialog);
     dialog.m_bUsePsy = 0;
     dialog.m_bLoopMode = 0;
 
+    if (m_bStoppedDuringCheck && !m_options.bReport) {
+        // The stop was for the whole run, as the Stop button's: the report, and nothing measured.
+        WriteLog(dialog.m_strLog + "\n");
+        Fail("stopped during the system check; no condition was measured");
+        m_nExitCode = m_bLogLost ? kExitLogNotWritten : 0;
+        ReportRun(app, dialog, {});
+        return;
+    }
     if (m_options.bReport || !app.m_encoderLib.IsBound()) {
         WriteLog(dialog.m_strLog + "\n");
         m_nExitCode = m_bLogLost ? kExitLogNotWritten : m_options.bReport ? 0 : 1;
-        ReportRun(app, dialog, {});
+        // A test that could not run leaves a document of an earlier run as it was.
+        if (m_options.bReport)
+            ReportRun(app, dialog, {});
         return;
     }
     if (!m_options.bAll && !ApplySettings(dialog)) {
@@ -196,7 +234,9 @@ void CCliFrontEnd::RunMainWindow(CBenchApp& app)
 
     WriteLog(dialog.m_strLog);
     if (m_bLogLost) {
+        // Nothing is measured for a log that nobody gets, but the document still says what ran.
         m_nExitCode = kExitLogNotWritten;
+        ReportRun(app, dialog, {});
         return;
     }
     const std::vector<TestCondition> conditions
@@ -265,10 +305,8 @@ void CCliFrontEnd::ReportRun(CBenchApp& app, const CBenchDlgFields& dialog, std:
             m_nExitCode = kExitLogNotWritten;
         return;
     }
-    std::ofstream file(*m_options.json, std::ios::binary | std::ios::trunc);
-    file << document;
-    if (!file.flush()) {
-        Fail("--json: cannot write " + *m_options.json);
+    if (const std::optional<std::string> problem = ReplaceFile(*m_options.json, document)) {
+        Fail("--json: cannot write " + *m_options.json + " (" + *problem + ")");
         m_nExitCode = 2;
     }
 }
@@ -364,12 +402,14 @@ void CCliFrontEnd::ShowProgress()
         std::fputs("\n", LogStream());
         std::fflush(LogStream());
         m_bLogLineOpen = false;
+        SetLineOpen(LogStream() == stdout ? ConsoleStream::Output : ConsoleStream::Error, false);
         m_bLogBreakOwed = true;
     }
     if (m_bTerminal)
         std::fprintf(stderr, "\r\033[K%s", line.c_str());
     else
         std::fprintf(stderr, "%s\n", line.c_str());
+    SetLineOpen(ConsoleStream::Error, m_bTerminal);
     std::fflush(stderr);
     m_bProgressShown = true;
 }
@@ -379,6 +419,7 @@ void CCliFrontEnd::ClearProgress()
     if (m_bTerminal && m_bProgressShown) {
         std::fputs("\r\033[K", stderr);
         std::fflush(stderr);
+        SetLineOpen(ConsoleStream::Error, false);
         m_strShownLine.clear();
     }
 }
@@ -395,6 +436,7 @@ void CCliFrontEnd::WriteLog(const std::string& text)
     }
     if (!plain.empty())
         m_bLogLineOpen = plain.back() != '\n';
+    SetLineOpen(LogStream() == stdout ? ConsoleStream::Output : ConsoleStream::Error, m_bLogLineOpen);
     std::fwrite(plain.data(), 1, plain.size(), LogStream());
     if (LogStream() == stderr)
         std::fflush(stderr);

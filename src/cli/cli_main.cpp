@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "app/bench_app.h"
 #include "cli/cli_front_end.h"
@@ -15,6 +14,7 @@
 #include "platform/console.h"
 #include "platform/crash_report.h"
 #include "platform/environment_facts.h"
+#include "platform/replaced_file.h"
 #include "text/strings.h"
 #include "timing/interval_timer.h"
 
@@ -32,6 +32,8 @@ int Ended(int exitCode)
 int CliMain(int argc, char** argv)
 {
     InstallCrashReport("ravelin-cli", CrashNotice::Line);
+    IgnoreBrokenPipes();
+    InstallTerminationHandler();
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (const std::optional<int> compared = RunCompareCommand(arguments))
         return Ended(*compared);
@@ -68,10 +70,12 @@ int CliMain(int argc, char** argv)
     }
 
     // A document that cannot be written is a bad option: found before anything is measured.
-    if (options.json && *options.json != "-" && !std::ofstream(*options.json)) {
-        std::fprintf(
-            stderr, "ravelin-cli: --json: cannot write '%s' (%s)\n", options.json->c_str(), std::strerror(errno));
-        return 2;
+    if (options.json && *options.json != "-") {
+        if (const std::optional<std::string> problem = ReplaceFileProblem(*options.json)) {
+            std::fprintf(
+                stderr, "ravelin-cli: --json: cannot write '%s' (%s)\n", options.json->c_str(), problem->c_str());
+            return 2;
+        }
     }
 
     CConsoleUserInteraction user;

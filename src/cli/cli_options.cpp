@@ -316,7 +316,8 @@ std::string CliUsage()
             "figures and B/A (also as --compare A B); it exits with 0, or with 2 for a file that is\n"
             "not a Ravelin result.\n"
             "\n"
-            "Ctrl-C stops after the condition being measured; a second Ctrl-C ends at once.\n"
+            "Ctrl-C stops after the condition being measured (during the system check: the whole run);\n"
+            "a second Ctrl-C ends at once.\n"
             "Exit status: 0 after a run, or after --report (which needs no encoder library); 1 when no\n"
             "encoder library could be bound for a run; 2 for invalid options; 3 when the log could not\n"
             "be written to standard output.\n";

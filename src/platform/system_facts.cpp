@@ -2,6 +2,7 @@
 
 #include "platform/text_file.h"
 
+#include <sched.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <time.h>
@@ -45,6 +46,20 @@ public:
     }
 
     int ProcessorCount() override
+    {
+        // taskset or a container's cpuset may leave fewer than are online; more threads than
+        // these would only share them.
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+            const int count = CPU_COUNT(&allowed);
+            if (count > 0)
+                return count;
+        }
+        return OnlineProcessorCount();
+    }
+
+    int OnlineProcessorCount() override
     {
         const long count = sysconf(_SC_NPROCESSORS_ONLN);
         return count > 0 ? static_cast<int>(count) : 1;

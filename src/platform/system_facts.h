@@ -36,8 +36,10 @@ class ISystemFacts {
 public:
     virtual ~ISystemFacts() = default;
     virtual OsVersionRecord Version() = 0;
-    // Processors online.
+    // The processors this process may run on (its affinity mask).
     virtual int ProcessorCount() = 0;
+    // The processors online, of which the process may be allowed fewer.
+    virtual int OnlineProcessorCount() = 0;
     // Total physical memory in bytes.
     virtual std::uint64_t TotalMemoryBytes() = 0;
     virtual LocalTime Now() = 0;

@@ -97,9 +97,11 @@ Json SystemJson(const SystemRecord& system)
         levels.push_back(LevelJson(level, system.clock.dReportMHz));
     return { { "report_text", system.strReportText },
         { "os", { { "text", system.strOS }, { "version", system.strOSVersion } } },
-        { "processor_count", system.nProcessorCount }, { "memory_mb", system.nMemoryMB },
-        { "processor", ProcessorJson(system.processor) }, { "clock", ClockJson(system.clock) },
-        { "l1_code_cache", instructionCache(system.l1Code, "size_kb") },
+        { "processor_count", system.nProcessorCount },
+        { "online_processor_count",
+            system.nOnlineProcessorCount > 0 ? Json(system.nOnlineProcessorCount) : Json(nullptr) },
+        { "memory_mb", system.nMemoryMB }, { "processor", ProcessorJson(system.processor) },
+        { "clock", ClockJson(system.clock) }, { "l1_code_cache", instructionCache(system.l1Code, "size_kb") },
         { "l1_trace_cache", instructionCache(system.l1Trace, "size_kuops") }, { "levels", levels } };
 }
 

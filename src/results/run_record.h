@@ -77,7 +77,8 @@ struct SystemRecord {
     std::string strReportText; // the report as logged, with plain line breaks
     std::string strOS;
     std::string strOSVersion;
-    int nProcessorCount = 0;
+    int nProcessorCount = 0; // those the process may run on
+    int nOnlineProcessorCount = 0; // 0: not known
     int nMemoryMB = 0; // as the report rounds it
     ProcessorRecord processor;
     ClockRecord clock;

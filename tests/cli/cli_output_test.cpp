@@ -271,7 +271,10 @@ TEST(CliOutputTest, SettingsForOneCondition)
 
     const CliRunner::Result tooMany = cli.Run({ "--library", library, "--cpus", "100000" });
     EXPECT_EQ(tooMany.exitCode, 2);
-    EXPECT_NE(tooMany.err.find("--cpus: Please enter an integer between 1 and "), std::string::npos) << tooMany.err;
+    EXPECT_NE(
+        tooMany.err.find("--cpus: 100000 is beyond the processors this process may run on; give counts from 1 to "),
+        std::string::npos)
+        << tooMany.err;
 
     const CliRunner::Result timer = cli.Run({ "--library", library, "--timer-method", "2", "--report" });
     EXPECT_EQ(timer.exitCode, 0) << timer.err;

@@ -168,7 +168,9 @@ TEST(CliResultsTest, BadValuesAreRefusedWithExitCode2)
         { { "-c", "0-3" }, "--cpus: '0-3' is not a list of processor counts" },
         { { "--cpus", "x" }, "--cpus: 'x' is not a processor count; give an integer from 1" },
         { { "--library", library, "--cpus", tooMany },
-            "--cpus: Please enter an integer between 1 and " + std::to_string(processors) + "." },
+            "--cpus: " + std::to_string(processors + 1)
+                + " is beyond the processors this process may run on; give counts from 1 to "
+                + std::to_string(processors) },
         { { "--repeat", "0" }, "--repeat: '0' is not a number of runs; give an integer from 1 to 1000" },
         { { "--repeat=x" }, "--repeat: 'x' is not a number of runs" },
         { { "--repeat", "1001" }, "--repeat: '1001' is not a number of runs" },

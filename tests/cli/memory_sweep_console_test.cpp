@@ -180,7 +180,7 @@ TEST_F(MemorySweepConsoleTest, AFileThatCannotBeWrittenEndsBeforeAnythingIsMeasu
         m_request.jsonPath = bJson ? std::optional(missing) : std::nullopt;
         m_err.str("");
         EXPECT_EQ(Run(), 2);
-        EXPECT_EQ(m_err.str(), "ravelin-cli: cannot write " + missing + "\n");
+        EXPECT_EQ(m_err.str(), "ravelin-cli: cannot write " + missing + " (No such file or directory)\n");
     }
     EXPECT_EQ(m_out.str(), "");
     EXPECT_TRUE(m_probes.Calls().empty());
