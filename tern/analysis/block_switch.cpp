@@ -30,7 +30,7 @@ bool HasAttack(const float* span)
     for (int i = 0; i < 3 + kGranuleLines / kAttackSegment; ++i)
         energy[i] = SegmentEnergy(span + (i - 3) * kAttackSegment);
     for (int i = 3; i < 3 + kGranuleLines / kAttackSegment; ++i) {
-        const float before = std::max({energy[i - 1], energy[i - 2], energy[i - 3]});
+        const float before = std::max({ energy[i - 1], energy[i - 2], energy[i - 3] });
         if (energy[i] > kAttackFloor && energy[i] > kAttackRatio * before)
             return true;
     }

@@ -18,7 +18,7 @@ constexpr int kFrames = 10;
 
 struct AnalysisRun {
     std::vector<BlockType> types[2]; // per channel, per granule from granule 0
-    std::vector<double> output;      // channel 0 through the reference synthesis, lines disturbed
+    std::vector<double> output; // channel 0 through the reference synthesis, lines disturbed
 };
 
 // Analyses the two channels; lines of channel 0 get 10 % multiplicative noise, as a coarse
@@ -32,7 +32,7 @@ AnalysisRun Analyse(const AnalysisSettings& settings, const std::vector<float>& 
     AnalysisRun run;
     FrameAnalysis out;
     for (int f = 0; f < kFrames; ++f) {
-        const float* pcm[2] = {left.data() + f * kFrameSamples, right.data() + f * kFrameSamples};
+        const float* pcm[2] = { left.data() + f * kFrameSamples, right.data() + f * kFrameSamples };
         if (!analyser->PushFrame(pcm, out))
             continue;
         for (int gr = 0; gr < 2; ++gr) {
@@ -58,14 +58,17 @@ std::vector<float> Click(int at)
 }
 
 // The granule whose short windows are centred around sample n.
-int GranuleOf(int n) { return (n + 528) / kGranuleLines; }
+int GranuleOf(int n)
+{
+    return (n + 528) / kGranuleLines;
+}
 
 TEST(AnalysisBlocks, AClickSelectsStartShortStop)
 {
     AnalysisSettings settings;
     settings.bPsychoacoustic = true;
     const std::vector<float> silence(kFrames * kFrameSamples, 0.0f);
-    for (int at : {4 * kFrameSamples + 100, 4 * kFrameSamples + 700, 5 * kFrameSamples + 1000}) {
+    for (int at : { 4 * kFrameSamples + 100, 4 * kFrameSamples + 700, 5 * kFrameSamples + 1000 }) {
         const AnalysisRun run = Analyse(settings, Click(at), silence);
         const int g = GranuleOf(at);
         ASSERT_GT(static_cast<int>(run.types[0].size()), g + 1);
@@ -140,15 +143,15 @@ TEST(AnalysisBlocks, TransitionsEnterAndLeaveShortBlocksThroughStartAndStop)
 {
     using BT = BlockType;
     const TransitionCase cases[] = {
-        {BT::Long, false, false, BT::Long},
-        {BT::Long, false, true, BT::Start},
-        {BT::Long, true, false, BT::Start}, // only at the very start, before any lookahead
-        {BT::Start, false, false, BT::Short},
-        {BT::Short, true, false, BT::Short},
-        {BT::Short, false, true, BT::Short},
-        {BT::Short, false, false, BT::Stop},
-        {BT::Stop, false, false, BT::Long},
-        {BT::Stop, false, true, BT::Start},
+        { BT::Long, false, false, BT::Long },
+        { BT::Long, false, true, BT::Start },
+        { BT::Long, true, false, BT::Start }, // only at the very start, before any lookahead
+        { BT::Start, false, false, BT::Short },
+        { BT::Short, true, false, BT::Short },
+        { BT::Short, false, true, BT::Short },
+        { BT::Short, false, false, BT::Stop },
+        { BT::Stop, false, false, BT::Long },
+        { BT::Stop, false, true, BT::Start },
     };
     for (const TransitionCase& c : cases)
         EXPECT_EQ(NextBlockType(c.previous, c.bNow, c.bNext), c.expected)
