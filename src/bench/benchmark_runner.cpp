@@ -112,7 +112,7 @@ void AppendVerification(
     g_strResult += FormatText(
         "%s %s", LoadString(kStrVerify).c_str(), LoadString(match ? kStrVerifyNoError : kStrVerifyError).c_str());
     if (pass == VerifyPass::NoOutput)
-        g_strResult += " (" + FormatText(LoadString(kStrVerifyTimedOut).c_str(), kVerifyWaitSeconds) + ")";
+        g_strResult += " (" + FormatString(kStrVerifyTimedOut, kVerifyWaitSeconds) + ")";
 }
 
 struct WarmUpResult {
