@@ -83,11 +83,13 @@ TEST(TernKernels, EveryUnitMatchesTheScalarKernels)
             std::vector<std::int32_t> values(static_cast<std::size_t>(n));
             for (auto& v : values)
                 v = static_cast<std::int32_t>(random() % 3 == 0 ? random() % 9000 : random() % 16);
-            EXPECT_EQ(scalar.pfnSumPairs(packed.data(), values.data(), n), unit.pfnSumPairs(packed.data(), values.data(), n));
+            EXPECT_EQ(
+                scalar.pfnSumPairs(packed.data(), values.data(), n), unit.pfnSumPairs(packed.data(), values.data(), n));
             if (n % 4 == 0) {
                 for (auto& v : values)
                     v = static_cast<std::int32_t>(random() & 1);
-                EXPECT_EQ(scalar.pfnSumQuads(packed.data(), values.data(), n), unit.pfnSumQuads(packed.data(), values.data(), n));
+                EXPECT_EQ(scalar.pfnSumQuads(packed.data(), values.data(), n),
+                    unit.pfnSumQuads(packed.data(), values.data(), n));
             }
         }
     }
