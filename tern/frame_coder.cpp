@@ -61,7 +61,7 @@ void CFrameCoder::Code(const FrameAnalysis& analysis, int meanBits, int availabl
             const int extra = (availableBits - used - meanPart * remainingParts) / remainingParts;
             QuantiserLimits limits;
             limits.nMaxBits = std::clamp(meanPart + extra, 0, 4095);
-            limits.bShapeNoise = true;
+            limits.bShapeNoise = m_settings.bPsychoacoustic;
             limits.bBestSplit = m_settings.bPsychoacoustic;
             m_quantiser.Code(coding, source.xminLong, source.xminShort, limits);
             used += coding.Part23Bits();
