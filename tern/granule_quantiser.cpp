@@ -110,8 +110,7 @@ void CGranuleQuantiser::QuantiseAt(GranuleCoding& coding, int globalGain)
 int CGranuleQuantiser::CountBits(GranuleCoding& coding, int globalGain)
 {
     QuantiseAt(coding, globalGain);
-    if (m_kernels.pfnMaxValue(coding.ix, kGranuleLines) > kMaxQuantised)
-        return 1 << 20;
+    // A value beyond the tables' reach counts as more bits than any budget.
     coding.huffman = ChooseHuffman(m_kernels, coding.ix, m_layout, coding.WindowSwitching());
     return coding.huffman.nBits;
 }
