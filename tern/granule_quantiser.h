@@ -40,7 +40,7 @@ struct QuantiserLimits {
     int nMaxBits = 4095; // part 2 and part 3 together
     bool bShapeNoise = false; // amplify the bands whose noise exceeds the allowed noise
     bool bBestSplit = false; // search the region split of the final quantisation
-    int nMaxRounds = 12;     // amplification rounds of the noise shaping
+    int nMaxRounds = 12; // amplification rounds of the noise shaping
 };
 
 class CGranuleQuantiser {

@@ -25,7 +25,8 @@ constexpr PairGroup kGroups[6] = {
     { { 13, 15, 16, 24 } },
 };
 constexpr int kEscapeGroup = 6;
-constexpr int kTooManyBits = 1 << 20; // a value beyond the tables' reach // lanes: table 16's family, table 24's family, escapes
+constexpr int kTooManyBits
+    = 1 << 20; // a value beyond the tables' reach // lanes: table 16's family, table 24's family, escapes
 
 struct PackedTables {
     std::array<std::array<std::uint64_t, 256>, 7> pairs {};
@@ -107,8 +108,7 @@ namespace {
 
 // The bits and table of a region from its largest value and its packed sums: sumOf(g) gives group
 // g's lane sums over the region.
-template <typename SumOf>
-int ChooseTable(int maxValue, SumOf sumOf, int* pTable)
+template <typename SumOf> int ChooseTable(int maxValue, SumOf sumOf, int* pTable)
 {
     *pTable = 0;
     if (maxValue == 0)
@@ -265,7 +265,8 @@ HuffmanChoice ChooseHuffmanBestSplit(const CodingKernels& kernels, const std::in
             [&](int g) {
                 if (!known[g]) {
                     for (int b = 0; b < bands; ++b)
-                        bandSums[g][b] = kernels.pfnSumPairs(packed.pairs[g].data(), ix + bandBegin[b], bandBegin[b + 1] - bandBegin[b]);
+                        bandSums[g][b] = kernels.pfnSumPairs(
+                            packed.pairs[g].data(), ix + bandBegin[b], bandBegin[b + 1] - bandBegin[b]);
                     known[g] = true;
                 }
                 std::uint64_t sum = 0;

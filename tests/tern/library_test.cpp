@@ -162,6 +162,39 @@ TEST_F(TernLibrary, ToneSurvivesEncodingAndJoinsInEveryMode)
     }
 }
 
+// Bursts out of silence, with the model on: the analysis switches to short blocks around them,
+// and the stream with its short blocks (reordered lines, scale factors per window) still gives
+// the input back.
+TEST_F(TernLibrary, ShortBlocksAroundAttacksDecodeToTheInput)
+{
+    const int frames = 6 * kRate;
+    std::vector<short> bursts(static_cast<std::size_t>(frames) * 2, 0);
+    // A struck tone: full level at once, then decaying.
+    for (int start = kRate / 8; start + 4000 < frames; start += kRate / 4)
+        for (int i = 0; i < 4000; ++i)
+            bursts[2 * (start + i)] = bursts[2 * (start + i) + 1]
+                = static_cast<short>(16000 * std::exp(-i / 800.0) * std::sin(2 * M_PI * 1000.0 * i / kRate));
+    for (int mode : { 1, 2 }) {
+        SCOPED_TRACE(mode);
+        const auto stream = Encode(bursts, { 1, true, true, mode, 0 });
+        ASSERT_EQ(tern_test::FfmpegErrors(stream), "");
+        int shortGranules = 0;
+        for (const auto& frame : tern_test::Frames(stream))
+            for (int type : tern_test::BlockTypes(stream, frame))
+                shortGranules += type == 2;
+        EXPECT_GE(shortGranules, 40); // 24 bursts, both channels
+        const auto decoded = tern_test::Decode(stream, 2);
+        double signal = 0;
+        double error = 0;
+        for (std::size_t i = 0; i < bursts.size(); ++i) {
+            signal += double(bursts[i]) * bursts[i];
+            const double difference = double(bursts[i]) - decoded.at(i + 2 * kDelay);
+            error += difference * difference;
+        }
+        EXPECT_GT(10 * std::log10(signal / error), 10.0);
+    }
+}
+
 TEST_F(TernLibrary, OutputIsIdenticalAcrossPassesAndWorkerCounts)
 {
     const auto noise = Noise(15 * kRate / 1152 * 1152);
