@@ -283,6 +283,25 @@ void CGranuleQuantiser::Code(
                 break;
         }
         coding = m_best;
+        if (!isShort) {
+            // preflag: when every upper band is amplified at least by the standard's pre-emphasis,
+            // the pre-emphasis carries that part and the scale factors get smaller.
+            bool covers = true;
+            bool any = false;
+            // Bands above the last non-zero line quantise to zero at any step: they count as
+            // amplified.
+            for (int band = 11; band < 21 && covers; ++band) {
+                const bool empty = m_layout.nLong[band] >= m_nLastLine;
+                covers = empty || coding.nScalefacLong[band] >= kPretab[band];
+                any |= coding.nScalefacLong[band] > 0;
+            }
+            if (covers && any) {
+                for (int band = 11; band < 21; ++band)
+                    coding.nScalefacLong[band] = std::max(0, coding.nScalefacLong[band] - kPretab[band]);
+                coding.bPreflag = true;
+                UpdatePart2(coding);
+            }
+        }
     }
     if (limits.bBestSplit && !coding.WindowSwitching())
         coding.huffman = ChooseHuffmanBestSplit(m_kernels, coding.ix, m_layout);
