@@ -324,7 +324,8 @@ std::string CliUsage()
     const std::size_t indent = 2 + synopsisWidth + 2;
 
     std::string text = "Usage: ravelin-cli [OPTIONS]\n"
-                       "       ravelin-cli compare A.json B.json\n"
+                       "       ravelin-cli compare A.json B.json [C.json ...] [--reference N]\n"
+                       "                           [--fail-if-slower PCT] [--format text|markdown|csv]\n"
                        "Describes this machine, then measures how many times faster than real time the encoder\n"
                        "library encodes. The log goes to standard output, progress to standard error.\n"
                        "\n";
@@ -333,11 +334,8 @@ std::string CliUsage()
         text += "  " + synopsis + std::string(indent - 2 - synopsis.size(), ' ');
         AppendWrapped(text, HelpText(option), indent, kLineWidth - indent);
     }
+    text += "\n" + LoadString(kStrHelpCompare) + "\n";
     text += "\n"
-            "compare prints, for every condition and level in both result documents, A's and B's\n"
-            "figures and B/A (also as --compare A B); it exits with 0, or with 2 for a file that is\n"
-            "not a Ravelin result.\n"
-            "\n"
             "Ctrl-C stops after the condition being measured (during the system check: the whole run);\n"
             "a second Ctrl-C ends at once.\n"
             "Exit status: 0 after a run, or after --report (which needs no encoder library); 1 when no\n"
