@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/text_file.h"
+#include "platform/visible_text.h"
 #include "results/result_comparison.h"
 #include "text/format_text.h"
 #include "text/strings.h"
@@ -16,7 +17,7 @@ namespace {
 
 int Fail(const std::string& message)
 {
-    std::fprintf(stderr, "ravelin-cli: compare: %s\n", message.c_str());
+    std::fprintf(stderr, "ravelin-cli: compare: %s\n", VisibleText(message).c_str());
     return 2;
 }
 
@@ -80,7 +81,7 @@ std::optional<int> RunCompareCommand(const std::vector<std::string>& arguments)
         else if (i + 1 < arguments.size())
             *target = arguments[++i];
         else
-            return Fail(FormatText(LoadString(kStrCompareNeedsValue).c_str(), name.c_str()));
+            return Fail(FormatString(kStrCompareNeedsValue, name.c_str()));
         if (formatText) {
             if (*formatText == "text")
                 format = CompareFormat::Text;
@@ -89,7 +90,7 @@ std::optional<int> RunCompareCommand(const std::vector<std::string>& arguments)
             else if (*formatText == "csv")
                 format = CompareFormat::Csv;
             else
-                return Fail(FormatText(LoadString(kStrCompareBadFormat).c_str(), formatText->c_str()));
+                return Fail(FormatString(kStrCompareBadFormat, formatText->c_str()));
         }
     }
     if (files.size() < 2)
@@ -100,8 +101,7 @@ std::optional<int> RunCompareCommand(const std::vector<std::string>& arguments)
         const char* end = referenceText->data() + referenceText->size();
         const auto [ptr, ec] = std::from_chars(referenceText->data(), end, number);
         if (ec != std::errc() || ptr != end || number < 1 || static_cast<std::size_t>(number) > files.size())
-            return Fail(FormatText(
-                LoadString(kStrCompareBadReference).c_str(), referenceText->c_str(), static_cast<int>(files.size())));
+            return Fail(FormatString(kStrCompareBadReference, referenceText->c_str(), static_cast<int>(files.size())));
         reference = static_cast<std::size_t>(number - 1);
     }
     std::optional<double> percent;
@@ -110,7 +110,7 @@ std::optional<int> RunCompareCommand(const std::vector<std::string>& arguments)
         const char* end = percentText->data() + percentText->size();
         const auto [ptr, ec] = std::from_chars(percentText->data(), end, value);
         if (ec != std::errc() || ptr != end || !(value >= 0.0) || !std::isfinite(value))
-            return Fail(FormatText(LoadString(kStrCompareBadPercent).c_str(), percentText->c_str()));
+            return Fail(FormatString(kStrCompareBadPercent, percentText->c_str()));
         percent = value;
     }
 

@@ -8,6 +8,7 @@
 #include "bench/repeat_statistics.h"
 #include "bench/student_t.h"
 #include "bench/units.h"
+#include "platform/visible_text.h"
 #include "text/format_text.h"
 #include "text/strings.h"
 #include "text/text_width.h"
@@ -62,9 +63,9 @@ std::string SizeText(int kilobytes)
     return FormatText("%d KB", kilobytes);
 }
 
-std::string Figure(double value, const char* format)
+std::string Figure(double value, int decimals, const char* unit)
 {
-    return value > 0.0 ? FormatText(format, value) : std::string("-");
+    return value > 0.0 ? FormatText("%.*f %s", decimals, value, unit) : std::string("-");
 }
 
 std::string RatioText(const std::optional<double>& ratio)
@@ -141,9 +142,9 @@ std::string CsvLine(const std::vector<std::string>& fields)
     return line + "\n";
 }
 
-std::string CsvNumber(double value, const char* format = "%.6g")
+std::string CsvNumber(double value)
 {
-    return value > 0.0 ? FormatText(format, value) : std::string();
+    return value > 0.0 ? FormatText("%.6g", value) : std::string();
 }
 
 std::string CsvRatio(const std::optional<double>& ratio)
@@ -159,8 +160,8 @@ std::string CsvChange(const std::optional<double>& ratio, Better better)
 std::string Verdict(const ConditionComparison& row)
 {
     if (row.pValue)
-        return FormatText(LoadString(IsSignificant(row) ? kStrCompareSignificant : kStrCompareNotSignificant).c_str(),
-            PValueText(*row.pValue).c_str());
+        return FormatString(
+            IsSignificant(row) ? kStrCompareSignificant : kStrCompareNotSignificant, PValueText(*row.pValue).c_str());
     return LoadString(row.bWithinNoise ? kStrCompareWithinNoise : kStrCompareOutsideNoise);
 }
 
@@ -177,8 +178,8 @@ std::string BlockText(const Comparison& comparison, const std::string& a, const 
     if (!comparison.conditions.empty()) {
         Table table;
         table.left = { true, false, false, false, true, true };
-        table.header = { LoadString(kStrStatsCondition), FormatText(LoadString(kStrCompareMedian).c_str(), a.c_str()),
-            FormatText(LoadString(kStrCompareMedian).c_str(), b.c_str()), b + "/" + a, LoadString(kStrCompareChange),
+        table.header = { LoadString(kStrStatsCondition), FormatString(kStrCompareMedian, a.c_str()),
+            FormatString(kStrCompareMedian, b.c_str()), b + "/" + a, LoadString(kStrCompareChange),
             LoadString(kStrCompareVerdict) };
         bool overlapRule = false;
         for (const ConditionComparison& row : comparison.conditions) {
@@ -194,10 +195,10 @@ std::string BlockText(const Comparison& comparison, const std::string& a, const 
     const auto measureRows = [&](Table& table, const std::string& item, double latencyA, double latencyB,
                                  const std::optional<double>& latencyRatio, double bandwidthA, double bandwidthB,
                                  const std::optional<double>& bandwidthRatio) {
-        table.rows.push_back({ item, LoadString(kStrCompareLatency), Figure(latencyA, "%.2f ns"),
-            Figure(latencyB, "%.2f ns"), RatioText(latencyRatio), ChangeCell(latencyRatio, Better::Lower) });
-        table.rows.push_back({ item, LoadString(kStrCompareBandwidth), Figure(bandwidthA, "%.0f MB/s"),
-            Figure(bandwidthB, "%.0f MB/s"), RatioText(bandwidthRatio), ChangeCell(bandwidthRatio, Better::Higher) });
+        table.rows.push_back({ item, LoadString(kStrCompareLatency), Figure(latencyA, 2, "ns"),
+            Figure(latencyB, 2, "ns"), RatioText(latencyRatio), ChangeCell(latencyRatio, Better::Lower) });
+        table.rows.push_back({ item, LoadString(kStrCompareBandwidth), Figure(bandwidthA, 0, "MB/s"),
+            Figure(bandwidthB, 0, "MB/s"), RatioText(bandwidthRatio), ChangeCell(bandwidthRatio, Better::Higher) });
     };
     if (!comparison.levels.empty()) {
         Table table;
@@ -221,23 +222,22 @@ std::string BlockText(const Comparison& comparison, const std::string& a, const 
     }
 
     std::vector<std::string> only;
-    const std::string onlyIn = LoadString(kStrCompareOnlyIn);
     for (const TestCondition& condition : comparison.onlyInA)
-        only.push_back(FormatText(onlyIn.c_str(), a.c_str(), ConditionLabel(condition).c_str()));
+        only.push_back(FormatString(kStrCompareOnlyIn, a.c_str(), ConditionLabel(condition).c_str()));
     for (const TestCondition& condition : comparison.onlyInB)
-        only.push_back(FormatText(onlyIn.c_str(), b.c_str(), ConditionLabel(condition).c_str()));
-    const std::string levelNamed = LoadString(kStrCompareLevelNamed);
+        only.push_back(FormatString(kStrCompareOnlyIn, b.c_str(), ConditionLabel(condition).c_str()));
     for (const std::string& level : comparison.levelsOnlyInA)
-        only.push_back(FormatText(onlyIn.c_str(), a.c_str(), FormatText(levelNamed.c_str(), level.c_str()).c_str()));
+        only.push_back(
+            FormatString(kStrCompareOnlyIn, a.c_str(), FormatString(kStrCompareLevelNamed, level.c_str()).c_str()));
     for (const std::string& level : comparison.levelsOnlyInB)
-        only.push_back(FormatText(onlyIn.c_str(), b.c_str(), FormatText(levelNamed.c_str(), level.c_str()).c_str()));
-    const std::string sizeNamed = LoadString(kStrCompareSizeNamed);
+        only.push_back(
+            FormatString(kStrCompareOnlyIn, b.c_str(), FormatString(kStrCompareLevelNamed, level.c_str()).c_str()));
     for (const int size : comparison.sizesOnlyInA)
-        only.push_back(
-            FormatText(onlyIn.c_str(), a.c_str(), FormatText(sizeNamed.c_str(), SizeText(size).c_str()).c_str()));
+        only.push_back(FormatString(
+            kStrCompareOnlyIn, a.c_str(), FormatString(kStrCompareSizeNamed, SizeText(size).c_str()).c_str()));
     for (const int size : comparison.sizesOnlyInB)
-        only.push_back(
-            FormatText(onlyIn.c_str(), b.c_str(), FormatText(sizeNamed.c_str(), SizeText(size).c_str()).c_str()));
+        only.push_back(FormatString(
+            kStrCompareOnlyIn, b.c_str(), FormatString(kStrCompareSizeNamed, SizeText(size).c_str()).c_str()));
     if (!only.empty())
         text += "\n";
     for (const std::string& line : only)
@@ -303,8 +303,8 @@ std::string ChangeText(double ratio, Better better)
     const double change = ChangePercent(ratio, better);
     if (std::fabs(change) < 0.05)
         return LoadString(kStrCompareNoChange);
-    return FormatText(LoadString(change > 0.0 ? kStrCompareFaster : kStrCompareSlower).c_str(),
-        FormatText("%.1f", std::fabs(change)).c_str());
+    return FormatString(
+        change > 0.0 ? kStrCompareFaster : kStrCompareSlower, FormatText("%.1f", std::fabs(change)).c_str());
 }
 
 std::string ConditionLabel(const TestCondition& condition)
@@ -403,13 +403,13 @@ std::string ComparisonReport(
         for (std::size_t i = 0; i < documents.size(); ++i)
             if (i != reference)
                 AppendCsvRows(text, CompareResults(documents[reference].summary, documents[i].summary),
-                    documents[reference].strName, documents[i].strName);
+                    VisibleText(documents[reference].strName), VisibleText(documents[i].strName));
         return text;
     }
     const bool markdown = format == CompareFormat::Markdown;
     for (std::size_t i = 0; i < documents.size(); ++i) {
         const ResultSummary& summary = documents[i].summary;
-        std::string line = Letter(i) + ": " + documents[i].strName + ": " + summary.strProgram + ", "
+        std::string line = Letter(i) + ": " + VisibleText(documents[i].strName) + ": " + summary.strProgram + ", "
             + summary.strLocalTime + ", " + summary.strProcessor;
         if (i == reference && documents.size() > 2)
             line += " " + LoadString(kStrCompareReference);
@@ -420,8 +420,7 @@ std::string ComparisonReport(
             continue;
         if (documents.size() > 2)
             text += "\n" + std::string(markdown ? "### " : "")
-                + FormatText(LoadString(kStrCompareAgainst).c_str(), Letter(i).c_str(), Letter(reference).c_str())
-                + "\n";
+                + FormatString(kStrCompareAgainst, Letter(i).c_str(), Letter(reference).c_str()) + "\n";
         text += BlockText(
             CompareResults(documents[reference].summary, documents[i].summary), Letter(reference), Letter(i), format);
     }
@@ -441,8 +440,8 @@ std::vector<std::string> SlowdownsBeyond(
                 continue;
             const double slower = -ChangePercent(*row.ratio, Better::Higher);
             if (slower > percent)
-                lines.push_back(FormatText(LoadString(kStrCompareSlowdown).c_str(), documents[i].strName.c_str(),
-                    FormatText("%.1f %%", slower).c_str(), documents[reference].strName.c_str(),
+                lines.push_back(FormatString(kStrCompareSlowdown, VisibleText(documents[i].strName).c_str(),
+                    FormatText("%.1f %%", slower).c_str(), VisibleText(documents[reference].strName).c_str(),
                     ConditionLabel(row.a.settings).c_str(), FormatText("%g", percent).c_str()));
         }
     }

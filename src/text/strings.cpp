@@ -1,7 +1,10 @@
 #include "text/strings.h"
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdlib>
+
+#include "text/format_text.h"
 
 namespace ravelin {
 namespace {
@@ -78,6 +81,15 @@ constexpr StringEntry kStringTable[] = {
     { kStrSweepSaveCsv, "Save CSV...", "CSV保存..." },
     { kStrSweepClose, "Close", "閉じる" },
     { kStrSweepSaveFailed, "Cannot write %s.", "%s に書き込めませんでした。" },
+    { kStrBoundLibrary, "encoder library %s", "エンコーダーライブラリ %s" },
+    { kStrBoundForeignLibrary,
+        "encoder library %s (found in the working folder; not the lumo.so that comes with Ravelin)",
+        "エンコーダーライブラリ %s（作業フォルダーにあったもので、Ravelin に付属の lumo.so ではありません）" },
+    { kStrVerifyTimedOut, "no output for %d seconds", "%d 秒間出力がありません" },
+    { kStrLibraryNotReturning, "the encoder library does not return; press Ctrl-C again to end",
+        "エンコーダーライブラリが戻りません。終了するにはもう一度 Ctrl-C を押してください" },
+    { kStrLibraryNotReturningDialog, "The encoder library does not return from its call.\nClose ends the program.",
+        "エンコーダーライブラリが呼び出しから戻りません。\n[閉じる] でプログラムを終了します。" },
     { kStrStatsTitle, "the mean, its 95 % confidence interval (Student's t), and runs beyond 1.5 IQR",
         "平均とその95 %信頼区間(スチューデントのt分布)、四分位範囲の1.5倍を超えて外れた回" },
     { kStrStatsCondition, "condition", "条件" },
@@ -143,15 +155,15 @@ constexpr StringEntry kStringTable[] = {
     { kStrCompareReference, "(the reference)", "(基準)" },
     { kStrCompareNeedsValue, "%s needs a value", "%s には値が必要です" },
     { kStrHelpCompare,
-        "compare sets every document beside the reference (the first, or --reference N): each\n"
-        "condition, level and sweep size with the ratio and the change in words; with three runs\n"
-        "or more a side Welch's t-test says whether it is significant (p < 0.05). It exits with 0,\n"
-        "with 2 for a file that is not a Ravelin result, and with 4 when --fail-if-slower PCT\n"
-        "finds a significant slowdown beyond PCT %.",
-        "compare は各文書を基準 (最初の文書、または --reference N) と並べます。条件・レベル・\n"
-        "スイープのサイズごとに比と変化を示し、両側3回以上の実行があればウェルチのt検定で有意\n"
-        "(p < 0.05) かどうかを判定します。終了コードは 0、Ravelin の結果でないファイルには 2、\n"
-        "--fail-if-slower PCT が PCT % を超える有意な低下を見つけたときは 4 です。" },
+        "compare A.json B.json [C.json ...] (also --compare A B) sets every document beside the reference (the first, "
+        "or --reference N): each condition, level and sweep size with its ratio and the change in words; with "
+        "three runs or more a side Welch's t-test says whether it is significant (p < 0.05). It exits with 0, with "
+        "2 for a file that is not a Ravelin result, and with 4 when --fail-if-slower PCT finds a significant "
+        "slowdown beyond PCT percent.",
+        "compare A.json B.json [C.json ...] (--compare A B も同じ) は各文書を基準 (最初の文書、または --reference N) "
+        "と並べ、条件・レベル・スイープのサイズごとに比と変化を示します。両側に3回以上の実行があればウェルチの "
+        "t 検定で有意 (p < 0.05) かどうかを判定します。終了コードは 0、Ravelin の結果でないファイルには 2、 "
+        "--fail-if-slower PCT が PCT パーセントを超える有意な低下を見つけたときは 4 です。" },
     { kStrIntegerRange, "Please enter an integer between %d and %d.", "%d から %d までの整数を入力してください。" },
 };
 
@@ -209,6 +221,29 @@ std::string LoadString(int id)
             return language == Language::Japanese ? entry.japanese : entry.english;
     }
     return {};
+}
+
+std::string FormatString(int id, ...)
+{
+    const std::string format = LoadString(id);
+    va_list args;
+    va_start(args, id);
+// Clang asks for a literal format even where the arguments come as a list; what checks this one
+// is the test of the table's conversions.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::string text = FormatTextList(format.c_str(), args);
+#pragma GCC diagnostic pop
+    va_end(args);
+    return text;
+}
+
+std::vector<int> StringIds()
+{
+    std::vector<int> ids;
+    for (const StringEntry& entry : kStringTable)
+        ids.push_back(entry.id);
+    return ids;
 }
 
 } // namespace ravelin

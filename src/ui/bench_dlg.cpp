@@ -26,7 +26,6 @@
 #include "encoder/mpge_interface.h"
 #include "platform/clock_source.h"
 #include "platform/qt/up_down_control.h"
-#include "text/format_text.h"
 #include "text/strings.h"
 #include "ui/about_dlg.h"
 #include "ui/bench_dlg_layout.h"
@@ -174,6 +173,8 @@ void CBenchDlg::WriteMembersToControls()
 {
     m_pProgress = m_built.ControlAs<CCaptionProgressCtrl>(IDC_PROGRESS);
     SetEditText(m_built.Control(IDC_DLL_VERSION), m_strDllVersion);
+    if (const std::string bound = m_app.BoundLibraryText(); !bound.empty())
+        m_built.Control(IDC_DLL_VERSION)->setToolTip(QString::fromStdString(m_strDllVersion + "\n" + bound));
     SetFlag(m_built.Control(IDC_3DNOW), m_b3DNow);
     SetFlag(m_built.Control(IDC_E3DNOW), m_bE3DNow);
     SetFlag(m_built.Control(IDC_MMX), m_bMMX);
@@ -244,7 +245,7 @@ void CBenchDlg::OnUseCpuEnter()
 
 void CBenchDlg::ShowUseCpuMessage()
 {
-    const std::string text = FormatText(LoadString(kStrIntegerRange).c_str(), 1, m_nCpuCount);
+    const std::string text = FormatString(kStrIntegerRange, 1, m_nCpuCount);
     m_app.m_services.user.ShowWarning(LoadString(kStrAppName), text);
 }
 
