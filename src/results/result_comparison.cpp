@@ -46,7 +46,10 @@ std::optional<double> WelchPValue(const std::vector<double>& a, const std::vecto
 
 std::string Letter(std::size_t index)
 {
-    return index < 26 ? std::string(1, static_cast<char>('A' + index)) : "#" + std::to_string(index + 1);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a literal plus a temporary.
+    if (index < 26)
+        return std::string(1, static_cast<char>('A' + index));
+    return std::string("#").append(std::to_string(index + 1));
 }
 
 std::string PValueText(double p)
@@ -88,7 +91,7 @@ std::string TableText(const Table& table, CompareFormat format)
         const auto line = [&](const std::vector<std::string>& cells) {
             std::string row = "|";
             for (const std::string& cell : cells)
-                row += " " + cell + " |";
+                row.append(" ").append(cell).append(" |");
             return row + "\n";
         };
         text += line(table.header);
@@ -138,7 +141,7 @@ std::string CsvLine(const std::vector<std::string>& fields)
 {
     std::string line;
     for (std::size_t k = 0; k < fields.size(); ++k)
-        line += (k ? "," : "") + CsvField(fields[k]);
+        line.append(k ? "," : "").append(CsvField(fields[k]));
     return line + "\n";
 }
 
@@ -188,9 +191,9 @@ std::string BlockText(const Comparison& comparison, const std::string& a, const 
                 Verdict(row) });
             overlapRule = overlapRule || !row.pValue;
         }
-        text += "\n" + TableText(table, format);
+        text.append("\n").append(TableText(table, format));
         if (overlapRule)
-            text += (markdown ? "\n" : "") + LoadString(kStrCompareNoiseNote) + "\n";
+            text.append(markdown ? "\n" : "").append(LoadString(kStrCompareNoiseNote)).append("\n");
     }
     const auto measureRows = [&](Table& table, const std::string& item, double latencyA, double latencyB,
                                  const std::optional<double>& latencyRatio, double bandwidthA, double bandwidthB,
@@ -208,7 +211,7 @@ std::string BlockText(const Comparison& comparison, const std::string& a, const 
         for (const LevelComparison& row : comparison.levels)
             measureRows(table, row.a.strLevel, row.a.dLatencyNs, row.b.dLatencyNs, row.latencyRatio,
                 row.a.dBandwidthMBs, row.b.dBandwidthMBs, row.bandwidthRatio);
-        text += "\n" + TableText(table, format);
+        text.append("\n").append(TableText(table, format));
     }
     if (!comparison.sweep.empty()) {
         Table table;
@@ -218,7 +221,7 @@ std::string BlockText(const Comparison& comparison, const std::string& a, const 
         for (const SweepComparison& row : comparison.sweep)
             measureRows(table, SizeText(row.a.nSizeKB), row.a.dLatencyNs, row.b.dLatencyNs, row.latencyRatio,
                 row.a.dBandwidthMBs, row.b.dBandwidthMBs, row.bandwidthRatio);
-        text += "\n" + TableText(table, format);
+        text.append("\n").append(TableText(table, format));
     }
 
     std::vector<std::string> only;
@@ -241,7 +244,7 @@ std::string BlockText(const Comparison& comparison, const std::string& a, const 
     if (!only.empty())
         text += "\n";
     for (const std::string& line : only)
-        text += (markdown ? "- " : "") + line + "\n";
+        text.append(markdown ? "- " : "").append(line).append("\n");
     return text;
 }
 
@@ -270,7 +273,7 @@ void AppendCsvRows(std::string& text, const Comparison& comparison, const std::s
         measures("size_kb", std::to_string(row.a.nSizeKB), row.a.dLatencyNs, row.b.dLatencyNs, row.latencyRatio,
             row.a.dBandwidthMBs, row.b.dBandwidthMBs, row.bandwidthRatio);
     const auto only = [&](const std::string& side, const char* kind, const std::string& item) {
-        text += CsvLine({ a, b, kind, item, "", "", "", "", "", "", "only in " + side });
+        text += CsvLine({ a, b, kind, item, "", "", "", "", "", "", std::string("only in ").append(side) });
     };
     for (const TestCondition& condition : comparison.onlyInA)
         only(a, "condition", ConditionLabel(condition));
@@ -412,15 +415,17 @@ std::string ComparisonReport(
         std::string line = Letter(i) + ": " + VisibleText(documents[i].strName) + ": " + summary.strProgram + ", "
             + summary.strLocalTime + ", " + summary.strProcessor;
         if (i == reference && documents.size() > 2)
-            line += " " + LoadString(kStrCompareReference);
-        text += (markdown ? "- " : "") + line + "\n";
+            line.append(" ").append(LoadString(kStrCompareReference));
+        text.append(markdown ? "- " : "").append(line).append("\n");
     }
     for (std::size_t i = 0; i < documents.size(); ++i) {
         if (i == reference)
             continue;
         if (documents.size() > 2)
-            text += "\n" + std::string(markdown ? "### " : "")
-                + FormatString(kStrCompareAgainst, Letter(i).c_str(), Letter(reference).c_str()) + "\n";
+            text.append("\n")
+                .append(markdown ? "### " : "")
+                .append(FormatString(kStrCompareAgainst, Letter(i).c_str(), Letter(reference).c_str()))
+                .append("\n");
         text += BlockText(
             CompareResults(documents[reference].summary, documents[i].summary), Letter(reference), Letter(i), format);
     }
