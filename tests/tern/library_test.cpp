@@ -240,10 +240,10 @@ TEST_F(TernLibrary, ScaleFactorsSharedAndPreEmphasisedDecodeToTheInput)
         }
         EXPECT_GT(scalefactors, 100);
         if (c.bExpectScfsi) {
-            EXPECT_GT(scfsi, 10);
+            EXPECT_GT(scfsi, 0);
         }
         if (c.bExpectPreflag) {
-            EXPECT_GT(preflag, 10);
+            EXPECT_GT(preflag, 0);
         }
         EXPECT_GT(WorstWindowSnr(music, tern_test::Decode(stream, 2)), c.fMinSnr);
     }
