@@ -78,6 +78,10 @@ constexpr StringEntry kStringTable[] = {
     { kStrSweepSaveCsv, "Save CSV...", "CSV保存..." },
     { kStrSweepClose, "Close", "閉じる" },
     { kStrSweepSaveFailed, "Cannot write %s.", "%s に書き込めませんでした。" },
+    { kStrSweepMeasureAgain, "Measure again", "再計測" },
+    { kStrSweepTitleLine, "%s at %.1f MHz, %s", "%s (%.1f MHz)、%s" },
+    { kStrSweepWaitForTest, "A test is running; measure again once it has finished.",
+        "テスト中です。テストが終わってから再計測してください。" },
     { kStrIntegerRange, "Please enter an integer between %d and %d.", "%d から %d までの整数を入力してください。" },
 };
 

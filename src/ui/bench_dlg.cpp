@@ -256,7 +256,6 @@ void CBenchDlg::KeepLogOfControl()
 
 void CBenchDlg::SetUiState(int state)
 {
-    const bool bLibraryBound = m_app.m_encoderLib.m_hModule != nullptr;
     if (state == kIdle) {
         for (const UnitInfo& unit : kUnits) {
             if (QWidget* box = m_built.Control(UnitControlId(unit.dwMask)))
@@ -280,6 +279,16 @@ void CBenchDlg::SetUiState(int state)
         m_notify.PostText(kNotifyCaption, std::nullopt);
     }
 
+    m_nUiState = state;
+    SetButtons(state);
+    // A sweep beside a test would measure the encoder's memory traffic, and the test the sweep's.
+    if (m_pMemoryChart)
+        m_pMemoryChart->SetMeasuringAllowed(state == kIdle || state == kFinished);
+}
+
+void CBenchDlg::SetButtons(int state)
+{
+    const bool bLibraryBound = m_app.m_encoderLib.m_hModule != nullptr;
     QPushButton* testAll = Button(IDC_TEST_ALL);
     QPushButton* test = Button(IDC_TEST);
     QPushButton* change = Button(IDC_CHANGE);
@@ -321,10 +330,46 @@ void CBenchDlg::SetUiState(int state)
     default:
         break;
     }
+    if (IsSweepRunning()) {
+        testAll->setEnabled(false);
+        test->setEnabled(false);
+    }
+}
+
+bool CBenchDlg::IsSweepRunning() const
+{
+    return m_pMemoryChart && m_pMemoryChart->IsSweepRunning();
+}
+
+void CBenchDlg::OnSweepRunningChanged()
+{
+    // A sweep only starts and ends while no test runs.
+    if (!m_run.IsRunActive())
+        SetButtons(m_nUiState);
+}
+
+void CBenchDlg::OpenMemoryChart()
+{
+    if (m_run.IsRunActive())
+        return;
+    if (!m_pMemoryChart) {
+        m_pMemoryChart = CreateMemoryChart(m_app, *m_pSweepProbes, this);
+        connect(m_pMemoryChart, &CMemoryChartWnd::SweepRunningChanged, this, &CBenchDlg::OnSweepRunningChanged);
+    }
+    m_pMemoryChart->SetMeasuringAllowed(true);
+    // Reopened after it was closed: a fresh sweep, as the first opening gives.
+    if (!m_pMemoryChart->isVisible()) {
+        m_pMemoryChart->show();
+        m_pMemoryChart->OnMeasureAgain();
+    }
+    m_pMemoryChart->raise();
+    m_pMemoryChart->activateWindow();
 }
 
 void CBenchDlg::StartTest(int bAll)
 {
+    if (!m_run.IsRunActive() && IsSweepRunning())
+        return;
     if (!m_run.TryBegin()) {
         SetUiState(kStopPending);
         m_run.RequestStop();
@@ -465,7 +510,7 @@ std::unique_ptr<QMenu> CBenchDlg::CreateContextMenu()
     // A sweep during a run would measure the encoder's traffic as well.
     QAction* chart = menu->addAction(QString::fromStdString(LoadString(kStrMemoryChartMenu)));
     chart->setEnabled(!m_run.IsRunActive());
-    connect(chart, &QAction::triggered, this, [this] { RunMemoryChart(m_app, *m_pSweepProbes, this); });
+    connect(chart, &QAction::triggered, this, &CBenchDlg::OpenMemoryChart);
     return menu;
 }
 
