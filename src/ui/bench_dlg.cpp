@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QToolTip>
@@ -105,6 +106,29 @@ std::string ReadEditText(QWidget* control)
 }
 
 constexpr unsigned kCloseWaitMilliseconds = 300;
+
+// A window opened from the dialog goes beside it, right or else left, narrowed to the room on
+// the screen down to its minimum, so that the dialog's log stays in view.
+void PlaceBeside(QWidget& window, const QWidget& owner)
+{
+    const QScreen* screen = owner.screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QRect beside = owner.frameGeometry();
+    const int frameWidth = window.frameGeometry().width() - window.width();
+    const int rightRoom = room.right() - beside.right() - frameWidth;
+    const int leftRoom = beside.left() - room.left() - frameWidth;
+    const int width = std::max(window.minimumWidth(), std::min(window.width(), std::max(rightRoom, leftRoom)));
+    int x = room.right() - width - frameWidth;
+    if (rightRoom >= width)
+        x = beside.right() + 1;
+    else if (leftRoom >= width)
+        x = beside.left() - width - frameWidth;
+    const int y = std::clamp(beside.top(), room.top(), std::max(room.top(), room.bottom() - window.frameGeometry().height()));
+    window.resize(width, window.height());
+    window.move(std::max(room.left(), x), y);
+}
 
 } // namespace
 
@@ -355,6 +379,7 @@ void CBenchDlg::OpenMemoryChart()
     if (!m_pMemoryChart) {
         m_pMemoryChart = CreateMemoryChart(m_app, *m_pSweepProbes, this);
         connect(m_pMemoryChart, &CMemoryChartWnd::SweepRunningChanged, this, &CBenchDlg::OnSweepRunningChanged);
+        PlaceBeside(*m_pMemoryChart, *this);
     }
     m_pMemoryChart->SetMeasuringAllowed(true);
     // Reopened after it was closed: a fresh sweep, as the first opening gives.

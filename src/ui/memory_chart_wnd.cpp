@@ -363,7 +363,7 @@ int CMemoryChartWnd::SizeLabelStep() const
     const double span = m_pSizeAxis->max() - m_pSizeAxis->min();
     if (plotWidth > 0.0 && span > 0.0) {
         const QFontMetrics metrics(m_pSizeAxis->labelsFont());
-        const double needed = WidestSizeLabel(metrics, m_nOctaves) + metrics.height();
+        const double needed = WidestSizeLabel(metrics, m_nOctaves) + metrics.height() / 2.0;
         step = std::max(step, static_cast<int>(std::ceil(needed / (plotWidth / span))));
     }
     return step;
@@ -431,10 +431,11 @@ QImage CMemoryChartWnd::ChartImage() const
     const QSize logical = chart.size() / ratio;
     QImage image(QSize(logical.width(), logical.height() + titleHeight) * ratio, QImage::Format_ARGB32);
     image.setDevicePixelRatio(ratio);
-    image.fill(m_pChart->backgroundBrush().color());
+    // The view's own margin colour around the chart, so that the title line belongs to it.
+    image.fill(chart.pixelColor(0, 0));
     QPainter painter(&image);
     painter.setFont(titleFont);
-    painter.setPen(m_pChart->titleBrush().color());
+    painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(QRect(0, 0, logical.width(), titleHeight), Qt::AlignCenter, TitleLine());
     painter.drawImage(QPoint(0, titleHeight), chart);
     return image;
