@@ -21,14 +21,17 @@ enum class BlockType : uint8_t { Long = 0, Start = 1, Short = 2, Stop = 3 };
 
 constexpr int kGranuleLines = 576;
 constexpr int kFrameSamples = 1152; // per channel, two granules
-constexpr int kLongBands = 22;      // scale-factor bands of a long block, the last one open
-constexpr int kShortBands = 13;     // per window of a short block, the last one open
+constexpr int kLongBands = 22; // scale-factor bands of a long block, the last one open
+constexpr int kShortBands = 13; // per window of a short block, the last one open
 
 // One granule of one channel.
 struct GranuleAnalysis {
     BlockType blockType = BlockType::Long;
     // MDCT lines after alias reduction (long, start and stop blocks). For a short block the three
-    // windows follow each other: xr[window * 192 + line]; the coding stage reorders them.
+    // windows follow each other: xr[window * 192 + line]; the coding stage reorders them. The
+    // scale is the decoder's: the standard's inverse MDCT and synthesis filterbank give the input
+    // back at +-1 full scale (a granule's lines carry 2 x the mean power per sample). Lines above
+    // the bandwidth are 0.
     float xr[kGranuleLines] = {};
     // Allowed noise energy per scale-factor band, in the same units as xr squared summed over
     // the band. With the psycho-acoustic model off this is filled from a fixed rule.
@@ -46,7 +49,7 @@ struct FrameAnalysis {
 // Settings fixed for one encoding pass.
 struct AnalysisSettings {
     int nSampleRate = 44100; // 32000, 44100 or 48000
-    int nChannels = 2;       // channels analysed: 1 or 2 (mono downmix is done by the caller)
+    int nChannels = 2; // channels analysed: 1 or 2 (mono downmix is done by the caller)
     bool bPsychoacoustic = true;
     // Joint stereo: both channels of a granule must get the same block type, so that mid/side
     // coding can be applied to the lines.

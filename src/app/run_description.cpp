@@ -7,6 +7,7 @@
 #include "app/system_check.h"
 #include "cpu/cpu_features.h"
 #include "cpu/hypervisor.h"
+#include "platform/visible_text.h"
 #include "report/os_text.h"
 #include "report/processor_report.h"
 #include "text/format_text.h"
@@ -37,7 +38,8 @@ std::string ReportLine(const std::string& report, const std::string& label)
 }
 
 // The report's title carries the time it was built: "--- Ravelin 1.28 [2026/3/2 9:15:00] ---".
-std::string ReportTime(const std::string& report)
+// The title has no UTC offset, so the one in force now is added: "2026-03-02 09:15:00+01:00".
+std::string ReportTime(const std::string& report, int utcOffsetMinutes)
 {
     const std::size_t open = report.find(" [");
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -45,7 +47,9 @@ std::string ReportTime(const std::string& report)
         || std::sscanf(report.c_str() + open, " [%d/%d/%d %d:%d:%d]", &year, &month, &day, &hour, &minute, &second)
             != 6)
         return std::string();
-    return FormatText("%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+    const int offset = utcOffsetMinutes < 0 ? -utcOffsetMinutes : utcOffsetMinutes;
+    return FormatText("%04d-%02d-%02d %02d:%02d:%02d%c%02d:%02d", year, month, day, hour, minute, second,
+        utcOffsetMinutes < 0 ? '-' : '+', offset / 60, offset % 60);
 }
 
 std::vector<std::string> Words(const std::string& text)
@@ -130,6 +134,15 @@ const char* TimerClockSource(int method)
     return method >= 0 && method < 4 ? kClocks[method] : "";
 }
 
+std::vector<ProcessorPlaceRecord> ProcessorPlaceRecords(const std::vector<AllowedProcessorRecord>& processors)
+{
+    std::vector<ProcessorPlaceRecord> records;
+    for (const AllowedProcessorRecord& processor : processors)
+        records.push_back({ processor.nProcessor, processor.nCore, processor.nPackage, processor.siblings,
+            CoreKindName(processor.kind) });
+    return records;
+}
+
 RunRecord DescribeRun(const RunDescriptionSources& sources)
 {
     const CBenchApp& app = sources.app;
@@ -137,7 +150,8 @@ RunRecord DescribeRun(const RunDescriptionSources& sources)
     RunRecord record;
 
     record.program = { LoadString(kStrAppName), LoadString(kStrAppVersion), RAVELIN_BUILD_TYPE, g_nTimerMethod,
-        TimerMethodName(g_nTimerMethod), TimerClockSource(g_nTimerMethod), ReportTime(dialog.m_strReport) };
+        TimerMethodName(g_nTimerMethod), TimerClockSource(g_nTimerMethod),
+        ReportTime(dialog.m_strReport, sources.facts.Now().nUtcOffsetMinutes) };
 
     const OsVersionRecord version = sources.facts.Version();
     SystemRecord& system = record.system;
@@ -146,6 +160,7 @@ RunRecord DescribeRun(const RunDescriptionSources& sources)
     system.strOS = os.strOS;
     system.strOSVersion = os.strVersion;
     system.nProcessorCount = dialog.m_nCpuCount;
+    system.nOnlineProcessorCount = sources.facts.OnlineProcessorCount();
     system.nMemoryMB = MemorySizeMB(sources.facts.TotalMemoryBytes());
     system.processor = DescribeProcessor(app, dialog, sources.cpuid);
     system.clock = DescribeClock(app, sources.instructionLoopClockMHz);
@@ -155,6 +170,7 @@ RunRecord DescribeRun(const RunDescriptionSources& sources)
     if (info.m_nTraceKuops != 0)
         system.l1Trace = InstructionCacheRecord { info.m_nTraceKuops, info.m_nTraceWays };
     system.levels = DescribeLevels(app, system, sources.facts.TotalMemoryBytes());
+    system.allowedProcessors = ProcessorPlaceRecords(DescribeThisMachinesAllowedProcessors());
 
     EnvironmentRecord& environment = record.environment;
     environment.strKernel = version.strRelease;
@@ -166,7 +182,7 @@ RunRecord DescribeRun(const RunDescriptionSources& sources)
     environment.strCpuGovernor = sources.environment.CpuGovernor();
 
     if (app.m_encoderLib.IsBound())
-        record.library = { 1, app.m_encoderLib.m_strPath, dialog.m_strDllVersion, dialog.m_dwUnitStates };
+        record.library = { 1, VisibleText(app.m_encoderLib.m_strFile), dialog.m_strDllVersion, dialog.m_dwUnitStates };
     return record;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/cli_front_end.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,12 +19,14 @@
 #include "cli/console_notify.h"
 #include "cli/console_progress.h"
 #include "cli/library_search_text.h"
+#include "cli/run_progress.h"
 #include "cli/run_summary.h"
 #include "cli/system_check_console.h"
 #include "cpu/cpu_features.h"
 #include "encoder/mpge_interface.h"
 #include "platform/console.h"
 #include "platform/current_directory.h"
+#include "platform/replaced_file.h"
 #include "platform/settings_store.h"
 #include "results/result_document.h"
 #include "text/format_text.h"
@@ -102,15 +105,44 @@ std::optional<int> CCliFrontEnd::AskTimerMethod(int)
     return std::nullopt;
 }
 
+bool CCliFrontEnd::CheckBeforeMeasuring(CBenchApp& app)
+{
+    if (m_options.library && !BindRequestedLibrary(app)) {
+        m_nExitCode = 1;
+        return false;
+    }
+    // Without a library a test cannot run; the report still comes, without the wait.
+    if (!app.m_encoderLib.IsBound())
+        return m_options.bReport;
+    if (!m_options.bReport && !m_options.bAll) {
+        // The library's units and the processor count are known now: a setting out of range is
+        // refused before the seconds of measuring.
+        CBenchDlgFields dialog;
+        app.BuildSystemReport(dialog);
+        if (!ApplySettings(dialog)) {
+            m_nExitCode = 2;
+            return false;
+        }
+    }
+    ShowBoundLibrary(app);
+    return true;
+}
+
 void CCliFrontEnd::RunSystemCheck(CBenchApp& app)
 {
+    if (!CheckBeforeMeasuring(app)) {
+        m_bEndedBeforeMeasuring = m_nExitCode != 0;
+        return;
+    }
     // CPUID costs nothing; what the option skips is the measuring.
     if (m_options.bNoSystemCheck) {
         SystemCheckProbes().IdentifyProcessor(app.m_sysInfo);
         return;
     }
     std::ostream discard(nullptr);
-    RunSystemCheckOnConsole(app, m_bShowProgress ? std::cerr : discard, m_bTerminal);
+    m_bStoppedDuringCheck = RunSystemCheckOnConsole(app, m_bShowProgress ? std::cerr : discard, m_bTerminal);
+    if (m_bStoppedDuringCheck)
+        return;
     // The document gives the core clock both ways; the check measured it with the counter.
     if (m_options.json && (app.m_sysInfo.m_dwFeatures & kFeatureTsc)) {
         if (m_bShowProgress)
@@ -127,6 +159,15 @@ void CCliFrontEnd::ShowLibrarySearch(const CBenchApp& app)
     const std::string text
         = LibrarySearchText(app.m_librarySearch, SettingsFilePath(kRegistryOrganisation, kRegistryApplication));
     std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+void CCliFrontEnd::ShowBoundLibrary(const CBenchApp& app)
+{
+    // The search takes the working folder first; the user is told which file it bound.
+    if (!app.m_encoderLib.IsBound())
+        return;
+    std::fputs(("ravelin-cli: " + app.BoundLibraryText() + "\n").c_str(), stderr);
     std::fflush(stderr);
 }
 
@@ -158,7 +199,8 @@ bool CCliFrontEnd::ApplySettings(CBenchDlgFields& dialog)
     if (m_options.cpus) {
         for (const int count : *m_options.cpus) {
             if (count > dialog.m_nCpuCount) {
-                Fail("--cpus: " + FormatText(LoadString(kStrIntegerRange).c_str(), 1, dialog.m_nCpuCount));
+                Fail(FormatText("--cpus: %d is beyond the processors this process may run on; give counts from 1 to %d",
+                    count, dialog.m_nCpuCount));
                 return false;
             }
         }
@@ -171,20 +213,28 @@ bool CCliFrontEnd::ApplySettings(CBenchDlgFields& dialog)
 
 void CCliFrontEnd::RunMainWindow(CBenchApp& app)
 {
-    if (m_options.library && !BindRequestedLibrary(app)) {
-        m_nExitCode = 1;
+    if (m_bEndedBeforeMeasuring)
         return;
-    }
 
     CBenchDlgFields dialog;
     app.BuildSystemReport(dialog);
     dialog.m_bUsePsy = 0;
     dialog.m_bLoopMode = 0;
 
+    if (m_bStoppedDuringCheck && !m_options.bReport) {
+        // The stop was for the whole run, as the Stop button's: the report, and nothing measured.
+        WriteLog(dialog.m_strLog + "\n");
+        Fail("stopped during the system check; no condition was measured");
+        m_nExitCode = m_bLogLost ? kExitLogNotWritten : 0;
+        ReportRun(app, dialog, {});
+        return;
+    }
     if (m_options.bReport || !app.m_encoderLib.IsBound()) {
         WriteLog(dialog.m_strLog + "\n");
         m_nExitCode = m_bLogLost ? kExitLogNotWritten : m_options.bReport ? 0 : 1;
-        ReportRun(app, dialog, {});
+        // A test that could not run leaves a document of an earlier run as it was.
+        if (m_options.bReport)
+            ReportRun(app, dialog, {});
         return;
     }
     if (!m_options.bAll && !ApplySettings(dialog)) {
@@ -194,7 +244,9 @@ void CCliFrontEnd::RunMainWindow(CBenchApp& app)
 
     WriteLog(dialog.m_strLog);
     if (m_bLogLost) {
+        // Nothing is measured for a log that nobody gets, but the document still says what ran.
         m_nExitCode = kExitLogNotWritten;
+        ReportRun(app, dialog, {});
         return;
     }
     const std::vector<TestCondition> conditions
@@ -240,8 +292,8 @@ void CCliFrontEnd::ReportRun(CBenchApp& app, const CBenchDlgFields& dialog, std:
     // standard error of a plain run stays as it was.
     const bool bStatistics = m_options.repeat || m_options.json || (m_options.cpus && m_options.cpus->size() > 1);
     if (bStatistics && !spreads.empty()) {
-        const std::string summary
-            = RepeatTableText(results, repeat) + ScalingTableText(scaling) + NoiseWarningText(noise);
+        const std::string summary = RepeatTableText(results, repeat) + UncertaintyTableText(results, repeat)
+            + ScalingTableText(scaling) + NoiseWarningText(noise);
         std::fputs(summary.c_str(), stderr);
         std::fflush(stderr);
     }
@@ -263,10 +315,8 @@ void CCliFrontEnd::ReportRun(CBenchApp& app, const CBenchDlgFields& dialog, std:
             m_nExitCode = kExitLogNotWritten;
         return;
     }
-    std::ofstream file(*m_options.json, std::ios::binary | std::ios::trunc);
-    file << document;
-    if (!file.flush()) {
-        Fail("--json: cannot write " + *m_options.json);
+    if (const std::optional<std::string> problem = ReplaceFile(*m_options.json, document)) {
+        Fail("--json: cannot write " + *m_options.json + " (" + *problem + ")");
         m_nExitCode = 2;
     }
 }
@@ -282,6 +332,9 @@ std::vector<ConditionResult> CCliFrontEnd::Run(const CEncoderLib& lib, const std
         [&](const BenchRunContext& context) { return StartRepeatedBenchThread(context, settings, results); });
     InstallInterruptHandler(StopRequestNotice(m_bTerminal));
     int interruptsSeen = InterruptCount();
+    CRunProgress progress(conditions, settings.nRepeat);
+    std::optional<std::chrono::steady_clock::time_point> firstSample;
+    m_pRunProgress = &progress;
 
     run.TryBegin();
     run.Start(conditions);
@@ -307,6 +360,14 @@ std::vector<ConditionResult> CCliFrontEnd::Run(const CEncoderLib& lib, const std
             break;
         case kNotifyCaption:
             m_strCaption = notice->text.value_or(std::string());
+            // Loop mode redraws its caption with the time measured; every other caption starts a sample.
+            if (conditions.empty() || !conditions.front().bLoopMode || !firstSample) {
+                const auto now = std::chrono::steady_clock::now();
+                if (!firstSample)
+                    firstSample = now;
+                progress.SetElapsedSeconds(std::chrono::duration<double>(now - *firstSample).count());
+                progress.OnSampleStarted();
+            }
             ShowProgress();
             break;
         case kNotifyResultLine:
@@ -325,6 +386,7 @@ std::vector<ConditionResult> CCliFrontEnd::Run(const CEncoderLib& lib, const std
         }
         notify.Handled(*notice);
     }
+    m_pRunProgress = nullptr;
     // The bar goes with the run, so that nothing follows the log on the terminal.
     ClearProgress();
     m_bProgressShown = false;
@@ -336,7 +398,9 @@ void CCliFrontEnd::ShowProgress()
     if (!m_bShowProgress)
         return;
     // A line only when what it shows has changed, however often the worker reports.
-    std::string line = ProgressLine(m_strCaption, m_nPosition);
+    const bool bStopCaption = m_bStopPending || !m_pRunProgress;
+    std::string line
+        = ProgressLine(bStopCaption ? m_strCaption : m_pRunProgress->Caption(m_strCaption, m_nPosition), m_nPosition);
     // On a terminal the redrawn line keeps the "Wait" that the interrupt put after it.
     if (m_bTerminal && m_bStopPending)
         line += StopRequestNotice(true);
@@ -348,12 +412,14 @@ void CCliFrontEnd::ShowProgress()
         std::fputs("\n", LogStream());
         std::fflush(LogStream());
         m_bLogLineOpen = false;
+        SetLineOpen(LogStream() == stdout ? ConsoleStream::Output : ConsoleStream::Error, false);
         m_bLogBreakOwed = true;
     }
     if (m_bTerminal)
         std::fprintf(stderr, "\r\033[K%s", line.c_str());
     else
         std::fprintf(stderr, "%s\n", line.c_str());
+    SetLineOpen(ConsoleStream::Error, m_bTerminal);
     std::fflush(stderr);
     m_bProgressShown = true;
 }
@@ -363,6 +429,7 @@ void CCliFrontEnd::ClearProgress()
     if (m_bTerminal && m_bProgressShown) {
         std::fputs("\r\033[K", stderr);
         std::fflush(stderr);
+        SetLineOpen(ConsoleStream::Error, false);
         m_strShownLine.clear();
     }
 }
@@ -379,6 +446,7 @@ void CCliFrontEnd::WriteLog(const std::string& text)
     }
     if (!plain.empty())
         m_bLogLineOpen = plain.back() != '\n';
+    SetLineOpen(LogStream() == stdout ? ConsoleStream::Output : ConsoleStream::Error, m_bLogLineOpen);
     std::fwrite(plain.data(), 1, plain.size(), LogStream());
     if (LogStream() == stderr)
         std::fflush(stderr);

@@ -12,6 +12,7 @@
 namespace ravelin {
 
 class CConsoleNotify;
+class CRunProgress;
 
 // The log keeps plain line breaks on a terminal or in a file: every CR LF becomes LF.
 std::string PlainLineBreaks(const std::string& text);
@@ -44,6 +45,11 @@ public:
 private:
     // After a --library start-up: true when that file is bound, else the reason on standard error.
     bool BindRequestedLibrary(CBenchApp& app);
+    // One line on standard error naming the bound library's file.
+    void ShowBoundLibrary(const CBenchApp& app);
+    // The library and every setting, before anything is measured; false when the system check
+    // is to be left out (after an error the exit code says which).
+    bool CheckBeforeMeasuring(CBenchApp& app);
     // Applies --units, --psy, --cpus, --loop to the dialog's settings; false after an error.
     bool ApplySettings(CBenchDlgFields& dialog);
     // The conditions of the one-condition settings: one per --cpus count.
@@ -60,6 +66,8 @@ private:
 
     CliOptions m_options;
     int m_nExitCode = 0;
+    bool m_bEndedBeforeMeasuring = false; // an option was refused before the system check
+    bool m_bStoppedDuringCheck = false; // Ctrl-C during the system check: nothing is measured
     bool m_bTerminal = false; // standard error is a terminal: progress is redrawn in place
     bool m_bShowProgress = false;
     bool m_bLogOnTerminal = false; // the log's stream is a terminal too
@@ -73,6 +81,7 @@ private:
     bool m_bStopPending = false;
     std::optional<LoadAverages> m_loadAtStart;
     std::optional<float> m_instructionLoopClockMHz;
+    const CRunProgress* m_pRunProgress = nullptr; // while a run is on: its condition and time left
 };
 
 } // namespace ravelin

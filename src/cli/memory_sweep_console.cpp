@@ -1,7 +1,6 @@
 #include "cli/memory_sweep_console.h"
 
 #include <chrono>
-#include <fstream>
 #include <iostream>
 
 #include "app/memory_sweep_text.h"
@@ -12,12 +11,20 @@
 #include "cli/sweep_document.h"
 #include "cpu/cpu_features.h"
 #include "platform/console.h"
+#include "platform/replaced_file.h"
 #include "text/format_text.h"
 #include "text/strings.h"
 #include "timing/interval_timer.h"
 
 namespace ravelin {
 namespace {
+
+// Only a line on the real standard error is one a terminating signal has to end.
+void NoteLineOpen(const std::ostream& stream, bool bOpen)
+{
+    if (&stream == &std::cerr)
+        SetLineOpen(ConsoleStream::Error, bOpen);
+}
 
 std::string CacheText(const char* name, int kb)
 {
@@ -52,8 +59,10 @@ public:
     // Clears the line before out writes to a terminal that err may share.
     void Clear()
     {
-        if (m_bInPlace && m_bShown)
+        if (m_bInPlace && m_bShown) {
             m_err << "\r\x1b[K" << std::flush;
+            NoteLineOpen(m_err, false);
+        }
     }
     void Redraw()
     {
@@ -75,6 +84,7 @@ private:
             if (m_bStopPending)
                 line += StopRequestNotice(true);
             m_err << "\r\x1b[K" << line << std::flush;
+            NoteLineOpen(m_err, true);
         } else {
             m_err << line << '\n' << std::flush;
         }
@@ -127,19 +137,21 @@ namespace {
 
 bool CanWrite(const std::optional<std::string>& path, std::ostream& errors)
 {
-    if (!path || *path == "-" || std::ofstream(*path, std::ios::binary | std::ios::trunc))
+    if (!path || *path == "-")
         return true;
-    errors << "ravelin-cli: cannot write " << *path << '\n' << std::flush;
+    const std::optional<std::string> problem = ReplaceFileProblem(*path);
+    if (!problem)
+        return true;
+    errors << "ravelin-cli: cannot write " << *path << " (" << *problem << ")\n" << std::flush;
     return false;
 }
 
 bool WriteFile(const std::string& path, const std::string& text, std::ostream& errors)
 {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    if (file.flush())
+    const std::optional<std::string> problem = ReplaceFile(path, text);
+    if (!problem)
         return true;
-    errors << "ravelin-cli: cannot write " << path << '\n' << std::flush;
+    errors << "ravelin-cli: cannot write " << path << " (" << *problem << ")\n" << std::flush;
     return false;
 }
 
@@ -151,6 +163,11 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
     // A file that cannot be written is a bad option, found before the half minute of measuring.
     if (!CanWrite(request.csvPath, streams.errors) || !CanWrite(request.jsonPath, streams.errors))
         return 2;
+    if (request.csvPath && request.jsonPath && *request.jsonPath != "-"
+        && IsSameFile(*request.csvPath, *request.jsonPath)) {
+        streams.errors << "ravelin-cli: --csv and --json name the same file " << *request.csvPath << '\n' << std::flush;
+        return 2;
+    }
 
     std::ostream& out = streams.table;
     CSweepProgress progress(streams.progress, streams.bInPlace, stopLine);
@@ -191,6 +208,11 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
         case kSweepPointMeasured:
             progress.Clear();
             out << SweepTableRow(sweep.Points().at(index)) << '\n' << std::flush;
+            // A table nobody receives is not worth the rest of the sweep; the files still get it.
+            if (!out && !bStopShown) {
+                bStopShown = true;
+                sweep.RequestStop();
+            }
             progress.Redraw();
             break;
         case kSweepFinished:

@@ -4,6 +4,8 @@
 
 #include "results/result_comparison.h"
 #include "text/format_text.h"
+#include "text/strings.h"
+#include "text/text_width.h"
 
 namespace ravelin {
 namespace {
@@ -35,6 +37,47 @@ std::string RepeatTableText(const std::vector<ConditionResult>& results, int rep
             ConditionLabel(result.condition).c_str(), Speed(result.speed.dMinimum).c_str(),
             Speed(result.speed.dMedian).c_str(), Speed(result.speed.dMaximum).c_str(),
             result.speed.dRelativeSpread * 100.0, static_cast<int>(result.samples.size()));
+    }
+    return text;
+}
+
+std::string UncertaintyTableText(const std::vector<ConditionResult>& results, int repeat)
+{
+    if (repeat < 3 || results.empty())
+        return std::string();
+    struct Row {
+        std::string cells[5];
+    };
+    std::vector<Row> rows;
+    rows.push_back({ { LoadString(kStrStatsCondition), LoadString(kStrStatsMean), LoadString(kStrStatsConfidence),
+        LoadString(kStrStatsDeviation), LoadString(kStrStatsOutliers) } });
+    for (const ConditionResult& result : results) {
+        const SampleStatistics& s = result.speed;
+        if (s.nSamples == 0)
+            continue;
+        Row row { { ConditionLabel(result.condition), Speed(s.dMean), "-", "-", LoadString(kStrStatsNone) } };
+        if (s.confidence95)
+            row.cells[2] = Speed(s.confidence95->dLow) + " - " + Speed(s.confidence95->dHigh);
+        if (s.standardDeviation)
+            row.cells[3] = Speed(*s.standardDeviation);
+        if (!s.outliers.empty()) {
+            row.cells[4].clear();
+            for (const std::size_t index : s.outliers)
+                row.cells[4] += (row.cells[4].empty() ? "" : ", ") + std::to_string(index + 1);
+        }
+        rows.push_back(std::move(row));
+    }
+    std::size_t widths[5] = {};
+    for (const Row& row : rows)
+        for (std::size_t k = 0; k < 5; ++k)
+            widths[k] = std::max(widths[k], TerminalWidth(row.cells[k]));
+    std::string text = LoadString(kStrStatsTitle) + "\n";
+    for (const Row& row : rows) {
+        std::string line = PadRight(row.cells[0], widths[0]);
+        for (std::size_t k = 1; k < 4; ++k)
+            line += "  " + PadLeft(row.cells[k], std::max<std::size_t>(widths[k], 10));
+        line += "  " + row.cells[4];
+        text += line + "\n";
     }
     return text;
 }

@@ -12,6 +12,9 @@ namespace ravelin {
 // samples when they were repeated, the scaling over processor counts, and why the figures are
 // noisy. Each text is empty when there is nothing to say, else ends in a line break.
 std::string RepeatTableText(const std::vector<ConditionResult>& results, int repeat);
+// With three samples or more of each condition: the mean, its 95 % confidence interval, the
+// standard deviation and which runs (counted from 1) lie outside 1.5 interquartile ranges.
+std::string UncertaintyTableText(const std::vector<ConditionResult>& results, int repeat);
 std::string ScalingTableText(const std::vector<ScalingRow>& rows);
 std::string NoiseWarningText(const NoiseAssessment& noise);
 

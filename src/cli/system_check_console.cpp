@@ -1,6 +1,7 @@
 #include "cli/system_check_console.h"
 
 #include <algorithm>
+#include <iostream>
 #include <ostream>
 
 #include "app/system_check.h"
@@ -10,6 +11,13 @@
 
 namespace ravelin {
 namespace {
+
+// Only a line on the real standard error is one a terminating signal has to end.
+void NoteLineOpen(const std::ostream& stream, bool bOpen)
+{
+    if (&stream == &std::cerr)
+        SetLineOpen(ConsoleStream::Error, bOpen);
+}
 
 constexpr int kBarWidth = 20;
 
@@ -80,6 +88,7 @@ void CConsoleCheckProgress::Apply(int code, std::intptr_t value, std::optional<s
         if (m_bLineOpen)
             m_out << '\n' << std::flush;
         m_bLineOpen = false;
+        NoteLineOpen(m_out, false);
         break;
     default:
         break;
@@ -101,6 +110,7 @@ void CConsoleCheckProgress::Render()
         // Back to the line's start and clear what was there.
         m_out << '\r' << line << "\x1b[K" << std::flush;
         m_bLineOpen = true;
+        NoteLineOpen(m_out, true);
     } else {
         m_out << line << '\n' << std::flush;
     }
@@ -129,7 +139,7 @@ void RunSystemCheckOnConsole(CBenchApp& app, ISystemCheckProbes& probes, std::os
         [&](std::uint64_t probeBytes) { progress.SetProbeSize(probeBytes); });
 }
 
-void RunSystemCheckOnConsole(CBenchApp& app, std::ostream& out, bool bInPlace, ISystemCheckProbes& probes)
+bool RunSystemCheckOnConsole(CBenchApp& app, std::ostream& out, bool bInPlace, ISystemCheckProbes& probes)
 {
     // The first Ctrl-C is the Stop button; a second one ends the program at once. The run that
     // follows starts with no interrupt counted.
@@ -137,7 +147,9 @@ void RunSystemCheckOnConsole(CBenchApp& app, std::ostream& out, bool bInPlace, I
     ClearInterrupts();
     RunSystemCheckOnConsole(
         app, probes, out, bInPlace, [] { return InterruptCount() > 0 ? 1 : 0; }, StopLine::WrittenAtRequest);
+    const bool bStopped = InterruptCount() > 0;
     ClearInterrupts();
+    return bStopped;
 }
 
 } // namespace ravelin

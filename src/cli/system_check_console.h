@@ -56,8 +56,9 @@ void RunSystemCheckOnConsole(CBenchApp& app, ISystemCheckProbes& probes, std::os
 
 // The console front end's system check: progress on out, and Ctrl-C during the check acting as
 // the Stop button, with its "Wait" on standard error at once (a second one ends the program at
-// once, as during a run). When it returns no interrupt is counted any more.
-void RunSystemCheckOnConsole(
+// once, as during a run). When it returns no interrupt is counted any more; true when one asked
+// for a stop, which then stands for the whole run.
+bool RunSystemCheckOnConsole(
     CBenchApp& app, std::ostream& out, bool bInPlace, ISystemCheckProbes& probes = SystemCheckProbes());
 
 } // namespace ravelin

@@ -31,6 +31,8 @@ public:
 
     ModuleHandle m_hModule = nullptr;
     std::string m_strPath;
+    // The bound file's full path as the loader found it; empty while nothing is bound.
+    std::string m_strFile;
     MPGE_initializeWork_t m_pfnInitializeWork = nullptr;
     MPGE_setConfigure_t m_pfnSetConfigure = nullptr;
     MPGE_getConfigure_t m_pfnGetConfigure = nullptr;

@@ -20,4 +20,16 @@ int InterruptCount();
 // Forgets the interrupts so far: the next one is again a first one.
 void ClearInterrupts();
 
+// A closed pipe on standard output or error makes writes fail with EPIPE, a write error the
+// program reports, instead of ending it with SIGPIPE.
+void IgnoreBrokenPipes();
+
+// Whether the stream's last line on view is unfinished (a progress bar redrawn in place, a log
+// line whose break comes later), so that a terminating signal can end it.
+void SetLineOpen(ConsoleStream stream, bool bOpen);
+
+// SIGTERM and SIGHUP end the program as they would, status 128 + the signal, but first end the
+// open lines and remove an unfinished replacement of a named file.
+void InstallTerminationHandler();
+
 } // namespace ravelin

@@ -1,7 +1,9 @@
 #include "platform/system_facts.h"
 
 #include "platform/text_file.h"
+#include "platform/visible_text.h"
 
+#include <sched.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <time.h>
@@ -36,7 +38,7 @@ public:
         record.nPlatformId = kPlatformLinux;
         utsname names {};
         if (uname(&names) == 0)
-            record.strRelease = names.release;
+            record.strRelease = VisibleText(names.release);
         std::string osRelease = ReadTextFile("/etc/os-release");
         if (osRelease.empty())
             osRelease = ReadTextFile("/usr/lib/os-release");
@@ -45,6 +47,20 @@ public:
     }
 
     int ProcessorCount() override
+    {
+        // taskset or a container's cpuset may leave fewer than are online; more threads than
+        // these would only share them.
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+            const int count = CPU_COUNT(&allowed);
+            if (count > 0)
+                return count;
+        }
+        return OnlineProcessorCount();
+    }
+
+    int OnlineProcessorCount() override
     {
         const long count = sysconf(_SC_NPROCESSORS_ONLN);
         return count > 0 ? static_cast<int>(count) : 1;
@@ -71,6 +87,7 @@ public:
         local.nHour = parts.tm_hour;
         local.nMinute = parts.tm_min;
         local.nSecond = parts.tm_sec;
+        local.nUtcOffsetMinutes = static_cast<int>(parts.tm_gmtoff / 60);
         return local;
     }
 };
@@ -84,7 +101,7 @@ std::string PrettyNameFromOsRelease(const std::string& osRelease)
     const std::string key = "PRETTY_NAME=";
     while (std::getline(lines, line)) {
         if (line.compare(0, key.size(), key) == 0)
-            return Unquote(line.substr(key.size()));
+            return VisibleText(Unquote(line.substr(key.size())));
     }
     return std::string();
 }

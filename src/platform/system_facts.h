@@ -29,6 +29,7 @@ struct LocalTime {
     int nHour = 0;
     int nMinute = 0;
     int nSecond = 0;
+    int nUtcOffsetMinutes = 0; // local time minus UTC, e.g. 60 for CET, -300 for EST
 };
 
 // The facts of the machine that the system report prints.
@@ -36,8 +37,10 @@ class ISystemFacts {
 public:
     virtual ~ISystemFacts() = default;
     virtual OsVersionRecord Version() = 0;
-    // Processors online.
+    // The processors this process may run on (its affinity mask).
     virtual int ProcessorCount() = 0;
+    // The processors online, of which the process may be allowed fewer.
+    virtual int OnlineProcessorCount() = 0;
     // Total physical memory in bytes.
     virtual std::uint64_t TotalMemoryBytes() = 0;
     virtual LocalTime Now() = 0;

@@ -1,5 +1,7 @@
 #include "results/result_document.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "bench/units.h"
@@ -93,12 +95,21 @@ Json SystemJson(const SystemRecord& system)
     Json levels = Json::array();
     for (const LevelRecord& level : system.levels)
         levels.push_back(LevelJson(level, system.clock.dReportMHz));
+    const auto known = [](int value) { return value >= 0 ? Json(value) : Json(nullptr); };
+    Json allowed = Json::array();
+    for (const ProcessorPlaceRecord& place : system.allowedProcessors)
+        allowed.push_back(
+            { { "processor", place.nProcessor }, { "core", known(place.nCore) }, { "package", known(place.nPackage) },
+                { "smt_siblings", place.siblings }, { "core_kind", TextOrNull(place.strCoreKind) } });
     return { { "report_text", system.strReportText },
         { "os", { { "text", system.strOS }, { "version", system.strOSVersion } } },
-        { "processor_count", system.nProcessorCount }, { "memory_mb", system.nMemoryMB },
-        { "processor", ProcessorJson(system.processor) }, { "clock", ClockJson(system.clock) },
-        { "l1_code_cache", instructionCache(system.l1Code, "size_kb") },
-        { "l1_trace_cache", instructionCache(system.l1Trace, "size_kuops") }, { "levels", levels } };
+        { "processor_count", system.nProcessorCount },
+        { "online_processor_count",
+            system.nOnlineProcessorCount > 0 ? Json(system.nOnlineProcessorCount) : Json(nullptr) },
+        { "memory_mb", system.nMemoryMB }, { "processor", ProcessorJson(system.processor) },
+        { "clock", ClockJson(system.clock) }, { "l1_code_cache", instructionCache(system.l1Code, "size_kb") },
+        { "l1_trace_cache", instructionCache(system.l1Trace, "size_kuops") }, { "levels", levels },
+        { "allowed_processors", allowed } };
 }
 
 Json EnvironmentJson(const EnvironmentRecord& environment)
@@ -133,15 +144,25 @@ std::string LoggedLine(const std::string& line)
 Json ConditionJson(const ConditionResult& result)
 {
     const TestCondition& c = result.condition;
+    const SampleStatistics& speed = result.speed;
     Json samples = Json::array();
-    for (const BenchSample& sample : result.samples)
-        samples.push_back({ { "speed_x", sample.dRealTimeMultiple }, { "measured_seconds", sample.dSeconds } });
+    for (std::size_t i = 0; i < result.samples.size(); ++i) {
+        const bool outlier = std::find(speed.outliers.begin(), speed.outliers.end(), i) != speed.outliers.end();
+        samples.push_back({ { "speed_x", result.samples[i].dRealTimeMultiple },
+            { "measured_seconds", result.samples[i].dSeconds }, { "outlier", outlier } });
+    }
+    Json confidence = nullptr;
+    if (speed.confidence95)
+        confidence = { { "low", speed.confidence95->dLow }, { "high", speed.confidence95->dHigh } };
     return { { "settings",
                  { { "mmx", c.bMMX != 0 }, { "sse", c.bSSE != 0 }, { "sse2", c.bSSE2 != 0 }, { "3dnow", c.b3DNow != 0 },
                      { "e3dnow", c.bE3DNow != 0 }, { "psy", c.bUsePsy != 0 }, { "loop", c.bLoopMode != 0 },
                      { "cpus", c.nCpuCount } } },
         { "samples", samples }, { "minimum_x", result.speed.dMinimum }, { "median_x", result.speed.dMedian },
         { "maximum_x", result.speed.dMaximum }, { "relative_spread", result.speed.dRelativeSpread },
+        { "mean_x", speed.dMean },
+        { "standard_deviation_x", speed.standardDeviation ? Json(*speed.standardDeviation) : Json(nullptr) },
+        { "confidence_95_x", confidence }, { "outliers", speed.outliers.size() },
         { "result_text", LoggedLine(result.strResultLine) } };
 }
 

@@ -12,6 +12,7 @@ namespace {
 const std::map<std::string, std::string> kSampleValues = {
     { "units", "mmx,sse" },
     { "cpus", "2" },
+    { "pin", "0-1" },
     { "library", "mine.so" },
     { "timer-method", "2" },
     { "cpuid-dump", "dump.txt" },
@@ -125,12 +126,18 @@ TEST(CliOptions, WhatIsNoOptionIsRefusedWithOneLine)
         { { "-l", "" }, "--library needs a file path" },
         { { "--quiet=yes" }, "--quiet takes no value" },
         { { "-ap" }, "--all measures every combination; it cannot be combined with --psy" },
+        { { "--pin", "1-0" },
+            "--pin: '1-0' is not a list of processors; give logical processor numbers from 0 as a list such as 0,2,4 "
+            "or a range such as 0-3" },
+        { { "--pin=" },
+            "--pin: '' is not a list of processors; give logical processor numbers from 0 as a list such as 0,2,4 or "
+            "a range such as 0-3" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(ErrorOf(c.arguments), c.error) << c.arguments.front();
 }
 
-TEST(CliOptions, HelpShowsEveryOptionWithItsShortFormWithinEightyColumns)
+TEST(CliOptions, HelpShowsEveryOptionCompareAndEveryExitStatusWithinEightyColumns)
 {
     const std::string usage = CliUsage();
     for (const CliOption& option : CliOptionTable()) {
@@ -141,17 +148,10 @@ TEST(CliOptions, HelpShowsEveryOptionWithItsShortFormWithinEightyColumns)
         EXPECT_NE(usage.find("  " + synopsis + " "), std::string::npos) << synopsis;
     }
     std::istringstream lines(usage);
-    std::string line;
-    bool inOptions = false;
-    while (std::getline(lines, line)) {
-        if (line.rfind("  -", 0) == 0)
-            inOptions = true;
-        else if (line.empty())
-            inOptions = false;
-        if (inOptions) {
-            EXPECT_LE(line.size(), 79u) << line;
-        }
-    }
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 79u) << line;
+    for (const char* part : { "ravelin-cli compare A.json B.json", "--compare A B", "130 when a second Ctrl-C" })
+        EXPECT_NE(usage.find(part), std::string::npos) << part;
 }
 
 } // namespace

@@ -242,8 +242,13 @@ TEST(CliOutputTest, TestAllPrintsOneLinePerConditionInOrder)
             || line.rfind(" ", 0) == 0)
             << line;
     const std::string last = std::to_string(expected.size()) + " / " + std::to_string(expected.size());
-    EXPECT_NE(result.err.find("1 / " + std::to_string(expected.size()) + " ["), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find(last + " [###"), std::string::npos) << result.err;
+    // Each step names its condition and the time the run still needs.
+    EXPECT_NE(result.err.find("1 / " + std::to_string(expected.size()) + ": units none / psy off / cpus 1, about "),
+        std::string::npos)
+        << result.err;
+    const std::regex lastStep(
+        last + ": units mmx,sse,sse2 / psy on / cpus " + std::to_string(processors) + R"(, about \d+:\d\d left \[#)");
+    EXPECT_TRUE(std::regex_search(result.err, lastStep)) << result.err;
 }
 
 TEST(CliOutputTest, SettingsForOneCondition)
@@ -266,7 +271,10 @@ TEST(CliOutputTest, SettingsForOneCondition)
 
     const CliRunner::Result tooMany = cli.Run({ "--library", library, "--cpus", "100000" });
     EXPECT_EQ(tooMany.exitCode, 2);
-    EXPECT_NE(tooMany.err.find("--cpus: Please enter an integer between 1 and "), std::string::npos) << tooMany.err;
+    EXPECT_NE(
+        tooMany.err.find("--cpus: 100000 is beyond the processors this process may run on; give counts from 1 to "),
+        std::string::npos)
+        << tooMany.err;
 
     const CliRunner::Result timer = cli.Run({ "--library", library, "--timer-method", "2", "--report" });
     EXPECT_EQ(timer.exitCode, 0) << timer.err;
@@ -317,7 +325,8 @@ TEST(CliOutputTest, ProgressOnlyOnATerminalUnlessAsked)
         if (c.bProgress) {
             EXPECT_NE(result.err.find("1 / "), std::string::npos) << result.err;
         } else {
-            EXPECT_EQ(result.err, "") << c.args.back();
+            EXPECT_EQ(result.err, "ravelin-cli: encoder library " + std::filesystem::canonical(library).string() + "\n")
+                << c.args.back();
         }
     }
 }

@@ -69,6 +69,46 @@ public:
             + Quote(Path("err")) + "; echo $? >" + Quote(Path("code")));
     }
 
+    // A command that starts the program, such as "taskset -c 0" (after the environment is set).
+    CliRunner& WithLauncher(const std::string& launcher)
+    {
+        m_strLauncher = launcher;
+        return *this;
+    }
+
+    // Standard output is a pipe whose reader has gone before the program starts (a FIFO opened
+    // for reading and writing, then left with the write end only), so every write there fails.
+    Result RunIntoClosedPipe(const std::vector<std::string>& args) const
+    {
+        const std::string fifo = Quote(Path("fifo"));
+        return RunScript(": >" + Quote(Path("out")) + "; rm -f " + fifo + "; mkfifo " + fifo + " && exec 3<>" + fifo
+            + " 4>" + fifo + " 3<&- && " + Command(args, "LANG=C") + " >&4 2>" + Quote(Path("err")) + "; echo $? >"
+            + Quote(Path("code")));
+    }
+
+    // Starts the program in the background, waits until its standard error shows marker and
+    // sends it the signal (a name for kill, such as "TERM").
+    Result RunAndSignal(
+        const std::vector<std::string>& args, const std::string& marker, const std::string& signal) const
+    {
+        std::string script
+            = Command(args, "LANG=C") + " >" + Quote(Path("out")) + " 2>" + Quote(Path("err")) + " & pid=$!;";
+        script
+            += WaitFor(marker, Path("err")) + " kill -" + signal + " $pid; wait $pid; echo $? >" + Quote(Path("code"));
+        return RunScript(script);
+    }
+
+    // As RunAndSignal, on a pseudo-terminal that standard output and error share (as
+    // RunOnTerminal); the marker is looked for in what the terminal received.
+    Result RunOnTerminalAndSignal(
+        const std::vector<std::string>& args, const std::string& marker, const std::string& signal) const
+    {
+        const std::string inner = Command(args, "LANG=C") + " & pid=$!;" + WaitFor(marker, Path("out")) + " kill -"
+            + signal + " $pid; wait $pid; echo $? >" + Quote(Path("code"));
+        return RunScript("script -qec " + Quote("sh -c " + Quote(inner)) + " /dev/null </dev/null >"
+            + Quote(Path("out")) + " 2>" + Quote(Path("err")));
+    }
+
     // Starts the program in the background and, for each marker in turn, waits until its
     // standard error shows that text and then sends it one Ctrl-C.
     Result RunAndInterrupt(const std::vector<std::string>& args, const std::vector<std::string>& markers) const
@@ -111,9 +151,10 @@ private:
     }
     std::string Path(const char* name) const { return (m_dir / name).string(); }
     // A shell loop that waits, for at most half a minute, until standard error shows text.
-    std::string WaitForError(const std::string& text) const
+    std::string WaitForError(const std::string& text) const { return WaitFor(text, Path("err")); }
+    static std::string WaitFor(const std::string& text, const std::string& file)
     {
-        return " for i in $(seq 1 600); do grep -qF " + Quote(text) + " " + Quote(Path("err"))
+        return " for i in $(seq 1 600); do grep -qF -- " + Quote(text) + " " + Quote(file)
             + " && break; sleep 0.05; done;";
     }
     static std::string Read(const std::string& path)
@@ -126,7 +167,8 @@ private:
     std::string Command(const std::vector<std::string>& args, const std::string& environment) const
     {
         std::string command = "cd " + Quote(WorkDir().string()) + " && env -u LC_ALL -u LC_MESSAGES " + environment
-            + " XDG_CONFIG_HOME=" + Quote(Path("config")) + " " + Quote(std::getenv("RAVELIN_CLI"));
+            + " XDG_CONFIG_HOME=" + Quote(Path("config")) + " " + m_strLauncher + " "
+            + Quote(std::getenv("RAVELIN_CLI"));
         if (!m_bSystemCheck && !m_bAsGiven)
             command += " --no-system-check";
         for (const std::string& arg : args)
@@ -148,6 +190,7 @@ private:
     const std::filesystem::path& m_dir = m_scratch.Path();
     bool m_bSystemCheck = false;
     bool m_bAsGiven = false;
+    std::string m_strLauncher;
 };
 
 } // namespace ravelin::testing

@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "cli/cli_runner.h"
+#include "support/fake_encoders.h"
 
 namespace ravelin {
 namespace {
@@ -36,6 +37,22 @@ TEST(CliSystemCheckRun, ReportShowsTheCheckedMachine)
         const std::string line = result.out.substr(at, result.out.find('\n', at) - at + 1);
         EXPECT_TRUE(std::regex_search(line, measured)) << line;
     }
+}
+
+// Ctrl-C during the check is the Stop button for the whole run: the rest of the check is left
+// out, the report is printed and no condition is measured.
+TEST(CliSystemCheckRun, CtrlCDuringTheCheckStopsTheRun)
+{
+    CliRunner cli;
+    cli.WithSystemCheck();
+    const CliRunner::Result result = cli.RunAndInterrupt(
+        { "--all", "--progress", "--library", testing::FakeEncoderPath("fake_ends_at_once.so") }, { "2 / 5" });
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("\n[DLL] LUMO DLL fake encoder 1.0\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("[RESULT]"), std::string::npos) << result.out;
+    EXPECT_NE(
+        result.err.find("ravelin-cli: stopped during the system check; no condition was measured\n"), std::string::npos)
+        << result.err;
 }
 
 } // namespace

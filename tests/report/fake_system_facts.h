@@ -12,7 +12,9 @@ public:
     LocalTime m_now;
 
     OsVersionRecord Version() override { return m_version; }
+    int m_nOnlineProcessors = 1;
     int ProcessorCount() override { return m_nProcessors; }
+    int OnlineProcessorCount() override { return m_nOnlineProcessors; }
     std::uint64_t TotalMemoryBytes() override { return m_qwMemoryBytes; }
     LocalTime Now() override { return m_now; }
 };
