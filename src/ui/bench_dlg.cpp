@@ -125,7 +125,8 @@ void PlaceBeside(QWidget& window, const QWidget& owner)
         x = beside.right() + 1;
     else if (leftRoom >= width)
         x = beside.left() - width - frameWidth;
-    const int y = std::clamp(beside.top(), room.top(), std::max(room.top(), room.bottom() - window.frameGeometry().height()));
+    const int y
+        = std::clamp(beside.top(), room.top(), std::max(room.top(), room.bottom() - window.frameGeometry().height()));
     window.resize(width, window.height());
     window.move(std::max(room.left(), x), y);
 }
