@@ -26,7 +26,6 @@
 #include "app/memory_sweep_text.h"
 #include "platform/qt/dialog_builder.h"
 #include "report/processor_report.h"
-#include "text/format_text.h"
 #include "text/strings.h"
 #include "ui/bench_dlg_template.h"
 
@@ -414,9 +413,8 @@ void CMemoryChartWnd::FitValueAxes()
 
 QString CMemoryChartWnd::TitleLine() const
 {
-    return QString::fromStdString(
-        FormatText(LoadString(kStrSweepTitleLine).c_str(), m_strProcessor.toStdString().c_str(),
-            static_cast<double>(m_fClockMHz), m_measuredOn.toString(Qt::ISODate).toStdString().c_str()));
+    return QString::fromStdString(FormatString(kStrSweepTitleLine, m_strProcessor.toStdString().c_str(),
+        static_cast<double>(m_fClockMHz), m_measuredOn.toString(Qt::ISODate).toStdString().c_str()));
 }
 
 QImage CMemoryChartWnd::ChartImage() const
@@ -500,7 +498,7 @@ void CMemoryChartWnd::OnSaveCsv()
 void CMemoryChartWnd::ShowSaveFailed(const QString& path)
 {
     QMessageBox::warning(this, Text(kStrMemoryChartTitle),
-        QString::fromStdString(FormatText(LoadString(kStrSweepSaveFailed).c_str(), path.toStdString().c_str())));
+        QString::fromStdString(FormatString(kStrSweepSaveFailed, path.toStdString().c_str())));
 }
 
 bool CMemoryChartWnd::event(QEvent* event)
