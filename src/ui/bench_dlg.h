@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -37,7 +38,13 @@ public:
     enum : int { kSysCommandAbout = 16 };
     enum UiState : int { kIdle = 0, kTestRunning = 1, kTestAllRunning = 2, kStopPending = 3, kFinished = 4 };
 
-    explicit CBenchDlg(CBenchApp& app, QWidget* owner = nullptr, BenchStarter starter = StartBenchThread);
+    // Ends the process at once, when the worker is inside a library call that does not return
+    // and the user closes the dialog; the real one is EndProgramNow.
+    using ProgramEnd = std::function<void()>;
+    static void EndProgramNow();
+
+    explicit CBenchDlg(CBenchApp& app, QWidget* owner = nullptr, BenchStarter starter = StartBenchThread,
+        ProgramEnd endProgram = EndProgramNow);
     ~CBenchDlg() override;
 
     // The initialisation of the shown dialog (members into controls, icon, first state); DoModal
@@ -115,6 +122,9 @@ private:
     bool IsSweepRunning() const;
     QPushButton* Button(int id) const;
     void WaitForWorker();
+    // Asks the worker to stop and watches whether it comes back from the library.
+    void RequestStop();
+    void CheckLibraryReturns();
 
     CBenchApp& m_app;
     CBuiltDialog m_built;
@@ -128,6 +138,10 @@ private:
     QPointer<CMemoryChartWnd> m_pMemoryChart;
     // The last state the buttons were set for.
     int m_nUiState = kIdle;
+    ProgramEnd m_endProgram;
+    QTimer m_returnWatch;
+    bool m_bLibraryNotReturning = false; // told so; Close now ends the program
+    std::string m_strShownResultPart; // what the log already shows of the line being finished
 };
 
 } // namespace ravelin
