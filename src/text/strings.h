@@ -69,6 +69,9 @@ enum StringId : int {
     kStrSweepSaveCsv = 211,
     kStrSweepClose = 212,
     kStrSweepSaveFailed = 213, // "%s" the file
+    kStrSweepMeasureAgain = 220,
+    kStrSweepTitleLine = 221, // the saved chart's title: "%s" the processor, "%.1f" its clock, "%s" the date
+    kStrSweepWaitForTest = 222, // tooltip of "Measure again" while a test runs
     // Which encoder library is bound ("%s" its full path) and what a library that does not
     // return from a call leaves the user.
     kStrBoundLibrary = 350,

@@ -147,6 +147,7 @@ TEST(StringTable, FormattedTextsTakeWhatTheirCallersPassInBothLanguages)
         { kStrSweepDone, { "d" } },
         { kStrSweepStopped, { "d", "d" } },
         { kStrSweepSaveFailed, { "s" } },
+        { kStrSweepTitleLine, { "s", "f", "s" } },
         { kStrIntegerRange, { "d", "d" } },
         { kStrProgressTimeLeft, { "s" } },
         { kStrBoundLibrary, { "s" } },
