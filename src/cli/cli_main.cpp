@@ -25,9 +25,9 @@ namespace ravelin {
 namespace {
 
 // The log is what the program exists to produce: losing it is a failure of its own.
-int Ended(int exitCode)
+int Ended(CLogOutput& log, int exitCode)
 {
-    return FlushLogOutput() ? exitCode : kExitLogNotWritten;
+    return log.Flush() ? exitCode : kExitLogNotWritten;
 }
 
 // --pin: the whole run, and every thread it starts, on those processors only. The error line
@@ -76,9 +76,10 @@ int CliMain(int argc, char** argv)
     InstallCrashReport("ravelin-cli", CrashNotice::Line);
     IgnoreBrokenPipes();
     InstallTerminationHandler();
+    CLogOutput log;
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (const std::optional<int> compared = RunCompareCommand(arguments))
-        return Ended(*compared);
+        return Ended(log, *compared);
     const CliParseResult parsed = ParseCliOptions(arguments);
     if (!parsed.options) {
         std::fprintf(stderr, "ravelin-cli: %s\nTry 'ravelin-cli --help'.\n", parsed.error.c_str());
@@ -86,22 +87,22 @@ int CliMain(int argc, char** argv)
     }
     // A file opened later could take the closed descriptor's number, and the log with it.
     if (!IsOpen(ConsoleStream::Output)) {
-        ReportLogNotWritten(EBADF);
+        log.ReportNotWritten(EBADF);
         return kExitLogNotWritten;
     }
     const CliOptions& options = *parsed.options;
     if (options.bHelp) {
         std::fputs(CliUsage().c_str(), stdout);
-        return Ended(0);
+        return Ended(log, 0);
     }
     if (options.bVersion) {
         PinThreadLocale();
         std::printf("%s ver. %s\n", LoadString(kStrAppName).c_str(), LoadString(kStrAppVersion).c_str());
-        return Ended(0);
+        return Ended(log, 0);
     }
 
     if (options.cpuidDump)
-        return Ended(PrintCpuidDumpReport(*options.cpuidDump));
+        return Ended(log, PrintCpuidDumpReport(*options.cpuidDump));
     PinThreadLocale();
     if (!ApplyPin(options))
         return 2;
@@ -110,9 +111,10 @@ int CliMain(int argc, char** argv)
         PinThreadLocale();
         if (options.timerMethod)
             CIntervalTimer().SetMethod(*options.timerMethod);
-        return Ended(RunMemorySweepOnConsole(
-            { options.csv, options.json, RAVELIN_BUILD_TYPE, SystemEnvironmentFacts().LoadAverage() },
-            options.progress));
+        return Ended(log,
+            RunMemorySweepOnConsole(
+                { options.csv, options.json, RAVELIN_BUILD_TYPE, SystemEnvironmentFacts().LoadAverage() },
+                options.progress));
     }
 
     // A document that cannot be written is a bad option: found before anything is measured.
@@ -126,9 +128,9 @@ int CliMain(int argc, char** argv)
 
     CConsoleUserInteraction user;
     CBenchApp app(BenchAppServices { user });
-    CCliFrontEnd frontEnd(options);
+    CCliFrontEnd frontEnd(options, log);
     app.InitInstance(frontEnd, frontEnd.StartupOptions());
-    return Ended(frontEnd.ExitCode());
+    return Ended(log, frontEnd.ExitCode());
 }
 
 } // namespace ravelin
