@@ -18,6 +18,8 @@
 #include <QTextCursor>
 #include <QToolTip>
 
+#include <cstdlib>
+
 #include "app/bench_app.h"
 #include "app/system_check_probes.h"
 #include "bench/bench_run_controller.h"
@@ -107,13 +109,22 @@ constexpr unsigned kCloseWaitMilliseconds = 300;
 
 } // namespace
 
-CBenchDlg::CBenchDlg(CBenchApp& app, QWidget* owner, BenchStarter starter)
+void CBenchDlg::EndProgramNow()
+{
+    // The worker is inside the library: neither it nor the library can be ended in order.
+    std::_Exit(1);
+}
+
+CBenchDlg::CBenchDlg(CBenchApp& app, QWidget* owner, BenchStarter starter, ProgramEnd endProgram)
     : QDialog(owner)
     , m_app(app)
     , m_notify(this)
     , m_run(app.m_encoderLib, m_notify, std::move(starter))
     , m_pSweepProbes(&SystemCheckProbes())
+    , m_endProgram(std::move(endProgram))
 {
+    m_returnWatch.setInterval(500);
+    connect(&m_returnWatch, &QTimer::timeout, this, &CBenchDlg::CheckLibraryReturns);
     PinThreadLocale();
     m_built.Build(*this, BenchDlgTemplate(ProcessLanguage()), MakeBenchDlgControl);
     ArrangeBenchDlgControls(m_built);
@@ -328,7 +339,7 @@ void CBenchDlg::StartTest(int bAll)
 {
     if (!m_run.TryBegin()) {
         SetUiState(kStopPending);
-        m_run.RequestStop();
+        RequestStop();
         return;
     }
     if (!ReadControlsToMembers()) {
@@ -421,14 +432,35 @@ void CBenchDlg::PostClose()
     QCoreApplication::postEvent(this, new CCloseRequestEvent());
 }
 
+void CBenchDlg::RequestStop()
+{
+    m_run.RequestStop();
+    if (m_run.IsRunActive() && !m_returnWatch.isActive() && !m_bLibraryNotReturning)
+        m_returnWatch.start();
+}
+
+void CBenchDlg::CheckLibraryReturns()
+{
+    if (!m_run.IsLibraryNotReturning())
+        return;
+    m_returnWatch.stop();
+    m_app.m_services.user.ShowWarning(LoadString(kStrAppName), LoadString(kStrLibraryNotReturningDialog));
+    // From now on Close ends the program, also a Close that is waiting for the run already.
+    m_bLibraryNotReturning = true;
+}
+
 void CBenchDlg::OnClose()
 {
     if (m_run.IsIdle()) {
         EndDialog();
         return;
     }
+    if (m_bLibraryNotReturning && m_run.IsRunActive()) {
+        m_endProgram();
+        return;
+    }
     SetUiState(kStopPending);
-    m_run.RequestStop();
+    RequestStop();
     // The lock comes back only when this thread handles the finished notice, so a failed wait
     // hands the queue back to let the worker's last messages through.
     if (m_run.WaitIdle(kCloseWaitMilliseconds)) {
@@ -540,14 +572,22 @@ bool CBenchDlg::event(QEvent* event)
 
 void CBenchDlg::OnBenchNotify(CBenchNotifyEvent& notice)
 {
+    m_run.OnNotice();
     switch (notice.Code()) {
     case kNotifyRunFinished:
         OnRunFinished();
         break;
+    case kNotifyMeasuredLine:
+        if (std::optional<std::string> text = notice.TakeText()) {
+            m_strShownResultPart = std::move(*text);
+            AppendToLog(m_strShownResultPart);
+            ScrollLogToEnd();
+        }
+        break;
     case kNotifyResultLine: {
         const std::optional<std::string> text = notice.TakeText();
         if (text)
-            AppendToLog(*text);
+            AppendToLog(RestOfResultLine(m_strShownResultPart, *text));
         ScrollLogToEnd();
         break;
     }
@@ -572,6 +612,8 @@ void CBenchDlg::OnRunFinished()
     activateWindow();
     QApplication::beep();
     SetUiState(kFinished);
+    m_returnWatch.stop();
+    m_bLibraryNotReturning = false;
     m_run.OnRunFinished();
 }
 

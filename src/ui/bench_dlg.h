@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -35,7 +36,13 @@ public:
     enum : int { kSysCommandAbout = 16 };
     enum UiState : int { kIdle = 0, kTestRunning = 1, kTestAllRunning = 2, kStopPending = 3, kFinished = 4 };
 
-    explicit CBenchDlg(CBenchApp& app, QWidget* owner = nullptr, BenchStarter starter = StartBenchThread);
+    // Ends the process at once, when the worker is inside a library call that does not return
+    // and the user closes the dialog; the real one is EndProgramNow.
+    using ProgramEnd = std::function<void()>;
+    static void EndProgramNow();
+
+    explicit CBenchDlg(CBenchApp& app, QWidget* owner = nullptr, BenchStarter starter = StartBenchThread,
+        ProgramEnd endProgram = EndProgramNow);
     ~CBenchDlg() override;
 
     // The initialisation of the shown dialog (members into controls, icon, first state); DoModal
@@ -103,6 +110,9 @@ private:
     void ConnectControls();
     QPushButton* Button(int id) const;
     void WaitForWorker();
+    // Asks the worker to stop and watches whether it comes back from the library.
+    void RequestStop();
+    void CheckLibraryReturns();
 
     CBenchApp& m_app;
     CBuiltDialog m_built;
@@ -112,6 +122,10 @@ private:
     // After the notifier, which it sends the run's notices to.
     CBenchRunController m_run;
     ISystemCheckProbes* m_pSweepProbes;
+    ProgramEnd m_endProgram;
+    QTimer m_returnWatch;
+    bool m_bLibraryNotReturning = false; // told so; Close now ends the program
+    std::string m_strShownResultPart; // what the log already shows of the line being finished
 };
 
 } // namespace ravelin

@@ -131,5 +131,27 @@ TEST(CliOutsideTextTest, ALibraryFoundInTheWorkingFolderIsNamed)
         << report.err;
 }
 
+// A library that does not come back from its call after a stop: the line it measured is out
+// before the verification starts, and the console says how the run can still be ended.
+TEST(CliOutsideTextTest, ALibraryThatDoesNotReturnAfterAStopIsNamedAndTheLineKept)
+{
+    CliRunner cli;
+    const std::string notReturning = "ravelin-cli: the encoder library does not return; press Ctrl-C again to end\n";
+    const CliRunner::Result result = cli.RunInterruptWhileHeld(
+        { "--loop", "--progress", "--cpus", "1", "--library", FakeEncoderPath("fake_held_in_verification.so") },
+        "1 sec", notReturning.substr(0, notReturning.size() - 1));
+    EXPECT_NE(result.errWhileHeld.find(notReturning), std::string::npos) << result.errWhileHeld;
+    const std::string measured = " / PSY No / UNIT MMX SSE SSE2";
+    EXPECT_NE(result.outWhileHeld.find(measured), std::string::npos) << result.outWhileHeld;
+    EXPECT_EQ(result.outWhileHeld.find("VERIFY"), std::string::npos) << result.outWhileHeld;
+
+    // Released, the verification ends the same line.
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(LinesStartingWith(result.out, "[RESULT]"), 1u) << result.out;
+    EXPECT_NE(result.out.find(measured + " / "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("sec / VERIFY No error\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err.find(notReturning), result.err.rfind(notReturning)) << "said once: " << result.err;
+}
+
 } // namespace
 } // namespace ravelin

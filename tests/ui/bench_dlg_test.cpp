@@ -149,10 +149,11 @@ protected:
 
     // Start-up's order: construct, fill from the system report, settle the two flags, show.
     // cpuCount 0 keeps the machine's processor count.
-    std::unique_ptr<CBenchDlg> Open(
-        int cpuCount = 2, std::uint32_t unitStates = kKeepUnits, CBenchDlg::BenchStarter starter = {})
+    std::unique_ptr<CBenchDlg> Open(int cpuCount = 2, std::uint32_t unitStates = kKeepUnits,
+        CBenchDlg::BenchStarter starter = {}, CBenchDlg::ProgramEnd endProgram = {})
     {
-        auto dialog = std::make_unique<CBenchDlg>(app, nullptr, starter ? starter : worker.Starter());
+        auto dialog = std::make_unique<CBenchDlg>(app, nullptr, starter ? starter : worker.Starter(),
+            endProgram ? endProgram : CBenchDlg::ProgramEnd(CBenchDlg::EndProgramNow));
         app.BuildSystemReport(*dialog);
         dialog->m_bUsePsy = 0;
         dialog->m_bLoopMode = 0;
@@ -426,6 +427,49 @@ TEST_F(BenchDlgTest, ClosingDuringARunClosesAfterTheCurrentLineIsInTheLog)
     EXPECT_FALSE(worker.m_bRunning);
     // The stopped condition still delivered its line; no further condition started.
     EXPECT_THAT(LogText(*dialog), ::testing::EndsWith("\n[RESULT] line 1"));
+}
+
+// A worker that does not come back after the stop (as from a library call that never returns):
+// after five seconds without a notice a message says so, and Close then ends the program.
+TEST_F(BenchDlgTest, ALibraryThatDoesNotReturnAfterAStopLetsCloseEndTheProgram)
+{
+    Bind();
+    worker.m_bWatchStop = false;
+    int ended = 0;
+    auto dialog = Open(2, kKeepUnits, {}, [&] { ++ended; });
+    Click(*dialog, IDC_TEST_ALL);
+    ASSERT_TRUE(PumpUntil([&] { return dialog->Progress().Caption() == QStringLiteral("1 / 16"); }));
+    Click(*dialog, IDC_CLOSE);
+    ASSERT_TRUE(PumpUntil([&] { return !user.m_warnings.empty(); }));
+    EXPECT_EQ(ended, 0) << "Close waited for the run until the message";
+    EXPECT_EQ(user.m_warnings[0].text, "The encoder library does not return from its call.\nClose ends the program.");
+    ASSERT_TRUE(PumpUntil([&] { return ended == 1; })) << "the Close that was waiting ends the program";
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(user.m_warnings.size(), 1u);
+
+    // Should the worker come back after all, the run ends as any other.
+    worker.OpenGate();
+    ASSERT_TRUE(PumpUntil([&] { return dialog->RunLock().Count() == 1; }));
+    Click(*dialog, IDC_CLOSE);
+    ASSERT_TRUE(PumpUntil([&] { return dialog->isHidden(); }));
+    EXPECT_EQ(ended, 1);
+}
+
+// The measured part of a loop line reaches the log before its verification; the finished line
+// then only adds what follows.
+TEST_F(BenchDlgTest, TheMeasuredPartOfALineIsLoggedBeforeItsVerification)
+{
+    Bind();
+    auto dialog = Open();
+    const std::string head = "\r\n[RESULT]  30.00x  / PSY No / UNIT MMX";
+    CBenchNotifyEvent measured(kNotifyMeasuredLine, 0, head, nullptr);
+    QCoreApplication::sendEvent(dialog.get(), &measured);
+    EXPECT_THAT(LogText(*dialog), ::testing::EndsWith("\n[RESULT]  30.00x  / PSY No / UNIT MMX"));
+    AppendResultLine(*dialog, head + " /  9.00sec / VERIFY No error");
+    EXPECT_THAT(
+        LogText(*dialog), ::testing::EndsWith("\n[RESULT]  30.00x  / PSY No / UNIT MMX /  9.00sec / VERIFY No error"));
+    AppendResultLine(*dialog, "\r\n[RESULT]  31.00x  / PSY No / UNIT MMX");
+    EXPECT_THAT(LogText(*dialog), ::testing::EndsWith("VERIFY No error\n[RESULT]  31.00x  / PSY No / UNIT MMX"));
 }
 
 TEST_F(BenchDlgTest, CloseEscapeAndTheCloseBoxCloseAnIdleDialog)
