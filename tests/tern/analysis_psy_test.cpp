@@ -164,11 +164,13 @@ TEST(AnalysisPsy, EveryRateGivesFiniteAllowedNoiseAboveTheQuietFloor)
                 ASSERT_TRUE(std::isfinite(g.perceptualEntropy)) << rate;
                 for (int b = 0; b < kLongBands; ++b)
                     ASSERT_TRUE(std::isfinite(g.xminLong[b]) && g.xminLong[b] >= rule.QuietLong(b)) << rate << " " << b;
-                if (g.blockType == BlockType::Short)
-                    for (int b = 0; b < kShortBands; ++b)
-                        for (int w = 0; w < 3; ++w)
-                            ASSERT_TRUE(std::isfinite(g.xminShort[b][w]) && g.xminShort[b][w] >= rule.QuietShort(b))
-                                << rate << " " << b;
+                if (g.blockType != BlockType::Short)
+                    continue;
+                for (int b = 0; b < kShortBands; ++b)
+                    for (int w = 0; w < 3; ++w) {
+                        ASSERT_TRUE(std::isfinite(g.xminShort[b][w]) && g.xminShort[b][w] >= rule.QuietShort(b))
+                            << rate << " " << b;
+                    }
             }
         EXPECT_TRUE(sawShort) << rate;
     }
