@@ -112,6 +112,8 @@ constexpr StringEntry kStringTable[] = {
         "such as 0,2,4 or a range such as 0-3); the encoder's threads inherit it",
         "実行全体をこれらの論理プロセッサだけで行う (カーネルの番号で 0 から; 0,2,4 のような一覧か 0-3 "
         "のような範囲)。エンコーダーのスレッドもこれを引き継ぐ" },
+    { kStrNoDisplay, "ravelin: no display; set DISPLAY or run ravelin-cli",
+        "ravelin: ディスプレイがありません。DISPLAY を設定するか ravelin-cli を使ってください" },
     { kStrIntegerRange, "Please enter an integer between %d and %d.", "%d から %d までの整数を入力してください。" },
 };
 

@@ -90,6 +90,8 @@ enum StringId : int {
     kStrPinNotAllowed = 422, // "%s" the processors refused, "%s" the processors allowed
     kStrPinFailed = 423, // "%s" the processors, "%s" the kernel's reason
     kStrHelpPin = 424,
+    // Texts of both programs' console output, from 1000.
+    kStrNoDisplay = 1000, // the dialog program started without a display
     // The framework's message for a number outside its range: "%d" the lowest, "%d" the highest.
     kStrIntegerRange = 0xF113,
 };
