@@ -1,6 +1,8 @@
 #include "cli/library_search_text.h"
 
 #include "platform/visible_text.h"
+#include "text/format_text.h"
+#include "text/strings.h"
 
 namespace ravelin {
 namespace {
@@ -26,17 +28,18 @@ std::string BindFailureText(const std::string& path, const EncoderBindFailure& f
     using Reason = EncoderBindFailure::Reason;
     switch (failure.reason) {
     case Reason::None:
-        return "bound";
+        return LoadString(kStrSearchBound);
     case Reason::NoSuchFile:
-        return IsBareName(path) ? "not found in the loader's search path" : "no such file";
+        return LoadString(IsBareName(path) ? kStrSearchNotInPath : kStrSearchNoFile);
     case Reason::NotALibrary: {
         const std::string detail = VisibleText(WithoutLeadingPath(failure.detail, path));
-        return detail.empty() ? "not a shared library" : "not a shared library (" + detail + ")";
+        return detail.empty() ? LoadString(kStrSearchNotLibrary)
+                              : FormatText(LoadString(kStrSearchNotLibraryWhy).c_str(), detail.c_str());
     }
     case Reason::MissingFunction:
-        return "a required function is missing: " + VisibleText(failure.detail);
+        return FormatText(LoadString(kStrSearchMissing).c_str(), VisibleText(failure.detail).c_str());
     case Reason::InitialisationRefused:
-        return "initialisation refused (MPGE_initializeWork returned an error)";
+        return LoadString(kStrSearchInitRefused);
     }
     return {};
 }
@@ -44,11 +47,11 @@ std::string BindFailureText(const std::string& path, const EncoderBindFailure& f
 std::string LibrarySearchText(const std::vector<EncoderSearchStep>& steps, const std::string& settingsFile)
 {
     using Place = EncoderSearchStep::Place;
-    std::string text = "ravelin-cli: looked for an encoder library in this order:\n";
+    std::string text = "ravelin-cli: " + LoadString(kStrSearchHead) + "\n";
     for (const EncoderSearchStep& step : steps) {
         text += "  ";
         if (step.place == Place::InstallPath && step.strPath.empty()) {
-            text += "INSTPATH in " + VisibleText(settingsFile) + ": not set\n";
+            text += FormatText(LoadString(kStrSearchInstpathUnset).c_str(), VisibleText(settingsFile).c_str()) + "\n";
             continue;
         }
         text += VisibleText(step.strPath);
@@ -57,14 +60,14 @@ std::string LibrarySearchText(const std::vector<EncoderSearchStep>& steps, const
             text += " (INSTPATH)";
             break;
         case Place::BesideProgram:
-            text += " (installed with the program)";
+            text += LoadString(kStrSearchBesideProgram);
             break;
         default:
             break;
         }
         text += ": " + BindFailureText(step.strPath, step.failure) + "\n";
     }
-    text += "ravelin-cli: name the library file with --library PATH\n";
+    text += "ravelin-cli: " + LoadString(kStrSearchNameIt) + "\n";
     return text;
 }
 
