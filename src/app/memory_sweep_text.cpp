@@ -63,15 +63,15 @@ std::string SweepSizeText(std::uint64_t bytes)
 
 std::string SweepMeasuringText(std::size_t index, std::size_t count, std::uint32_t size)
 {
-    return FormatText(LoadString(kStrSweepMeasuring).c_str(), SweepSizeText(size).c_str(), static_cast<int>(index + 1),
-        static_cast<int>(count));
+    return FormatString(
+        kStrSweepMeasuring, SweepSizeText(size).c_str(), static_cast<int>(index + 1), static_cast<int>(count));
 }
 
 std::string SweepEndText(std::size_t measured, std::size_t count)
 {
     if (measured >= count)
-        return FormatText(LoadString(kStrSweepDone).c_str(), static_cast<int>(measured));
-    return FormatText(LoadString(kStrSweepStopped).c_str(), static_cast<int>(measured), static_cast<int>(count));
+        return FormatString(kStrSweepDone, static_cast<int>(measured));
+    return FormatString(kStrSweepStopped, static_cast<int>(measured), static_cast<int>(count));
 }
 
 // The header comes first, so that CSV readers and spreadsheets take the columns; the cache sizes

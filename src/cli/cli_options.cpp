@@ -102,7 +102,7 @@ std::string Pin(CliOptions& options, const std::string& name, const std::string&
 {
     options.pin = ParseKernelProcessorList(value);
     if (!options.pin || options.pin->empty())
-        return FormatText(LoadString(kStrPinBadList).c_str(), name.c_str(), value.c_str());
+        return FormatString(kStrPinBadList, name.c_str(), value.c_str());
     return {};
 }
 
