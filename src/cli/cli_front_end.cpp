@@ -62,7 +62,7 @@ void ReportLogNotWritten(int error)
     if (s_bLogLossReported)
         return;
     s_bLogLossReported = true;
-    Fail(FormatText(LoadString(kStrCliCannotWriteLog).c_str(), std::strerror(error)));
+    Fail(FormatString(kStrCliCannotWriteLog, std::strerror(error)));
 }
 
 bool FlushLogOutput()
@@ -179,7 +179,7 @@ bool CCliFrontEnd::BindRequestedLibrary(CBenchApp& app)
     for (const EncoderSearchStep& step : app.m_librarySearch)
         if (step.place == EncoderSearchStep::Place::GivenAtStart)
             reason = ": " + BindFailureText(step.strPath, step.failure);
-    Fail(FormatText(LoadString(kStrCliCannotBind).c_str(), m_options.library->c_str()) + reason);
+    Fail(FormatString(kStrCliCannotBind, m_options.library->c_str()) + reason);
     return false;
 }
 
@@ -190,7 +190,7 @@ bool CCliFrontEnd::ApplySettings(CBenchDlgFields& dialog)
         const std::uint32_t units = WithBaseUnits(*m_options.units);
         const std::uint32_t missing = units & ~dialog.m_dwUnitStates;
         if (missing != 0) {
-            Fail(FormatText(LoadString(kStrCliUnitsNotOffered).c_str(), UnitOptionNames(missing).c_str(),
+            Fail(FormatString(kStrCliUnitsNotOffered, UnitOptionNames(missing).c_str(),
                 UnitOptionNames(dialog.m_dwUnitStates).c_str()));
             return false;
         }
@@ -199,7 +199,7 @@ bool CCliFrontEnd::ApplySettings(CBenchDlgFields& dialog)
     if (m_options.cpus) {
         for (const int count : *m_options.cpus) {
             if (count > dialog.m_nCpuCount) {
-                Fail(FormatText(LoadString(kStrCliCpusBeyond).c_str(), count, dialog.m_nCpuCount));
+                Fail(FormatString(kStrCliCpusBeyond, count, dialog.m_nCpuCount));
                 return false;
             }
         }

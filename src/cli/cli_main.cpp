@@ -119,8 +119,7 @@ int CliMain(int argc, char** argv)
     if (options.json && *options.json != "-") {
         if (const std::optional<std::string> problem = ReplaceFileProblem(*options.json)) {
             std::fprintf(stderr, "ravelin-cli: %s\n",
-                FormatText(LoadString(kStrOptJsonCannotWrite).c_str(), options.json->c_str(), problem->c_str())
-                    .c_str());
+                FormatString(kStrOptJsonCannotWrite, options.json->c_str(), problem->c_str()).c_str());
             return 2;
         }
     }

@@ -75,7 +75,7 @@ template <std::optional<std::string> CliOptions::*file>
 std::string FilePath(CliOptions& options, const std::string& name, const std::string& value)
 {
     if (value.empty())
-        return FormatText(LoadString(kStrOptNeedsFile).c_str(), name.c_str());
+        return FormatString(kStrOptNeedsFile, name.c_str());
     options.*file = value;
     return {};
 }
@@ -84,7 +84,7 @@ std::string Units(CliOptions& options, const std::string& name, const std::strin
 {
     options.units = ParseUnits(value);
     if (!options.units)
-        return FormatText(LoadString(kStrOptBadUnits).c_str(), name.c_str(), value.c_str());
+        return FormatString(kStrOptBadUnits, name.c_str(), value.c_str());
     return {};
 }
 
@@ -94,8 +94,8 @@ std::string Cpus(CliOptions& options, const std::string& name, const std::string
     if (options.cpus)
         return {};
     if (value.find_first_of(",-") == std::string::npos)
-        return FormatText(LoadString(kStrOptBadCount).c_str(), name.c_str(), value.c_str());
-    return FormatText(LoadString(kStrOptBadCountList).c_str(), name.c_str(), value.c_str());
+        return FormatString(kStrOptBadCount, name.c_str(), value.c_str());
+    return FormatString(kStrOptBadCountList, name.c_str(), value.c_str());
 }
 
 std::string Pin(CliOptions& options, const std::string& name, const std::string& value)
@@ -110,7 +110,7 @@ std::string Repeat(CliOptions& options, const std::string& name, const std::stri
 {
     options.repeat = ParseInteger(value);
     if (!options.repeat || *options.repeat < 1 || *options.repeat > kMostRepeats)
-        return FormatText(LoadString(kStrOptBadRepeat).c_str(), name.c_str(), value.c_str(), kMostRepeats);
+        return FormatString(kStrOptBadRepeat, name.c_str(), value.c_str(), kMostRepeats);
     return {};
 }
 
@@ -118,7 +118,7 @@ std::string TimerMethod(CliOptions& options, const std::string& name, const std:
 {
     options.timerMethod = ParseInteger(value);
     if (!options.timerMethod || *options.timerMethod < 0 || *options.timerMethod > 3)
-        return FormatText(LoadString(kStrOptBadTimer).c_str(), name.c_str(), value.c_str());
+        return FormatString(kStrOptBadTimer, name.c_str(), value.c_str());
     return {};
 }
 
@@ -220,21 +220,21 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
             continue;
         }
         if (bOptionsEnded || argument.size() < 2 || argument[0] != '-')
-            return Error(FormatText(LoadString(kStrOptUnexpected).c_str(), argument.c_str()));
+            return Error(FormatString(kStrOptUnexpected, argument.c_str()));
 
         if (argument[1] == '-') {
             const std::size_t equals = argument.find('=');
             const CliOption* option = FindLong(argument.substr(2, equals == std::string::npos ? equals : equals - 2));
             if (!option)
-                return Error(FormatText(LoadString(kStrOptUnknown).c_str(), argument.c_str()));
+                return Error(FormatString(kStrOptUnknown, argument.c_str()));
             const std::string name = std::string("--") + option->szName;
             std::optional<std::string> value;
             if (equals != std::string::npos)
                 value = argument.substr(equals + 1);
             if (!option->szValue && value)
-                return Error(FormatText(LoadString(kStrOptNoValue).c_str(), name.c_str()));
+                return Error(FormatString(kStrOptNoValue, name.c_str()));
             if (option->szValue && !value && !(value = nextArgument()))
-                return Error(FormatText(LoadString(kStrOptNeedsValue).c_str(), name.c_str()));
+                return Error(FormatString(kStrOptNeedsValue, name.c_str()));
             if (std::string error = option->pfnApply(options, name, value.value_or(std::string())); !error.empty())
                 return Error(error);
             continue;
@@ -244,14 +244,14 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
         for (std::size_t k = 1; k < argument.size(); ++k) {
             const CliOption* option = FindShort(argument[k]);
             if (!option)
-                return Error(FormatText(LoadString(kStrOptUnknown).c_str(), (std::string("-") + argument[k]).c_str()));
+                return Error(FormatString(kStrOptUnknown, (std::string("-") + argument[k]).c_str()));
             const std::string name = std::string("--") + option->szName;
             std::optional<std::string> value;
             if (option->szValue) {
                 if (k + 1 < argument.size())
                     value = argument.substr(k + 1);
                 else if (!(value = nextArgument()))
-                    return Error(FormatText(LoadString(kStrOptNeedsValue).c_str(), name.c_str()));
+                    return Error(FormatString(kStrOptNeedsValue, name.c_str()));
             }
             if (std::string error = option->pfnApply(options, name, value.value_or(std::string())); !error.empty())
                 return Error(error);
@@ -267,7 +267,7 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
             || options.library || options.timerMethod || options.repeat || options.json || options.pin))
         return Error(LoadString(kStrOptCpuidDumpAlone));
     if (options.bReport && options.repeat)
-        return Error(FormatText(LoadString(kStrOptReportWith).c_str(), "--repeat"));
+        return Error(FormatString(kStrOptReportWith, "--repeat"));
     if (options.bLoop && options.repeat.value_or(1) > 1)
         return Error(LoadString(kStrOptLoopRepeat));
     if (options.csv && !options.bSweep)
@@ -280,16 +280,15 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
             { options.bNoSystemCheck, "--no-system-check" } };
         for (const auto& [given, name] : others)
             if (given)
-                return Error(FormatText(LoadString(kStrOptSweepWith).c_str(), name));
+                return Error(FormatString(kStrOptSweepWith, name));
     }
     const char* const conflictsWithAll[] = { "--loop", "--units", "--psy", "--cpus" };
     const bool given[] = { options.bLoop, options.units.has_value(), options.bPsy, options.cpus.has_value() };
     for (std::size_t k = 0; k < 4; ++k) {
         if (options.bReport && (given[k] || options.bAll))
-            return Error(
-                FormatText(LoadString(kStrOptReportWith).c_str(), options.bAll ? "--all" : conflictsWithAll[k]));
+            return Error(FormatString(kStrOptReportWith, options.bAll ? "--all" : conflictsWithAll[k]));
         if (options.bAll && given[k])
-            return Error(FormatText(LoadString(kStrOptAllWith).c_str(), conflictsWithAll[k]));
+            return Error(FormatString(kStrOptAllWith, conflictsWithAll[k]));
     }
     return { options, std::string() };
 }

@@ -34,10 +34,10 @@ std::string BindFailureText(const std::string& path, const EncoderBindFailure& f
     case Reason::NotALibrary: {
         const std::string detail = VisibleText(WithoutLeadingPath(failure.detail, path));
         return detail.empty() ? LoadString(kStrSearchNotLibrary)
-                              : FormatText(LoadString(kStrSearchNotLibraryWhy).c_str(), detail.c_str());
+                              : FormatString(kStrSearchNotLibraryWhy, detail.c_str());
     }
     case Reason::MissingFunction:
-        return FormatText(LoadString(kStrSearchMissing).c_str(), VisibleText(failure.detail).c_str());
+        return FormatString(kStrSearchMissing, VisibleText(failure.detail).c_str());
     case Reason::InitialisationRefused:
         return LoadString(kStrSearchInitRefused);
     }
@@ -51,7 +51,7 @@ std::string LibrarySearchText(const std::vector<EncoderSearchStep>& steps, const
     for (const EncoderSearchStep& step : steps) {
         text += "  ";
         if (step.place == Place::InstallPath && step.strPath.empty()) {
-            text += FormatText(LoadString(kStrSearchInstpathUnset).c_str(), VisibleText(settingsFile).c_str()) + "\n";
+            text += FormatString(kStrSearchInstpathUnset, VisibleText(settingsFile).c_str()) + "\n";
             continue;
         }
         text += VisibleText(step.strPath);

@@ -110,16 +110,15 @@ std::string SweepConditionsLine(const MemorySweepSetup& setup, const std::vector
     std::string line = "# " + CacheText("L1D", caches.nL1DataKB) + ", " + CacheText("L2", caches.nL2KB) + ", "
         + CacheText("L3", caches.nL3KB) + "; ";
     line += (setup.sysInfo.m_dwFeatures & kFeatureTsc)
-        ? FormatText(LoadString(kStrSweepLatencyTsc).c_str(), static_cast<double>(setup.fClockMHz))
-        : FormatText(LoadString(kStrSweepLatencyTimer).c_str(), timerMethod, static_cast<double>(setup.fClockMHz));
-    line += "; " + FormatText(LoadString(kStrSweepBandwidthTimer).c_str(), timerMethod, TimerClockSource(timerMethod))
-        + "; ";
+        ? FormatString(kStrSweepLatencyTsc, static_cast<double>(setup.fClockMHz))
+        : FormatString(kStrSweepLatencyTimer, timerMethod, static_cast<double>(setup.fClockMHz));
+    line += "; " + FormatString(kStrSweepBandwidthTimer, timerMethod, TimerClockSource(timerMethod)) + "; ";
     if (sizes.empty())
         line += LoadString(kStrSweepNoSize);
     else
-        line += FormatText(LoadString(kStrSweepSizes).c_str(), static_cast<int>(sizes.size()),
-            SweepSizeText(sizes.front()).c_str(), SweepSizeText(sizes.back()).c_str());
-    line += "; " + FormatText(LoadString(kStrSweepBuild).c_str(), buildType.c_str());
+        line += FormatString(kStrSweepSizes, static_cast<int>(sizes.size()), SweepSizeText(sizes.front()).c_str(),
+            SweepSizeText(sizes.back()).c_str());
+    line += "; " + FormatString(kStrSweepBuild, buildType.c_str());
     return line;
 }
 
@@ -145,8 +144,7 @@ bool CanWrite(const std::optional<std::string>& path, std::ostream& errors)
     const std::optional<std::string> problem = ReplaceFileProblem(*path);
     if (!problem)
         return true;
-    errors << "ravelin-cli: " << FormatText(LoadString(kStrCannotWriteFile).c_str(), path->c_str(), problem->c_str())
-           << "\n"
+    errors << "ravelin-cli: " << FormatString(kStrCannotWriteFile, path->c_str(), problem->c_str()) << "\n"
            << std::flush;
     return false;
 }
@@ -156,8 +154,7 @@ bool WriteFile(const std::string& path, const std::string& text, std::ostream& e
     const std::optional<std::string> problem = ReplaceFile(path, text);
     if (!problem)
         return true;
-    errors << "ravelin-cli: " << FormatText(LoadString(kStrCannotWriteFile).c_str(), path.c_str(), problem->c_str())
-           << "\n"
+    errors << "ravelin-cli: " << FormatString(kStrCannotWriteFile, path.c_str(), problem->c_str()) << "\n"
            << std::flush;
     return false;
 }
@@ -172,8 +169,7 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
         return 2;
     if (request.csvPath && request.jsonPath && *request.jsonPath != "-"
         && IsSameFile(*request.csvPath, *request.jsonPath)) {
-        streams.errors << "ravelin-cli: " << FormatText(LoadString(kStrSweepSameFile).c_str(), request.csvPath->c_str())
-                       << '\n'
+        streams.errors << "ravelin-cli: " << FormatString(kStrSweepSameFile, request.csvPath->c_str()) << '\n'
                        << std::flush;
         return 2;
     }

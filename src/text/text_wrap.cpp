@@ -18,9 +18,9 @@ std::vector<CodePoint> CodePoints(const std::string& text)
         std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
         if (i + length > text.size())
             length = 1;
-        char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+        char32_t value = length == 1 ? char32_t { lead } : char32_t { lead } & (char32_t { 0x7F } >> length);
         for (std::size_t k = 1; k < length; ++k)
-            value = (value << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            value = (value << 6) | (char32_t { static_cast<unsigned char>(text[i + k]) } & char32_t { 0x3F });
         points.push_back({ value, text.substr(i, length) });
         i += length;
     }
@@ -39,8 +39,8 @@ bool IsWide(char32_t c)
 bool IsClosing(char32_t c)
 {
     return c == U'、' || c == U'。' || c == U'ー' || c == U'ッ' || c == U'ャ' || c == U'ュ' || c == U'ョ' || c == U'ィ'
-        || c == U'ァ' || c == U'ゥ' || c == U'ェ' || c == U'ォ' || c == U'っ' || c == U'ゃ' || c == U'ゅ' || c == U'ょ' || c == U'」' || c == U'）' || c == U'，' || c == ')' || c == ',' || c == '.'
-        || c == ';' || c == ':';
+        || c == U'ァ' || c == U'ゥ' || c == U'ェ' || c == U'ォ' || c == U'っ' || c == U'ゃ' || c == U'ゅ' || c == U'ょ'
+        || c == U'」' || c == U'）' || c == U'，' || c == ')' || c == ',' || c == '.' || c == ';' || c == ':';
 }
 
 } // namespace

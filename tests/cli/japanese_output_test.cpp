@@ -29,8 +29,8 @@ constexpr const char* kJapanese = "LANG=ja_JP.UTF-8";
 // values, units and a few technical names.
 const std::set<std::string> kKeptWords = { "ravelin", "cli", "compare", "json", "csv", "list", "file", "path",
     "options", "mmx", "sse", "sse2", "3dnow", "e3dnow", "none", "ctrl", "kb", "mb", "mib", "ns", "clk", "mhz",
-    "instpath", "display", "lumo", "so", "cpuid", "usage", "debug", "release", "result", "psy", "unit", "yes",
-    "no", "cpu", "dll", "os", "ravelin-cli", "l1d", "l2", "l3", "x", "lumocoder", "wingui" };
+    "instpath", "display", "lumo", "so", "cpuid", "usage", "debug", "release", "result", "psy", "unit", "yes", "no",
+    "cpu", "dll", "os", "ravelin-cli", "l1d", "l2", "l3", "x", "lumocoder", "wingui" };
 
 bool IsEnglishWord(std::string token)
 {
@@ -147,8 +147,8 @@ TEST(JapaneseOutput, TheSweepsTableAndProgressSpeakJapanese)
     probes.m_nL3KB = 0;
     std::ostringstream table, document, errors;
     const SweepConsoleRequest request { std::nullopt, std::nullopt, "Debug", std::nullopt };
-    EXPECT_EQ(RunMemorySweepOnConsole(probes, request, { table, document, errors, errors, false }, [] { return 0; }),
-        0);
+    EXPECT_EQ(
+        RunMemorySweepOnConsole(probes, request, { table, document, errors, errors, false }, [] { return 0; }), 0);
     EXPECT_EQ(EnglishSentence(table.str()), "") << table.str();
     EXPECT_EQ(EnglishSentence(errors.str()), "") << errors.str();
     SetProcessLanguageForTesting(Language::English);
