@@ -21,6 +21,28 @@ std::string WithoutLeadingPath(const std::string& text, const std::string& path)
     return text;
 }
 
+// Why the search had no INSTPATH to try, naming where it looked.
+std::string InstallPathText(const EncoderSearchStep& step, const std::string& settingsFile)
+{
+    using Setting = EncoderSearchStep::Setting;
+    if (settingsFile.empty()) {
+        const std::string file = std::string(kRegistryOrganisation) + "/" + kRegistryApplication + ".conf";
+        return FormatString(kStrSearchInstpathNoHome, file.c_str(), file.c_str());
+    }
+    const std::string shown = VisibleText(settingsFile);
+    switch (step.installPath) {
+    case Setting::TooLong:
+        return FormatString(kStrSearchInstpathTooLong, shown.c_str(), static_cast<int>(step.nInstallPathBytes),
+            static_cast<int>(kRegistryBufferSize - 1));
+    case Setting::NotAPlainText:
+        return FormatString(kStrSearchInstpathNotText, shown.c_str());
+    case Setting::Read:
+    case Setting::NotSet:
+        break;
+    }
+    return FormatString(kStrSearchInstpathUnset, shown.c_str());
+}
+
 } // namespace
 
 std::string BindFailureText(const std::string& path, const EncoderBindFailure& failure)
@@ -51,7 +73,7 @@ std::string LibrarySearchText(const std::vector<EncoderSearchStep>& steps, const
     for (const EncoderSearchStep& step : steps) {
         text += "  ";
         if (step.place == Place::InstallPath && step.strPath.empty()) {
-            text += FormatString(kStrSearchInstpathUnset, VisibleText(settingsFile).c_str()) + "\n";
+            text += InstallPathText(step, settingsFile) + "\n";
             continue;
         }
         text += VisibleText(step.strPath);
