@@ -82,7 +82,8 @@ int CliMain(int argc, char** argv)
         return Ended(*compared);
     const CliParseResult parsed = ParseCliOptions(arguments);
     if (!parsed.options) {
-        std::fprintf(stderr, "ravelin-cli: %s\n%s\n", VisibleText(parsed.error).c_str(), LoadString(kStrOptTryHelp).c_str());
+        std::fprintf(
+            stderr, "ravelin-cli: %s\n%s\n", VisibleText(parsed.error).c_str(), LoadString(kStrOptTryHelp).c_str());
         return 2;
     }
     // A file opened later could take the closed descriptor's number, and the log with it.
