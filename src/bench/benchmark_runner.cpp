@@ -206,7 +206,7 @@ int ConfigureEncoder(const CEncoderLib& lib, const TestCondition& condition, int
         return 0;
     MPGE_InputDescription input { bTimedInput ? &ReadNoiseTimed : &ReadNoise, -1, 16, 44100, 2 };
     const MPGE_OutputCallback output = bVerifyOutput ? &VerifyOutput : &DiscardOutput;
-    const MPGE_setConfigure_t set = lib.m_pfnSetConfigure;
+    const auto& set = lib.m_pfnSetConfigure;
     set(MPGE_CONFIG_24, 2, nullptr);
     set(MPGE_CONFIG_INPUT, 2, &input);
     set(MPGE_CONFIG_OUTPUT, 2, reinterpret_cast<void*>(output));
@@ -268,15 +268,40 @@ int MeasureEncode(
     return 1;
 }
 
+std::string CaughtFailureText(const CEncoderLib& lib)
+{
+    std::string what;
+    try {
+        throw;
+    } catch (const std::exception& exception) {
+        what = exception.what();
+    } catch (...) {
+        what = LoadString(kStrUnknownException);
+    }
+    if (TakeExceptionFromLibrary())
+        return FormatText(LoadString(kStrLibraryThrew).c_str(), lib.m_strPath.c_str(), what.c_str());
+    return FormatText(LoadString(kStrRunFailed).c_str(), what.c_str());
+}
+
 void RunBenchmark(const BenchRunContext& context)
 {
     PinThreadLocale();
-    // Nothing thrown leaves the worker: the receiver still gets its finished notice.
+    TakeExceptionFromLibrary();
+    // Nothing thrown leaves the worker: the receiver gets its finished notice, with the failure.
+    std::optional<std::string> failure;
     try {
         RunConditions(context);
     } catch (...) {
+        try {
+            failure = CaughtFailureText(context.encoderLib);
+        } catch (...) {
+            failure = std::string();
+        }
     }
-    context.notify.PostValue(kNotifyRunFinished, 0);
+    if (failure)
+        context.notify.PostText(kNotifyRunFinished, std::move(failure));
+    else
+        context.notify.PostValue(kNotifyRunFinished, 0);
 }
 
 std::thread StartBenchThread(const BenchRunContext& context)

@@ -14,7 +14,7 @@ namespace ravelin {
 
 // WM_BENCH_NOTIFY codes the runner sends to the window that started it.
 enum : int {
-    kNotifyRunFinished = 1, // posted, value 0
+    kNotifyRunFinished = 1, // posted, value 0, or a text when the run ended by a failure
     kNotifyResultLine = 1013, // sent, text
     kNotifyProgress = 1025, // posted, position (1000 = full bar)
     kNotifyCaption = 1026, // posted, text or none
@@ -54,8 +54,13 @@ int ConfigureEncoder(const CEncoderLib& encoderLib, const TestCondition& conditi
 int MeasureEncode(const CEncoderLib& encoderLib, IClockSource& clocks, double* bytes, double* seconds, double limit,
     int bCallbackInput);
 
-// Measures every condition in order on the calling thread, ending with kNotifyRunFinished.
+// Measures every condition in order on the calling thread, ending with kNotifyRunFinished. A
+// failure thrown on the way ends the run; the finished notice then carries its text.
 void RunBenchmark(const BenchRunContext& context);
+
+// Within a catch block: the text of the exception being handled, naming the library when it
+// came out of one of the library's calls.
+std::string CaughtFailureText(const CEncoderLib& encoderLib);
 
 // Starts RunBenchmark on a new worker thread. The caller joins the thread (after the
 // run-finished notice it ends promptly).

@@ -22,18 +22,15 @@ public:
 
     void PostValue(int code, std::intptr_t value) override
     {
-        if (code == kNotifyRunFinished) {
-            // The finished notice must reach the receiver whatever becomes of the last line.
-            try {
-                FlushCondition();
-            } catch (...) {
-            }
-        }
+        if (code == kNotifyRunFinished)
+            BeforeFinished();
         m_context.notify.PostValue(code, value);
     }
 
     void PostText(int code, std::optional<std::string> text) override
     {
+        if (code == kNotifyRunFinished)
+            BeforeFinished();
         if (code == kNotifyCaption && m_nRepeat > 1)
             text = Caption();
         m_context.notify.PostText(code, std::move(text));
@@ -76,6 +73,15 @@ public:
     std::vector<ConditionResult> TakeResults() { return std::move(m_results); }
 
 private:
+    // The finished notice must reach the receiver whatever becomes of the last line.
+    void BeforeFinished()
+    {
+        try {
+            FlushCondition();
+        } catch (...) {
+        }
+    }
+
     // The condition the runner is at: the repeated list holds each one nRepeat times.
     TestCondition CurrentCondition() const
     {
@@ -170,7 +176,12 @@ std::thread StartRepeatedBenchThread(
         try {
             results = RunRepeatedBenchmark(context, settings);
         } catch (...) {
-            context.notify.PostValue(kNotifyRunFinished, 0);
+            std::string failure;
+            try {
+                failure = CaughtFailureText(context.encoderLib);
+            } catch (...) {
+            }
+            context.notify.PostText(kNotifyRunFinished, std::move(failure));
         }
     });
 }

@@ -25,6 +25,7 @@
 #include "cpu/cpu_features.h"
 #include "encoder/mpge_interface.h"
 #include "platform/console.h"
+#include "platform/crash_report.h"
 #include "platform/current_directory.h"
 #include "platform/replaced_file.h"
 #include "platform/settings_store.h"
@@ -243,7 +244,7 @@ void CCliFrontEnd::RunMainWindow(CBenchApp& app)
         = m_options.bAll ? AllConditions(dialog.m_dwUnitStates, dialog.m_nCpuCount) : SettingsConditions(dialog);
     std::vector<ConditionResult> results = Run(app.m_encoderLib, conditions);
     WriteLog("\n");
-    m_nExitCode = m_bLogLost ? kExitLogNotWritten : 0;
+    m_nExitCode = m_bLogLost ? kExitLogNotWritten : m_bRunFailed ? kExitLibraryFailed : 0;
     ReportRun(app, dialog, std::move(results));
 }
 
@@ -370,6 +371,12 @@ std::vector<ConditionResult> CCliFrontEnd::Run(const CEncoderLib& lib, const std
         case kNotifyRunFinished:
             run.OnRunFinished();
             finished = true;
+            if (notice->text && !notice->text->empty()) {
+                ClearProgress();
+                m_bProgressShown = false;
+                Fail(*notice->text);
+                m_bRunFailed = true;
+            }
             break;
         default:
             break;

@@ -320,7 +320,7 @@ std::string CliUsage()
             "a second Ctrl-C ends at once.\n"
             "Exit status: 0 after a run, or after --report (which needs no encoder library); 1 when no\n"
             "encoder library could be bound for a run; 2 for invalid options; 3 when the log could not\n"
-            "be written to standard output.\n";
+            "be written to standard output; 4 when the encoder library failed the run.\n";
     return text;
 }
 

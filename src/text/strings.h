@@ -68,6 +68,10 @@ enum StringId : int {
     kStrSweepSaveCsv = 211,
     kStrSweepClose = 212,
     kStrSweepSaveFailed = 213, // "%s" the file
+    // Failures a run ends with, shown in the log and on standard error.
+    kStrLibraryThrew = 300, // "%s" the library, "%s" what it threw
+    kStrRunFailed = 301, // "%s" what was thrown
+    kStrUnknownException = 302, // what an exception of no known type says
     // The console's uncertainty table after a run of three samples or more.
     kStrStatsTitle = 400,
     kStrStatsCondition = 401,
