@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "platform/visible_text.h"
+#include "text/format_text.h"
 #include "text/strings.h"
 #include "timing/interval_timer.h"
 
@@ -16,17 +18,17 @@ std::string RefusalText(const std::string& path, const EncoderBindFailure& failu
         reason = LoadString(kStrRefusedNoSuchFile);
         break;
     case EncoderBindFailure::Reason::NotALibrary:
-        reason = LoadString(kStrRefusedNotALibrary) + "\n" + failure.detail;
+        reason = LoadString(kStrRefusedNotALibrary) + "\n" + VisibleText(failure.detail);
         break;
     case EncoderBindFailure::Reason::MissingFunction:
-        reason = LoadString(kStrRefusedMissingFunction) + "\n" + failure.detail;
+        reason = LoadString(kStrRefusedMissingFunction) + "\n" + VisibleText(failure.detail);
         break;
     case EncoderBindFailure::Reason::InitialisationRefused:
     case EncoderBindFailure::Reason::None:
         reason = LoadString(kStrRefusedInitialisation);
         break;
     }
-    return LoadString(kStrLibraryRefused) + "\n" + path + "\n\n" + reason + "\n\n"
+    return LoadString(kStrLibraryRefused) + "\n" + VisibleText(path) + "\n\n" + reason + "\n\n"
         + LoadString(bPreviousBound ? kStrPreviousLibraryKept : kStrNoLibraryBound);
 }
 
@@ -62,7 +64,36 @@ int CBenchApp::TryLoad(EncoderSearchStep::Place place, const std::string& path)
 {
     const int result = m_encoderLib.Load(path);
     m_librarySearch.push_back({ place, path, m_encoderLib.LastFailure() });
+    // Bound again after a refused choice, the previous library keeps where it was found.
+    if (result == 0 && place != EncoderSearchStep::Place::PreviousLibrary)
+        m_bBoundFromWorkingFolder = place == EncoderSearchStep::Place::WorkingDirectory;
     return result;
+}
+
+bool CBenchApp::IsProgramsOwnLibrary(const std::string& file) const
+{
+    const std::string program = m_services.programFile.Path();
+    if (program.empty())
+        return false;
+    // The build puts lumo.so beside the program, an installation under its lib folder.
+    const std::filesystem::path folder = std::filesystem::path(program).parent_path();
+    for (const std::filesystem::path& own :
+        { folder / "lumo.so", (folder / kEncoderBesideProgram).lexically_normal() }) {
+        std::error_code error;
+        if (std::filesystem::equivalent(file, own, error) && !error)
+            return true;
+    }
+    return false;
+}
+
+std::string CBenchApp::BoundLibraryText() const
+{
+    if (!m_encoderLib.IsBound())
+        return {};
+    const std::string& file = m_encoderLib.m_strFile;
+    const bool foreign = m_bBoundFromWorkingFolder && !IsProgramsOwnLibrary(file);
+    return FormatText(
+        LoadString(foreign ? kStrBoundForeignLibrary : kStrBoundLibrary).c_str(), VisibleText(file).c_str());
 }
 
 int CBenchApp::LocateEncoderLibrary()

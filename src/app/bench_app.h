@@ -101,6 +101,11 @@ public:
     // 268-byte buffer, else nothing.
     std::optional<std::string> ReadInstallPath();
 
+    // The bound library as the user is told of it: "encoder library /full/path", saying so when
+    // the search found it in the working folder and it is not the library that comes with the
+    // program; empty while none is bound.
+    std::string BoundLibraryText() const;
+
     CEncoderLib m_encoderLib;
     CSystemInfo m_sysInfo;
     float m_fClockMHz = 0.0f;
@@ -122,6 +127,8 @@ public:
     BenchAppServices m_services;
 
 private:
+    bool m_bBoundFromWorkingFolder = false;
+    bool IsProgramsOwnLibrary(const std::string& file) const;
     int TryLoad(EncoderSearchStep::Place place, const std::string& path);
     // ChangeEncoderLibrary without starting a new record of the search.
     int ChooseEncoderLibrary(RefusalNotice notice);

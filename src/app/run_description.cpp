@@ -7,6 +7,7 @@
 #include "app/system_check.h"
 #include "cpu/cpu_features.h"
 #include "cpu/hypervisor.h"
+#include "platform/visible_text.h"
 #include "report/os_text.h"
 #include "report/processor_report.h"
 #include "text/format_text.h"
@@ -130,6 +131,15 @@ const char* TimerClockSource(int method)
     return method >= 0 && method < 4 ? kClocks[method] : "";
 }
 
+std::vector<ProcessorPlaceRecord> ProcessorPlaceRecords(const std::vector<AllowedProcessorRecord>& processors)
+{
+    std::vector<ProcessorPlaceRecord> records;
+    for (const AllowedProcessorRecord& processor : processors)
+        records.push_back({ processor.nProcessor, processor.nCore, processor.nPackage, processor.siblings,
+            CoreKindName(processor.kind) });
+    return records;
+}
+
 RunRecord DescribeRun(const RunDescriptionSources& sources)
 {
     const CBenchApp& app = sources.app;
@@ -156,6 +166,7 @@ RunRecord DescribeRun(const RunDescriptionSources& sources)
     if (info.m_nTraceKuops != 0)
         system.l1Trace = InstructionCacheRecord { info.m_nTraceKuops, info.m_nTraceWays };
     system.levels = DescribeLevels(app, system, sources.facts.TotalMemoryBytes());
+    system.allowedProcessors = ProcessorPlaceRecords(DescribeThisMachinesAllowedProcessors());
 
     EnvironmentRecord& environment = record.environment;
     environment.strKernel = version.strRelease;
@@ -167,7 +178,7 @@ RunRecord DescribeRun(const RunDescriptionSources& sources)
     environment.strCpuGovernor = sources.environment.CpuGovernor();
 
     if (app.m_encoderLib.IsBound())
-        record.library = { 1, app.m_encoderLib.m_strPath, dialog.m_strDllVersion, dialog.m_dwUnitStates };
+        record.library = { 1, VisibleText(app.m_encoderLib.m_strFile), dialog.m_strDllVersion, dialog.m_dwUnitStates };
     return record;
 }
 

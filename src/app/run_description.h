@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "bench/dialog_fields.h"
+#include "cpu/core_kind.h"
 #include "platform/cpuid_source.h"
 #include "platform/environment_facts.h"
 #include "platform/system_facts.h"
@@ -27,6 +28,9 @@ struct RunDescriptionSources {
 // The program, system, environment and library parts of a run's record; the load averages,
 // the settings of the run and its results are the caller's to fill.
 RunRecord DescribeRun(const RunDescriptionSources& sources);
+
+// The processors a run may use as the document records them; DescribeRun gives this machine's.
+std::vector<ProcessorPlaceRecord> ProcessorPlaceRecords(const std::vector<AllowedProcessorRecord>& processors);
 
 // The names of an interval timer method and of the Linux clock behind it.
 const char* TimerMethodName(int method);

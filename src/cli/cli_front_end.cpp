@@ -115,16 +115,17 @@ bool CCliFrontEnd::CheckBeforeMeasuring(CBenchApp& app)
     // Without a library a test cannot run; the report still comes, without the wait.
     if (!app.m_encoderLib.IsBound())
         return m_options.bReport;
-    if (m_options.bReport || m_options.bAll)
-        return true;
-    // The library's units and the processor count are known now: a setting out of range is
-    // refused before the seconds of measuring.
-    CBenchDlgFields dialog;
-    app.BuildSystemReport(dialog);
-    if (!ApplySettings(dialog)) {
-        m_nExitCode = 2;
-        return false;
+    if (!m_options.bReport && !m_options.bAll) {
+        // The library's units and the processor count are known now: a setting out of range is
+        // refused before the seconds of measuring.
+        CBenchDlgFields dialog;
+        app.BuildSystemReport(dialog);
+        if (!ApplySettings(dialog)) {
+            m_nExitCode = 2;
+            return false;
+        }
     }
+    ShowBoundLibrary(app);
     return true;
 }
 
@@ -159,6 +160,15 @@ void CCliFrontEnd::ShowLibrarySearch(const CBenchApp& app)
     const std::string text
         = LibrarySearchText(app.m_librarySearch, SettingsFilePath(kRegistryOrganisation, kRegistryApplication));
     std::fputs(text.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+void CCliFrontEnd::ShowBoundLibrary(const CBenchApp& app)
+{
+    // The search takes the working folder first; the user is told which file it bound.
+    if (!app.m_encoderLib.IsBound())
+        return;
+    std::fputs(("ravelin-cli: " + app.BoundLibraryText() + "\n").c_str(), stderr);
     std::fflush(stderr);
 }
 

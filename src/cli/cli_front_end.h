@@ -46,6 +46,8 @@ public:
 private:
     // After a --library start-up: true when that file is bound, else the reason on standard error.
     bool BindRequestedLibrary(CBenchApp& app);
+    // One line on standard error naming the bound library's file.
+    void ShowBoundLibrary(const CBenchApp& app);
     // The library and every setting, before anything is measured; false when the system check
     // is to be left out (after an error the exit code says which).
     bool CheckBeforeMeasuring(CBenchApp& app);

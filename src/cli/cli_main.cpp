@@ -1,5 +1,6 @@
 #include "cli/cli_main.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +15,9 @@
 #include "platform/console.h"
 #include "platform/crash_report.h"
 #include "platform/environment_facts.h"
+#include "platform/processor_affinity.h"
 #include "platform/replaced_file.h"
+#include "text/format_text.h"
 #include "text/strings.h"
 #include "timing/interval_timer.h"
 
@@ -25,6 +28,46 @@ namespace {
 int Ended(int exitCode)
 {
     return FlushLogOutput() ? exitCode : kExitLogNotWritten;
+}
+
+// --pin: the whole run, and every thread it starts, on those processors only. The error line
+// and false when the process may not run there.
+bool ApplyPin(const CliOptions& options)
+{
+    if (!options.pin)
+        return true;
+    const std::vector<int> allowed = AllowedProcessors();
+    std::vector<int> refused;
+    for (const int processor : *options.pin)
+        if (std::find(allowed.begin(), allowed.end(), processor) == allowed.end())
+            refused.push_back(processor);
+    std::string error;
+    if (!refused.empty())
+        error = FormatText(LoadString(kStrPinNotAllowed).c_str(), FormatKernelProcessorList(refused).c_str(),
+            FormatKernelProcessorList(allowed).c_str());
+    else if (!RestrictToProcessors(*options.pin, error))
+        error = FormatText(
+            LoadString(kStrPinFailed).c_str(), FormatKernelProcessorList(*options.pin).c_str(), error.c_str());
+    if (error.empty())
+        return true;
+    std::fprintf(stderr, "ravelin-cli: %s\n", error.c_str());
+    return false;
+}
+
+// One line when the run may not use every processor online, whether --pin or the caller
+// (taskset, a cgroup) narrowed it.
+void ReportAllowedProcessors(const CliOptions& options)
+{
+    if (options.progress == ProgressDisplay::Never)
+        return;
+    const std::vector<int> allowed = AllowedProcessors();
+    const std::vector<int> online = OnlineProcessors();
+    if (allowed.empty() || online.empty() || allowed == online)
+        return;
+    std::fprintf(stderr, "ravelin-cli: %s\n",
+        FormatText(LoadString(kStrRunningOnProcessors).c_str(), FormatKernelProcessorList(allowed).c_str(),
+            static_cast<int>(allowed.size()), static_cast<int>(online.size()))
+            .c_str());
 }
 
 } // namespace
@@ -60,6 +103,10 @@ int CliMain(int argc, char** argv)
 
     if (options.cpuidDump)
         return Ended(PrintCpuidDumpReport(*options.cpuidDump));
+    PinThreadLocale();
+    if (!ApplyPin(options))
+        return 2;
+    ReportAllowedProcessors(options);
     if (options.bSweep) {
         PinThreadLocale();
         if (options.timerMethod)

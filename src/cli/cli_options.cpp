@@ -6,6 +6,9 @@
 
 #include "bench/units.h"
 #include "cli/processor_list.h"
+#include "platform/processor_affinity.h"
+#include "text/format_text.h"
+#include "text/strings.h"
 
 namespace ravelin {
 namespace {
@@ -97,6 +100,14 @@ std::string Cpus(CliOptions& options, const std::string& name, const std::string
           "1-16, each count once";
 }
 
+std::string Pin(CliOptions& options, const std::string& name, const std::string& value)
+{
+    options.pin = ParseKernelProcessorList(value);
+    if (!options.pin || options.pin->empty())
+        return FormatText(LoadString(kStrPinBadList).c_str(), name.c_str(), value.c_str());
+    return {};
+}
+
 std::string Repeat(CliOptions& options, const std::string& name, const std::string& value)
 {
     options.repeat = ParseInteger(value);
@@ -120,6 +131,7 @@ constexpr CliOption kOptions[] = {
     { "units", 'u', "LIST", "units for one condition: mmx, sse, sse2, 3dnow, e3dnow (comma-separated) or none; default: every unit the library offers (lumo.so: none)", Units },
     { "psy", 'p', nullptr, "psycho-acoustic model on", Switch<&CliOptions::bPsy> },
     { "cpus", 'c', "LIST", "processors the encoder may use, 1 to the system's count (default all); a list (1,2,4,8) or range (1-16) measures each count and prints the scaling", Cpus },
+    { "pin", 0, "LIST", "", Pin },
     { "repeat", 0, "K", "measure each condition K times (default 1); the log shows the median, standard error the minimum, median, maximum and spread", Repeat },
     { "json", 0, "FILE", "write the run, or the --sweep, as a JSON result document (- for standard output; the log then goes to standard error)", FilePath<&CliOptions::json> },
     { "loop", 0, nullptr, "endurance run until Ctrl-C, then verify the output", Switch<&CliOptions::bLoop> },
@@ -183,6 +195,16 @@ void AppendWrapped(std::string& out, const std::string& text, std::size_t indent
         first = false;
         start = end + 1;
     }
+}
+
+// The options added since the help moved into the string table.
+std::string HelpText(const CliOption& option)
+{
+    const std::pair<const char*, int> kHelpIds[] = { { "pin", kStrHelpPin } };
+    for (const auto& [name, id] : kHelpIds)
+        if (std::string(option.szName) == name)
+            return LoadString(id);
+    return option.szHelp;
 }
 
 } // namespace
@@ -261,7 +283,7 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
         return { options, std::string() };
     if (options.cpuidDump
         && (options.bAll || options.bReport || options.bLoop || options.bPsy || options.units || options.cpus
-            || options.library || options.timerMethod || options.repeat || options.json))
+            || options.library || options.timerMethod || options.repeat || options.json || options.pin))
         return Error("--cpuid-dump identifies a recorded processor and measures nothing; it takes no other option");
     if (options.bReport && options.repeat)
         return Error("--report prints the report only; it cannot be combined with --repeat");
@@ -309,7 +331,7 @@ std::string CliUsage()
     for (const CliOption& option : kOptions) {
         const std::string synopsis = Synopsis(option);
         text += "  " + synopsis + std::string(indent - 2 - synopsis.size(), ' ');
-        AppendWrapped(text, option.szHelp, indent, kLineWidth - indent);
+        AppendWrapped(text, HelpText(option), indent, kLineWidth - indent);
     }
     text += "\n"
             "compare prints, for every condition and level in both result documents, A's and B's\n"

@@ -25,6 +25,7 @@ struct CliOptions {
     bool bNoSystemCheck = false; // identify the processor only; measure nothing of the machine
     std::optional<std::uint32_t> units; // unit-state bits; 0 for "none"
     std::optional<std::vector<int>> cpus; // one condition per count, in this order
+    std::optional<std::vector<int>> pin; // the logical processors the whole run may use, ascending
     std::optional<int> repeat; // samples per condition
     std::optional<std::string> json; // where the result document goes; "-" for standard output
     std::optional<std::string> library;

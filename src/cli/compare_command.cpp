@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/text_file.h"
+#include "platform/visible_text.h"
 #include "results/result_comparison.h"
 
 namespace ravelin {
@@ -12,7 +13,7 @@ namespace {
 
 int Fail(const std::string& message)
 {
-    std::fprintf(stderr, "ravelin-cli: compare: %s\n", message.c_str());
+    std::fprintf(stderr, "ravelin-cli: compare: %s\n", VisibleText(message).c_str());
     return 2;
 }
 

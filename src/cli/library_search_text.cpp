@@ -1,5 +1,7 @@
 #include "cli/library_search_text.h"
 
+#include "platform/visible_text.h"
+
 namespace ravelin {
 namespace {
 
@@ -28,11 +30,11 @@ std::string BindFailureText(const std::string& path, const EncoderBindFailure& f
     case Reason::NoSuchFile:
         return IsBareName(path) ? "not found in the loader's search path" : "no such file";
     case Reason::NotALibrary: {
-        const std::string detail = WithoutLeadingPath(failure.detail, path);
+        const std::string detail = VisibleText(WithoutLeadingPath(failure.detail, path));
         return detail.empty() ? "not a shared library" : "not a shared library (" + detail + ")";
     }
     case Reason::MissingFunction:
-        return "a required function is missing: " + failure.detail;
+        return "a required function is missing: " + VisibleText(failure.detail);
     case Reason::InitialisationRefused:
         return "initialisation refused (MPGE_initializeWork returned an error)";
     }
@@ -46,10 +48,10 @@ std::string LibrarySearchText(const std::vector<EncoderSearchStep>& steps, const
     for (const EncoderSearchStep& step : steps) {
         text += "  ";
         if (step.place == Place::InstallPath && step.strPath.empty()) {
-            text += "INSTPATH in " + settingsFile + ": not set\n";
+            text += "INSTPATH in " + VisibleText(settingsFile) + ": not set\n";
             continue;
         }
-        text += step.strPath;
+        text += VisibleText(step.strPath);
         switch (step.place) {
         case Place::InstallPath:
             text += " (INSTPATH)";

@@ -1,5 +1,6 @@
 #include "cpu/cpuid_dump.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -139,6 +140,53 @@ std::optional<CRecordedCpuidSource> ParseCpuidDump(std::string_view text, std::s
         return std::nullopt;
     }
     return source;
+}
+
+std::optional<std::map<int, CRecordedCpuidSource>> ParseCpuidDumpProcessors(std::string_view text, std::string& error)
+{
+    std::map<int, CRecordedCpuidSource> processors;
+    // Each processor's part, from its header line to the next one, is a dump of its own.
+    std::size_t partStart = std::string_view::npos;
+    int number = 0;
+    const auto addPart = [&](std::size_t end) {
+        if (partStart == std::string_view::npos)
+            return true;
+        std::optional<CRecordedCpuidSource> source = ParseCpuidDump(text.substr(partStart, end - partStart), error);
+        if (!source) {
+            error = "processor " + std::to_string(number) + ": " + error;
+            return false;
+        }
+        if (!processors.emplace(number, std::move(*source)).second) {
+            error = "processor " + std::to_string(number) + " appears twice";
+            return false;
+        }
+        return true;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t lineEnd = std::min(text.find('\n', at), text.size());
+        const std::string_view line = TrimLine(text.substr(at, lineEnd - at));
+        if (IsCpuHeader(line)) {
+            if (!addPart(at))
+                return std::nullopt;
+            partStart = at;
+            CLineReader reader(line);
+            std::uint32_t cpu = 0;
+            reader.Take("CPU");
+            reader.SkipBlanks();
+            number = reader.TakeDecimal(cpu) && cpu < 65536 ? static_cast<int>(cpu) : 0;
+        } else if (partStart == std::string_view::npos && !line.empty()) {
+            error = "not a CPUID dump (the raw output of `cpuid -r` starts with a \"CPU\" line)";
+            return std::nullopt;
+        }
+        at = lineEnd + 1;
+    }
+    if (!addPart(text.size()))
+        return std::nullopt;
+    if (processors.empty()) {
+        error = "not a CPUID dump (no leaves)";
+        return std::nullopt;
+    }
+    return processors;
 }
 
 std::optional<CRecordedCpuidSource> ReadCpuidDump(const std::string& path, std::string& error)

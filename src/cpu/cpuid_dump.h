@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,5 +14,9 @@ namespace ravelin {
 // these return nothing and set the error to one line saying why.
 std::optional<CRecordedCpuidSource> ParseCpuidDump(std::string_view text, std::string& error);
 std::optional<CRecordedCpuidSource> ReadCpuidDump(const std::string& path, std::string& error);
+
+// Every processor of a dump of all of them (`cpuid -r`), by the number of its "CPU N:" line; a
+// dump of one ("CPU:") gives processor 0. Per-processor leaves such as 0x1A differ between them.
+std::optional<std::map<int, CRecordedCpuidSource>> ParseCpuidDumpProcessors(std::string_view text, std::string& error);
 
 } // namespace ravelin

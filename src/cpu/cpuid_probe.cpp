@@ -3,6 +3,7 @@
 #include "cpu/cpu_features.h"
 #include "cpu/system_info.h"
 #include "platform/cpuid_source.h"
+#include "platform/visible_text.h"
 
 namespace ravelin {
 namespace {
@@ -28,7 +29,7 @@ std::string TextOfRegisters(const std::uint32_t* words, std::size_t count)
     std::size_t length = 0;
     while (length < count * 4 && bytes[length] != '\0')
         ++length;
-    return TrimWhiteSpace(std::string_view(bytes, length));
+    return VisibleText(TrimWhiteSpace(std::string_view(bytes, length)));
 }
 
 int Bits(std::uint32_t word, int low, int count)

@@ -1,5 +1,7 @@
 #include "cpu/hypervisor.h"
 
+#include "platform/visible_text.h"
+
 namespace ravelin {
 namespace {
 
@@ -32,6 +34,7 @@ HypervisorInfo DetectHypervisor(ICpuidSource& cpuid)
     const std::size_t nul = info.strVendor.find('\0');
     if (nul != std::string::npos)
         info.strVendor.resize(nul);
+    info.strVendor = VisibleText(info.strVendor);
     return info;
 }
 

@@ -1,8 +1,11 @@
 #include "encoder/encoder_lib.h"
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <utility>
+
+#include "platform/visible_text.h"
 
 namespace ravelin {
 
@@ -17,6 +20,7 @@ void CEncoderLib::Release()
         m_loader.Free(m_hModule);
         m_hModule = nullptr;
     }
+    m_strFile.clear();
 }
 
 int CEncoderLib::Free()
@@ -82,6 +86,13 @@ int CEncoderLib::Load(const std::string& path)
     if (version < MPGE_VERSION_PROCESS_TRACK)
         m_pfnProcessTrack = nullptr;
     m_strPath = path;
+    m_strFile = m_loader.FilePath(m_hModule);
+    if (m_strFile.empty() && path.find('/') != std::string::npos) {
+        std::error_code error;
+        m_strFile = std::filesystem::absolute(path, error).lexically_normal().string();
+    }
+    if (m_strFile.empty())
+        m_strFile = path;
     m_pfnEndCoder();
     return 0;
 }
@@ -96,7 +107,7 @@ std::string ReadVersionText(const CLibraryEntry<MPGE_getVersion_t>& getVersion, 
     getVersion(&number, text.get());
     if (version)
         *version = number;
-    return std::string(text.get(), strnlen(text.get(), MPGE_VERSION_TEXT_SIZE));
+    return VisibleText(std::string_view(text.get(), strnlen(text.get(), MPGE_VERSION_TEXT_SIZE)));
 }
 
 } // namespace ravelin

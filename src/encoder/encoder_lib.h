@@ -63,6 +63,8 @@ public:
 
     ModuleHandle m_hModule = nullptr;
     std::string m_strPath;
+    // The bound file's full path as the loader found it; empty while nothing is bound.
+    std::string m_strFile;
     CLibraryEntry<MPGE_initializeWork_t> m_pfnInitializeWork;
     CLibraryEntry<MPGE_setConfigure_t> m_pfnSetConfigure;
     CLibraryEntry<MPGE_getConfigure_t> m_pfnGetConfigure;

@@ -1,6 +1,7 @@
 #include "platform/environment_facts.h"
 
 #include "platform/text_file.h"
+#include "platform/visible_text.h"
 
 #include <sstream>
 
@@ -21,12 +22,12 @@ public:
 
     std::string TransparentHugePages() override
     {
-        return SelectedMode(ReadTextFile("/sys/kernel/mm/transparent_hugepage/enabled"));
+        return VisibleText(SelectedMode(ReadTextFile("/sys/kernel/mm/transparent_hugepage/enabled")));
     }
 
     std::string CpuGovernor() override
     {
-        return FirstLine(ReadTextFile("/sys/devices/system/cpu/cpu0/cpufreq/scaling_governor"));
+        return VisibleText(FirstLine(ReadTextFile("/sys/devices/system/cpu/cpu0/cpufreq/scaling_governor")));
     }
 };
 

@@ -1,7 +1,10 @@
 #include "platform/module_loader.h"
 
 #include <dlfcn.h>
+#include <link.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "platform/crash_report.h"
 
@@ -54,6 +57,18 @@ public:
         }
     }
     LoadError LastLoadError() const override { return t_lastError; }
+    std::string FilePath(ModuleHandle module) const override
+    {
+        link_map* map = nullptr;
+        if (!module || dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name || !*map->l_name)
+            return {};
+        std::error_code error;
+        const std::filesystem::path canonical = std::filesystem::canonical(map->l_name, error);
+        if (!error)
+            return canonical.string();
+        const std::filesystem::path absolute = std::filesystem::absolute(map->l_name, error);
+        return error ? std::string() : absolute.lexically_normal().string();
+    }
 
 private:
     static thread_local LoadError t_lastError;

@@ -21,6 +21,9 @@ public:
         std::string text;
     };
     virtual LoadError LastLoadError() const { return {}; }
+    // The full path of the file a loaded module came from (a bare name resolved by the
+    // loader's search, links followed); empty when it cannot be told.
+    virtual std::string FilePath(ModuleHandle) const { return {}; }
 };
 
 // dlopen(RTLD_NOW | RTLD_LOCAL), dlsym, dlclose.

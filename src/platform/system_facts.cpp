@@ -1,6 +1,7 @@
 #include "platform/system_facts.h"
 
 #include "platform/text_file.h"
+#include "platform/visible_text.h"
 
 #include <sched.h>
 #include <sys/sysinfo.h>
@@ -37,7 +38,7 @@ public:
         record.nPlatformId = kPlatformLinux;
         utsname names {};
         if (uname(&names) == 0)
-            record.strRelease = names.release;
+            record.strRelease = VisibleText(names.release);
         std::string osRelease = ReadTextFile("/etc/os-release");
         if (osRelease.empty())
             osRelease = ReadTextFile("/usr/lib/os-release");
@@ -99,7 +100,7 @@ std::string PrettyNameFromOsRelease(const std::string& osRelease)
     const std::string key = "PRETTY_NAME=";
     while (std::getline(lines, line)) {
         if (line.compare(0, key.size(), key) == 0)
-            return Unquote(line.substr(key.size()));
+            return VisibleText(Unquote(line.substr(key.size())));
     }
     return std::string();
 }

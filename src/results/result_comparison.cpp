@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "bench/units.h"
+#include "platform/visible_text.h"
 #include "text/format_text.h"
 
 namespace ravelin {
@@ -111,8 +112,8 @@ std::string ComparisonText(const Comparison& comparison, const std::string& name
     const std::string& nameB, const ResultSummary& b)
 {
     std::string text;
-    text += "A: " + nameA + ": " + a.strProgram + ", " + a.strLocalTime + ", " + a.strProcessor + "\n";
-    text += "B: " + nameB + ": " + b.strProgram + ", " + b.strLocalTime + ", " + b.strProcessor + "\n";
+    text += "A: " + VisibleText(nameA) + ": " + a.strProgram + ", " + a.strLocalTime + ", " + a.strProcessor + "\n";
+    text += "B: " + VisibleText(nameB) + ": " + b.strProgram + ", " + b.strLocalTime + ", " + b.strProcessor + "\n";
 
     if (!comparison.conditions.empty()) {
         std::size_t width = std::string("condition").size();

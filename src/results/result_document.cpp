@@ -95,6 +95,12 @@ Json SystemJson(const SystemRecord& system)
     Json levels = Json::array();
     for (const LevelRecord& level : system.levels)
         levels.push_back(LevelJson(level, system.clock.dReportMHz));
+    const auto known = [](int value) { return value >= 0 ? Json(value) : Json(nullptr); };
+    Json allowed = Json::array();
+    for (const ProcessorPlaceRecord& place : system.allowedProcessors)
+        allowed.push_back(
+            { { "processor", place.nProcessor }, { "core", known(place.nCore) }, { "package", known(place.nPackage) },
+                { "smt_siblings", place.siblings }, { "core_kind", TextOrNull(place.strCoreKind) } });
     return { { "report_text", system.strReportText },
         { "os", { { "text", system.strOS }, { "version", system.strOSVersion } } },
         { "processor_count", system.nProcessorCount },
@@ -102,7 +108,8 @@ Json SystemJson(const SystemRecord& system)
             system.nOnlineProcessorCount > 0 ? Json(system.nOnlineProcessorCount) : Json(nullptr) },
         { "memory_mb", system.nMemoryMB }, { "processor", ProcessorJson(system.processor) },
         { "clock", ClockJson(system.clock) }, { "l1_code_cache", instructionCache(system.l1Code, "size_kb") },
-        { "l1_trace_cache", instructionCache(system.l1Trace, "size_kuops") }, { "levels", levels } };
+        { "l1_trace_cache", instructionCache(system.l1Trace, "size_kuops") }, { "levels", levels },
+        { "allowed_processors", allowed } };
 }
 
 Json EnvironmentJson(const EnvironmentRecord& environment)

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/visible_text.h"
 #include "results/result_document.h"
 #include "text/format_text.h"
 
@@ -186,7 +187,7 @@ std::string Text(const Json& object, const char* key, const std::string& path)
     const Json& value = Member(object, key, path);
     if (!value.is_string())
         throw FormatError { path + key + " is not a text" };
-    return value.get<std::string>();
+    return VisibleText(value.get<std::string>());
 }
 
 std::int32_t Flag(const Json& object, const char* key, const std::string& path)

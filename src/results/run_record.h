@@ -73,6 +73,15 @@ struct InstructionCacheRecord {
     int nWays = 0;
 };
 
+// A logical processor the run was allowed, and where it sits.
+struct ProcessorPlaceRecord {
+    int nProcessor = 0; // the kernel's number
+    int nCore = -1; // -1: the kernel does not say
+    int nPackage = -1;
+    std::vector<int> siblings; // the SMT threads of its core, itself included
+    std::string strCoreKind; // on a hybrid part: "performance" or "efficiency"; else empty
+};
+
 struct SystemRecord {
     std::string strReportText; // the report as logged, with plain line breaks
     std::string strOS;
@@ -85,6 +94,7 @@ struct SystemRecord {
     std::optional<InstructionCacheRecord> l1Code;
     std::optional<InstructionCacheRecord> l1Trace;
     std::vector<LevelRecord> levels;
+    std::vector<ProcessorPlaceRecord> allowedProcessors;
 };
 
 struct EnvironmentRecord {

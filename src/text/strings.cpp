@@ -82,6 +82,15 @@ constexpr StringEntry kStringTable[] = {
         "エンコーダーライブラリ %s で例外が発生しました: %s" },
     { kStrRunFailed, "The run failed: %s", "計測に失敗しました: %s" },
     { kStrUnknownException, "an exception of unknown type", "不明な種類の例外" },
+    { kStrBoundLibrary, "encoder library %s", "エンコーダーライブラリ %s" },
+    { kStrBoundForeignLibrary,
+        "encoder library %s (found in the working folder; not the lumo.so that comes with Ravelin)",
+        "エンコーダーライブラリ %s（作業フォルダーにあったもので、Ravelin に付属の lumo.so ではありません）" },
+    { kStrVerifyTimedOut, "no output for %d seconds", "%d 秒間出力がありません" },
+    { kStrLibraryNotReturning, "the encoder library does not return; press Ctrl-C again to end",
+        "エンコーダーライブラリが戻りません。終了するにはもう一度 Ctrl-C を押してください" },
+    { kStrLibraryNotReturningDialog, "The encoder library does not return from its call.\nClose ends the program.",
+        "エンコーダーライブラリが呼び出しから戻りません。\n[閉じる] でプログラムを終了します。" },
     { kStrStatsTitle, "the mean, its 95 % confidence interval (Student's t), and runs beyond 1.5 IQR",
         "平均とその95 %信頼区間(スチューデントのt分布)、四分位範囲の1.5倍を超えて外れた回" },
     { kStrStatsCondition, "condition", "条件" },
@@ -91,6 +100,22 @@ constexpr StringEntry kStringTable[] = {
     { kStrStatsOutliers, "outlying runs", "外れた回" },
     { kStrStatsNone, "none", "なし" },
     { kStrProgressTimeLeft, "about %s left", "残り約 %s" },
+    { kStrRunningOnProcessors, "running on processors %s (%d of the %d online)",
+        "プロセッサ %s で実行します (%d 個、オンラインは %d 個)" },
+    { kStrPinBadList,
+        "%s: '%s' is not a list of processors; give logical processor numbers from 0 as a list such as 0,2,4 or a "
+        "range such as 0-3",
+        "%s: '%s' はプロセッサの一覧ではありません。0 から始まる論理プロセッサ番号を 0,2,4 のような一覧か 0-3 "
+        "のような範囲で指定してください" },
+    { kStrPinNotAllowed, "--pin: this process may not run on processor %s (it may run on %s)",
+        "--pin: このプロセスはプロセッサ %s では実行できません (実行できるのは %s)" },
+    { kStrPinFailed, "--pin: the kernel refused processors %s: %s",
+        "--pin: カーネルがプロセッサ %s を拒否しました: %s" },
+    { kStrHelpPin,
+        "run the whole run on these logical processors only (numbered from 0 as the kernel counts them; a list "
+        "such as 0,2,4 or a range such as 0-3); the encoder's threads inherit it",
+        "実行全体をこれらの論理プロセッサだけで行う (カーネルの番号で 0 から; 0,2,4 のような一覧か 0-3 "
+        "のような範囲)。エンコーダーのスレッドもこれを引き継ぐ" },
     { kStrIntegerRange, "Please enter an integer between %d and %d.", "%d から %d までの整数を入力してください。" },
 };
 

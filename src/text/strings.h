@@ -72,6 +72,13 @@ enum StringId : int {
     kStrLibraryThrew = 300, // "%s" the library, "%s" what it threw
     kStrRunFailed = 301, // "%s" what was thrown
     kStrUnknownException = 302, // what an exception of no known type says
+    // Which encoder library is bound ("%s" its full path) and what a library that does not
+    // return from a call leaves the user.
+    kStrBoundLibrary = 350,
+    kStrBoundForeignLibrary = 351, // found in the working folder and not the program's own
+    kStrVerifyTimedOut = 352, // "%d" the seconds without output
+    kStrLibraryNotReturning = 353, // the console's line after a stop request
+    kStrLibraryNotReturningDialog = 354, // the dialog's message; Close then ends the program
     // The console's uncertainty table after a run of three samples or more.
     kStrStatsTitle = 400,
     kStrStatsCondition = 401,
@@ -81,6 +88,12 @@ enum StringId : int {
     kStrStatsOutliers = 405,
     kStrStatsNone = 406,
     kStrProgressTimeLeft = 410, // "%s" the time the run still needs, e.g. "1:05"
+    // --pin and the processors a run may use.
+    kStrRunningOnProcessors = 420, // "%s" the processors, "%d" how many, "%d" how many are online
+    kStrPinBadList = 421, // "%s" the option, "%s" its value
+    kStrPinNotAllowed = 422, // "%s" the processors refused, "%s" the processors allowed
+    kStrPinFailed = 423, // "%s" the processors, "%s" the kernel's reason
+    kStrHelpPin = 424,
     // The framework's message for a number outside its range: "%d" the lowest, "%d" the highest.
     kStrIntegerRange = 0xF113,
 };

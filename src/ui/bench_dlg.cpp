@@ -174,6 +174,8 @@ void CBenchDlg::WriteMembersToControls()
 {
     m_pProgress = m_built.ControlAs<CCaptionProgressCtrl>(IDC_PROGRESS);
     SetEditText(m_built.Control(IDC_DLL_VERSION), m_strDllVersion);
+    if (const std::string bound = m_app.BoundLibraryText(); !bound.empty())
+        m_built.Control(IDC_DLL_VERSION)->setToolTip(QString::fromStdString(m_strDllVersion + "\n" + bound));
     SetFlag(m_built.Control(IDC_3DNOW), m_b3DNow);
     SetFlag(m_built.Control(IDC_E3DNOW), m_bE3DNow);
     SetFlag(m_built.Control(IDC_MMX), m_bMMX);

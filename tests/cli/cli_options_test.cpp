@@ -12,6 +12,7 @@ namespace {
 const std::map<std::string, std::string> kSampleValues = {
     { "units", "mmx,sse" },
     { "cpus", "2" },
+    { "pin", "0-1" },
     { "library", "mine.so" },
     { "timer-method", "2" },
     { "cpuid-dump", "dump.txt" },
@@ -125,6 +126,12 @@ TEST(CliOptions, WhatIsNoOptionIsRefusedWithOneLine)
         { { "-l", "" }, "--library needs a file path" },
         { { "--quiet=yes" }, "--quiet takes no value" },
         { { "-ap" }, "--all measures every combination; it cannot be combined with --psy" },
+        { { "--pin", "1-0" },
+            "--pin: '1-0' is not a list of processors; give logical processor numbers from 0 as a list such as 0,2,4 "
+            "or a range such as 0-3" },
+        { { "--pin=" },
+            "--pin: '' is not a list of processors; give logical processor numbers from 0 as a list such as 0,2,4 or "
+            "a range such as 0-3" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(ErrorOf(c.arguments), c.error) << c.arguments.front();

@@ -353,7 +353,8 @@ TEST(CliOutputTest, ProgressOnlyOnATerminalUnlessAsked)
         if (c.bProgress) {
             EXPECT_NE(result.err.find("1 / "), std::string::npos) << result.err;
         } else {
-            EXPECT_EQ(result.err, "") << c.args.back();
+            EXPECT_EQ(result.err, "ravelin-cli: encoder library " + std::filesystem::canonical(library).string() + "\n")
+                << c.args.back();
         }
     }
 }

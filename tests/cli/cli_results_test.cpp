@@ -256,3 +256,44 @@ TEST(CliResultsTest, ComparisonOfTwoMachinesAndOfFilesOfTheWrongKind)
 
 } // namespace
 } // namespace ravelin
+
+namespace ravelin {
+namespace {
+
+// --pin narrows the whole run: the document lists the processors it was allowed, and one line
+// says so when that is not every processor online.
+TEST(CliResultsTest, PinnedRunRecordsItsProcessors)
+{
+    CliRunner cli;
+    const CliRunner::Result run = cli.Run({ "--library", FakeEncoderPath("fake_ends_at_once.so"), "--pin", "0",
+        "--cpus", "1", "--no-system-check", "--json", "out.json", "--progress" });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const json document = json::parse(ReadFile(cli.WorkDir() / "out.json"), nullptr, false);
+    ASSERT_FALSE(document.is_discarded());
+    ExpectDocumentedFormat(document);
+    const json& allowed = document["system"]["allowed_processors"];
+    ASSERT_EQ(allowed.size(), 1u) << allowed.dump();
+    EXPECT_EQ(allowed[0]["processor"], 0);
+    EXPECT_TRUE(allowed[0]["smt_siblings"].is_array());
+    const std::regex line(R"(ravelin-cli: running on processors 0 \(1 of the (\d+) online\)\n)");
+    std::smatch match;
+    if (std::regex_search(run.err, match, line))
+        EXPECT_GT(std::stoi(match[1]), 1);
+    else
+        EXPECT_EQ(ReportedProcessors(cli.Run({ "--report", "--no-system-check" }).out), 1) << run.err;
+
+    // An unpinned run lists what it may use, and a run limited to nothing it may use is refused.
+    const CliRunner::Result free = cli.Run({ "--library", FakeEncoderPath("fake_ends_at_once.so"), "--cpus", "1",
+        "--no-system-check", "--json", "all.json" });
+    ASSERT_EQ(free.exitCode, 0) << free.err;
+    const json all = json::parse(ReadFile(cli.WorkDir() / "all.json"), nullptr, false);
+    EXPECT_GE(all["system"]["allowed_processors"].size(), 1u);
+    const CliRunner::Result refused = cli.Run({ "--pin", "8000", "--report" });
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(
+        refused.err.rfind("ravelin-cli: --pin: this process may not run on processor 8000 (it may run on ", 0), 0u)
+        << refused.err;
+}
+
+} // namespace
+} // namespace ravelin

@@ -117,7 +117,7 @@ const DumpExpectation kDumps[] = {
     { "intel-pentium3-coppermine.txt", "GenuineIntel", 3, 0, 0, 0, 6, 8, 3, 0x0387fbff, 2, 0, 0, 0, "", 0, "Intel",
         "Pentium III", "Coppermine", 16, 4, 16, 4, 0, 0, 256, 8, 0, 0 },
     { "amd-athlon-xp-palomino.txt", "AuthenticAMD", 1, 0, 0, 0, 6, 6, 2, 0x0383f9ff, 0, 0, 0x80000008, 0xc1c3f9ff,
-        "Athlon XP (Palomin\x7f?00+", 1, "AMD", "Athlon XP", "Palomino", 64, 2, 64, 2, 0, 0, 256, 16, 0, 0 },
+        "Athlon XP (Palomin\xEF\xBF\xBD?00+", 1, "AMD", "Athlon XP", "Palomino", 64, 2, 64, 2, 0, 0, 256, 16, 0, 0 },
     { "intel-pentium4-northwood.txt", "GenuineIntel", 2, 0, 0, 0, 15, 2, 7, 0xbfebfbff, 9, 1, 0x80000004, 0,
         "Intel(R) Pentium(R) 4 CPU 2.40GHz", 0, "Intel", "Pentium 4", "Northwood", 8, 4, 0, 0, 12, 8, 512, 8, 0, 0 },
     { "via-c3-nehemiah.txt", "CentaurHauls", 1, 0, 0, 0, 6, 9, 8, 0x0381b93f, 0, 0, 0x80000006, 0, "VIA Nehemiah", 0,

@@ -20,6 +20,8 @@
 //                            reported the end (enough for a caller without a guard to be seen
 //                            going on, not to hang it)
 //   FAKE_VERSION_TEXT_BYTES=n MPGE_getVersion writes n bytes of text, terminator included
+//   FAKE_HOSTILE_VERSION_TEXT the version text holds terminal control sequences, a line break
+//                            starting a fake result line, a C1 control and Japanese text
 //   FAKE_CRASH_IN_INIT       MPGE_initializeWork crashes (SIGSEGV)
 //   FAKE_CRASH_IN_FRAME      MPGE_processFrame crashes (SIGSEGV)
 //   FAKE_THROWS_IN_FRAME     MPGE_processFrame throws std::runtime_error("fake encoder failure")
@@ -322,6 +324,10 @@ FAKE_EXPORT std::int32_t MPGE_getVersion(std::uint32_t* version, char* text)
     if (text) {
 #if defined(FAKE_LONG_VERSION_TEXT)
         std::memset(text, 'v', MPGE_VERSION_TEXT_SIZE);
+#elif defined(FAKE_HOSTILE_VERSION_TEXT)
+        std::strcpy(text,
+            "lumo \x1b]0;owned\x07\x1b[31mred\r\n[RESULT] 999.00x  / PSY No\x7f\xc2\x9b"
+            "2J \xe6\x97\xa5\xe6\x9c\xac\tend");
 #elif defined(FAKE_VERSION_TEXT_BYTES)
         std::memset(text, 'B', FAKE_VERSION_TEXT_BYTES - 1);
         text[FAKE_VERSION_TEXT_BYTES - 1] = '\0';

@@ -256,5 +256,43 @@ TEST_F(LocateLibraryTest, ChangeToAFileThatIsNoLibraryRebindsThePreviousOne)
     EXPECT_EQ(m_app.m_encoderLib.m_strPath, FakeEncoderPath("fake_v2ff.so"));
 }
 
+// The user is told the bound file's full path, and that a library the search found in the working
+// folder is not the one that comes with the program, unless it is that very file.
+TEST_F(LocateLibraryTest, TheBoundLibraryIsNamedWithItsFullPath)
+{
+    EXPECT_EQ(m_app.BoundLibraryText(), "") << "nothing bound";
+
+    WriteSettings("INSTPATH=" + FakeEncoderPath("fake_v300.so"));
+    ASSERT_NE(m_app.LocateEncoderLibrary(), 0);
+    const std::string installed = fs::canonical(FakeEncoderPath("fake_v300.so")).string();
+    EXPECT_EQ(m_app.BoundLibraryText(), "encoder library " + installed);
+
+    Place("fake_complete.so", "Bench.so");
+    ASSERT_NE(m_app.LocateEncoderLibrary(), 0);
+    const std::string planted = "encoder library " + fs::canonical(Work("Bench.so")).string()
+        + " (found in the working folder; not the lumo.so that comes with Ravelin)";
+    EXPECT_EQ(m_app.BoundLibraryText(), planted);
+    // Bound again after a refused choice, it is still the one found in the working folder.
+    m_user.m_fileAnswer = FakeEncoderPath("not_a_library.so");
+    ASSERT_NE(m_app.ChangeEncoderLibrary(), 0);
+    EXPECT_EQ(m_app.BoundLibraryText(), planted);
+    // Chosen by the user, the same file is only named.
+    m_user.m_fileAnswer = Work("Bench.so");
+    ASSERT_NE(m_app.ChangeEncoderLibrary(), 0);
+    EXPECT_EQ(m_app.BoundLibraryText(), "encoder library " + fs::canonical(Work("Bench.so")).string());
+    fs::remove(Work("Bench.so"));
+
+    // The program's own library, linked into the working folder, is not named as foreign.
+    PlaceBesideProgram("fake_complete.so");
+    fs::create_symlink(BesideProgram(), Work("lumo.so"));
+    ASSERT_NE(m_app.LocateEncoderLibrary(), 0);
+    EXPECT_EQ(m_app.m_librarySearch.back().place, EncoderSearchStep::Place::WorkingDirectory);
+    EXPECT_EQ(m_app.BoundLibraryText(), "encoder library " + fs::canonical(BesideProgram()).string());
+
+    SetProcessLanguageForTesting(Language::Japanese);
+    EXPECT_EQ(m_app.BoundLibraryText(), "エンコーダーライブラリ " + fs::canonical(BesideProgram()).string());
+    SetProcessLanguageForTesting(Language::English);
+}
+
 } // namespace
 } // namespace ravelin

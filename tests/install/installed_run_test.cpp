@@ -32,7 +32,8 @@ TEST(InstalledRun, TheInstalledProgramBindsItsOwnLibraryFromAnEmptyFolder)
         + " && env -u XDG_CONFIG_HOME -u LC_ALL -u LC_MESSAGES LANG=C HOME=" + InstallTree::Quote(home.string()) + " "
         + InstallTree::Quote(program.string()) + " -q --cpus 1 --no-system-check");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "") << "no warning, no progress";
+    EXPECT_EQ(run.err, "ravelin-cli: encoder library " + fs::canonical(library).string() + "\n")
+        << "no warning, no progress, the file bound";
     EXPECT_NE(run.out.find("\n[DLL] LUMO DLL lumo "), std::string::npos) << run.out;
     std::smatch result;
     ASSERT_TRUE(

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -1053,7 +1055,11 @@ TEST_F(BenchDlgTest, ReadOnlyFieldsShowTheirWholeTextAsToolTip)
     for (int id : { IDC_OS, IDC_CPU, IDC_CLOCK, IDC_UNITS, IDC_DLL_VERSION }) {
         auto* field = dialog->Built().ControlAs<QLineEdit>(id);
         EXPECT_FALSE(field->text().isEmpty()) << id;
-        EXPECT_EQ(field->toolTip(), field->text()) << id;
+        // The library field names the bound file below its version text.
+        const QString expected = id == IDC_DLL_VERSION ? field->text() + "\nencoder library "
+                + QString::fromStdString(std::filesystem::canonical(FakeEncoderPath("fake_complete.so")).string())
+                                                       : field->text();
+        EXPECT_EQ(field->toolTip(), expected) << id;
     }
     EXPECT_EQ(
         dialog->Built().ControlAs<QLineEdit>(IDC_OS)->toolTip(), QStringLiteral("Debian GNU/Linux 12 (bookworm)"));

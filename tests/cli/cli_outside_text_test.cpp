@@ -1,0 +1,135 @@
+// Texts that come from outside the program (a library, a document, a CPUID dump) reach standard
+// output, standard error and the result document with their control characters replaced.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/cli_runner.h"
+#include "support/fake_encoders.h"
+
+namespace ravelin {
+namespace {
+
+using testing::CliRunner;
+using testing::FakeEncoderPath;
+
+const std::string kStandIn = "\xEF\xBF\xBD";
+const std::string kJapanese = "\xe6\x97\xa5\xe6\x9c\xac";
+
+// The first control character but the line break (and tab) in text, as its offset.
+std::string::size_type ControlCharacterAt(const std::string& text)
+{
+    for (std::string::size_type i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if ((byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F
+            || (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0
+                && static_cast<unsigned char>(text[i + 1]) >= 0x80))
+            return i;
+    }
+    return std::string::npos;
+}
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::size_t LinesStartingWith(const std::string& text, const std::string& start)
+{
+    std::size_t count = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        count += line.rfind(start, 0) == 0 ? 1 : 0;
+    return count;
+}
+
+TEST(CliOutsideTextTest, ALibrarysVersionTextCannotDriveTheTerminal)
+{
+    CliRunner cli;
+    const std::string document = (cli.WorkDir() / "out.json").string();
+    const CliRunner::Result run
+        = cli.Run({ "--library", FakeEncoderPath("fake_hostile_version.so"), "--cpus", "1", "--json", document });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ControlCharacterAt(run.out), std::string::npos) << run.out;
+    EXPECT_EQ(ControlCharacterAt(run.err), std::string::npos) << run.err;
+    const std::string dll = "[DLL] LUMO DLL lumo " + kStandIn + "]0;owned" + kStandIn + kStandIn + "[31mred" + kStandIn
+        + kStandIn + "[RESULT] 999.00x  / PSY No" + kStandIn + kStandIn + "2J " + kJapanese + "\tend\n";
+    EXPECT_NE(run.out.find(dll), std::string::npos) << run.out;
+    EXPECT_EQ(LinesStartingWith(run.out, "[RESULT]"), 1u) << "no forged result line\n" << run.out;
+
+    const nlohmann::json written = nlohmann::json::parse(ReadFile(document));
+    const std::string versionText = written["library"]["version_text"];
+    EXPECT_EQ(ControlCharacterAt(versionText), std::string::npos) << versionText;
+    EXPECT_NE(versionText.find(kJapanese), std::string::npos) << versionText;
+    const std::string report = written["system"]["report_text"];
+    EXPECT_EQ(ControlCharacterAt(report), std::string::npos) << report;
+}
+
+TEST(CliOutsideTextTest, ADocumentsTextsAndACpuidBrandCannotDriveTheTerminal)
+{
+    CliRunner cli;
+    cli.AsGiven();
+    const char* root = std::getenv("RAVELIN_TEST_DATA");
+    const std::string data = root ? root : "tests/data";
+
+    // A document whose program name ends its line and forges the B line.
+    std::string text = ReadFile(data + "/results/machine_a.json");
+    const std::string name = "\"name\": \"Ravelin\"";
+    text.replace(text.find(name), name.size(),
+        "\"name\": \"Ravelin\\u001b[2J\\r\\nB: forged.json: \\u009b31m" + kJapanese + "\"");
+    const std::filesystem::path forged = cli.WorkDir() / "forged.json";
+    std::ofstream(forged) << text;
+    const CliRunner::Result compared = cli.Run({ "compare", forged.string(), data + "/results/machine_b.json" });
+    ASSERT_EQ(compared.exitCode, 0) << compared.err;
+    EXPECT_EQ(ControlCharacterAt(compared.out), std::string::npos) << compared.out;
+    EXPECT_EQ(LinesStartingWith(compared.out, "B: "), 1u) << compared.out;
+    EXPECT_NE(compared.out.find("Ravelin" + kStandIn + "[2J" + kStandIn + kStandIn + "B: forged.json: " + kStandIn
+                  + "31m" + kJapanese + " 1.28, "),
+        std::string::npos)
+        << compared.out;
+
+    // A recorded processor whose brand text holds ESC [ 2 J and a line break.
+    std::string dump = ReadFile(data + "/cpuid/amd-athlon-xp-palomino.txt");
+    const std::string brandWords = "0x80000002 0x00: eax=0x6c687441";
+    dump.replace(dump.find(brandWords), brandWords.size(), "0x80000002 0x00: eax=0x0a4a5b1b");
+    const std::filesystem::path dumpFile = cli.WorkDir() / "dump.txt";
+    std::ofstream(dumpFile) << dump;
+    const CliRunner::Result identified = cli.Run({ "--cpuid-dump", dumpFile.string() });
+    ASSERT_EQ(identified.exitCode, 0) << identified.err;
+    EXPECT_EQ(ControlCharacterAt(identified.out), std::string::npos) << identified.out;
+    EXPECT_NE(identified.out.find(kStandIn + "[J" + kStandIn + "on XP"), std::string::npos) << identified.out;
+}
+
+// A library planted in the working folder is bound, as the search order says, and named on
+// standard error and in the result document with its full path.
+TEST(CliOutsideTextTest, ALibraryFoundInTheWorkingFolderIsNamed)
+{
+    CliRunner cli;
+    const std::filesystem::path planted = cli.WorkDir() / "Bench.so";
+    std::filesystem::copy_file(FakeEncoderPath("fake_ends_at_once.so"), planted);
+    const std::string document = (cli.WorkDir() / "out.json").string();
+    const CliRunner::Result run = cli.Run({ "--cpus", "1", "-q", "--json", document });
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string file = std::filesystem::canonical(planted).string();
+    // The first line; a warning about a busy machine may follow.
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1),
+        "ravelin-cli: encoder library " + file
+            + " (found in the working folder; not the lumo.so that comes with Ravelin)\n");
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(document))["library"]["path"], file);
+
+    const CliRunner::Result report = cli.Run({ "--report" }, "LANG=ja_JP.UTF-8");
+    EXPECT_EQ(report.exitCode, 0) << report.err;
+    EXPECT_NE(report.err.find("ravelin-cli: エンコーダーライブラリ " + file + "（作業フォルダーにあったもので"),
+        std::string::npos)
+        << report.err;
+}
+
+} // namespace
+} // namespace ravelin

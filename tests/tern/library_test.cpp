@@ -1,0 +1,185 @@
+// tern.so as Ravelin binds it, with its real analysis stage: decoded by ffmpeg, a tone comes back,
+// joins and worker counts change no byte, the units it reports are the ones it has.
+#include <cmath>
+#include <cpuid.h>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+#include <thread>
+
+#include "encoder/encoder_lib.h"
+#include "stream_check.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kDelay = 1057; // input sample n is decoded at n + 1057
+
+struct CSource {
+    std::vector<short> vSamples;
+    std::size_t nPos = 0;
+    bool bWrongThread = false;
+    std::thread::id threadId;
+    std::vector<std::uint8_t> vOutput;
+};
+CSource* s_pSource = nullptr;
+
+std::int32_t ReadSource(void* buffer, std::uint32_t length)
+{
+    CSource& source = *s_pSource;
+    source.bWrongThread |= std::this_thread::get_id() != source.threadId;
+    if (source.nPos >= source.vSamples.size())
+        return 1;
+    const std::size_t count = std::min<std::size_t>(length / 2, source.vSamples.size() - source.nPos);
+    std::memset(buffer, 0, length);
+    std::memcpy(buffer, source.vSamples.data() + source.nPos, count * 2);
+    source.nPos += count;
+    return 0;
+}
+
+std::int32_t CollectOutput(void* data, std::uint32_t length)
+{
+    s_pSource->bWrongThread |= std::this_thread::get_id() != s_pSource->threadId;
+    auto* bytes = static_cast<std::uint8_t*>(data);
+    s_pSource->vOutput.insert(s_pSource->vOutput.end(), bytes, bytes + length);
+    return 0;
+}
+
+std::vector<short> Tone(int frames)
+{
+    std::vector<short> samples(static_cast<std::size_t>(frames) * 2);
+    for (int i = 0; i < frames; ++i) {
+        samples[2 * i] = static_cast<short>(8000 * std::sin(2 * M_PI * 440.0 * i / kRate));
+        samples[2 * i + 1] = static_cast<short>(6000 * std::sin(2 * M_PI * 661.0 * i / kRate));
+    }
+    return samples;
+}
+
+std::vector<short> Noise(int frames)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> level(-8192, 8191);
+    std::vector<short> samples(static_cast<std::size_t>(frames) * 2);
+    for (auto& sample : samples)
+        sample = static_cast<short>(level(random));
+    return samples;
+}
+
+struct CPass {
+    int nWorkers = 1;
+    bool bTrack = true;
+    bool bPsycho = false;
+    int nMode = 2;
+    int nInfo = 0;
+};
+
+class TernLibrary : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(m_lib.Load(TERN_LIBRARY_PATH), 0); }
+    void TearDown() override { m_lib.Free(); }
+
+    std::vector<std::uint8_t> Encode(const std::vector<short>& samples, const CPass& pass)
+    {
+        CSource source;
+        source.vSamples = samples;
+        source.threadId = std::this_thread::get_id();
+        s_pSource = &source;
+        MPGE_InputDescription input { &ReadSource, static_cast<std::int32_t>(samples.size() * 2), 16, kRate, 2 };
+        EXPECT_EQ(m_lib.m_pfnInitializeWork(), 0);
+        EXPECT_EQ(m_lib.m_pfnSetConfigure(MPGE_CONFIG_INPUT, 0, &input), 0);
+        EXPECT_EQ(m_lib.m_pfnSetConfigure(MPGE_CONFIG_OUTPUT, 0, reinterpret_cast<void*>(&CollectOutput)), 0);
+        EXPECT_EQ(m_lib.m_pfnSetConfigure(3, pass.nMode, nullptr), 0);
+        EXPECT_EQ(m_lib.m_pfnSetConfigure(MPGE_CONFIG_BITRATE, 128, nullptr), 0);
+        EXPECT_EQ(m_lib.m_pfnSetConfigure(MPGE_CONFIG_PSYCHO, pass.bPsycho ? 1 : 0, nullptr), 0);
+        EXPECT_EQ(m_lib.m_pfnSetConfigure(MPGE_CONFIG_CPU_COUNT, pass.nWorkers, nullptr), 0);
+        EXPECT_EQ(m_lib.m_pfnSetConfigure(24, pass.nInfo, nullptr), 0);
+        EXPECT_EQ(m_lib.m_pfnDetectConfigure(), 0);
+        if (pass.bTrack) {
+            EXPECT_EQ(m_lib.m_pfnProcessTrack(), 0);
+        } else {
+            while (m_lib.m_pfnProcessFrame() == 0) { }
+        }
+        EXPECT_EQ(m_lib.m_pfnCloseCoder(), 0);
+        EXPECT_EQ(m_lib.m_pfnEndCoder(), 0);
+        EXPECT_FALSE(source.bWrongThread);
+        s_pSource = nullptr;
+        return source.vOutput;
+    }
+
+    ravelin::CEncoderLib m_lib;
+};
+
+// The worst signal-to-error ratio in dB over half-frame windows, the decoder's delay removed.
+double WorstWindowSnr(const std::vector<short>& expected, const std::vector<short>& decoded)
+{
+    double worst = 1e9;
+    const std::size_t window = 576 * 2;
+    const std::size_t shift = 2 * kDelay;
+    for (std::size_t at = 0; at + window <= expected.size() && at + shift + window <= decoded.size(); at += window) {
+        double signal = 0;
+        double error = 0;
+        for (std::size_t i = at; i < at + window; ++i) {
+            signal += double(expected[i]) * expected[i];
+            const double difference = double(expected[i]) - decoded[i + shift];
+            error += difference * difference;
+        }
+        worst = std::min(worst, 10 * std::log10(signal / std::max(error, 1.0)));
+    }
+    return worst;
+}
+
+TEST_F(TernLibrary, RavelinBindsItWithWholeTrackProcessing)
+{
+    EXPECT_NE(m_lib.m_pfnProcessTrack, nullptr);
+    std::uint32_t version = 0;
+    const std::string text = ravelin::ReadVersionText(m_lib.m_pfnGetVersion, &version);
+    EXPECT_GE(version, MPGE_VERSION_PROCESS_TRACK);
+    EXPECT_NE(text.find("TERN"), std::string::npos);
+}
+
+// 16 s of input cross two joins. A lost, doubled or shifted frame at a join falls far below
+// 10 dB; coding noise at 128 kbps stays far above.
+TEST_F(TernLibrary, ToneSurvivesEncodingAndJoinsInEveryMode)
+{
+    const int frames = 16 * kRate;
+    const auto tone = Tone(frames);
+    for (int mode : { 1, 2 }) {
+        for (int workers : { 1, 3 }) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", " << workers << " workers");
+            const auto stream = Encode(tone, { workers, workers == 1, false, mode, 0 });
+            ASSERT_EQ(tern_test::FfmpegErrors(stream), "");
+            const auto decoded = tern_test::Decode(stream, 2);
+            ASSERT_GE(decoded.size(), tone.size() + 2 * kDelay);
+            EXPECT_LT(decoded.size() - tone.size() - 2 * kDelay, 2u * 1152);
+            EXPECT_GT(WorstWindowSnr(tone, decoded), 20.0);
+        }
+    }
+}
+
+TEST_F(TernLibrary, OutputIsIdenticalAcrossPassesAndWorkerCounts)
+{
+    const auto noise = Noise(15 * kRate / 1152 * 1152);
+    const auto reference = Encode(noise, { 1, false, false, 2, 2 });
+    ASSERT_GT(reference.size(), 200'000u);
+    EXPECT_EQ(Encode(noise, { 1, true, false, 2, 2 }), reference);
+    EXPECT_EQ(Encode(noise, { 2, false, false, 2, 2 }), reference);
+    EXPECT_EQ(Encode(noise, { 4, true, false, 2, 2 }), reference);
+    EXPECT_EQ(tern_test::FfmpegErrors(reference), "");
+}
+
+// The units are the ones this library has kernels for, within what the processor has.
+TEST_F(TernLibrary, ReportsOnlyUnitsItHasKernelsFor)
+{
+    std::uint32_t mask = 0;
+    ASSERT_EQ(m_lib.m_pfnGetUnitStates(&mask), 0);
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    __get_cpuid(1, &eax, &ebx, &ecx, &edx);
+    std::uint32_t processor = 0;
+    processor |= ((edx >> 23) & 1u) ? std::uint32_t(MPGE_UNIT_MMX) : 0u;
+    processor |= ((edx >> 25) & 1u) ? std::uint32_t(MPGE_UNIT_SSE) : 0u;
+    processor |= ((edx >> 26) & 1u) ? std::uint32_t(MPGE_UNIT_SSE2) : 0u;
+    EXPECT_EQ(mask & ~processor, 0u);
+    EXPECT_EQ(mask & (MPGE_UNIT_3DNOW | MPGE_UNIT_E3DNOW), 0u); // no 3DNow! kernels are offered
+}
+
+} // namespace
