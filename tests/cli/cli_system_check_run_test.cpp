@@ -65,7 +65,7 @@ TEST(CliSystemCheckRun, ACrashOutsideTheLibrarysCallsDoesNotBlameIt)
         { "--progress", "--library", testing::FakeEncoderPath("fake_ends_at_once.so") }, "2 / 5", "SEGV");
     EXPECT_EQ(result.exitCode, 128 + 11) << result.err;
     EXPECT_NE(result.err.find("ravelin-cli: SIGSEGV (segmentation fault)\n"), std::string::npos) << result.err;
-    EXPECT_EQ(result.err.find("encoder library"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("while using the encoder library"), std::string::npos) << result.err;
 }
 
 } // namespace
