@@ -4,6 +4,14 @@ set(RAVELIN_WARNINGS -Wall -Wextra -Wpedantic)
 if(RAVELIN_WERROR)
   list(APPEND RAVELIN_WARNINGS -Werror)
 endif()
+# The program's own sources (src/) are held to more: every narrowing or sign change spelled out,
+# no C-style cast, no shadowed name, format strings checked.
+set(RAVELIN_SOURCE_WARNINGS ${RAVELIN_WARNINGS} -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast -Wformat=2)
+if(RAVELIN_HARDEN)
+  # Level 3 needs optimisation; -U first because a distribution's compiler may set a level of its own.
+  add_compile_options(-O2 -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=3 -D_GLIBCXX_ASSERTIONS -fstack-protector-strong
+    -fstack-clash-protection -fcf-protection)
+endif()
 if(RAVELIN_SANITIZE AND RAVELIN_TSAN)
   message(FATAL_ERROR "RAVELIN_SANITIZE and RAVELIN_TSAN are separate builds")
 endif()
@@ -28,7 +36,7 @@ function(ravelin_add_module name dir)
   # Every header is named from src/ ("cpu/system_info.h"); which of them a module may name is
   # what the include check (cmake/check_includes.cmake) holds it to.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
-  target_compile_options(${name} PRIVATE ${RAVELIN_WARNINGS})
+  target_compile_options(${name} PRIVATE ${RAVELIN_SOURCE_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
   if(ARG_QT)
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
@@ -47,7 +55,11 @@ function(ravelin_add_program name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools/bin)
   endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src)
-  target_compile_options(${name} PRIVATE ${RAVELIN_WARNINGS})
+  if(ARG_TOOL)
+    target_compile_options(${name} PRIVATE ${RAVELIN_WARNINGS})
+  else()
+    target_compile_options(${name} PRIVATE ${RAVELIN_SOURCE_WARNINGS})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
 endfunction()
 

@@ -92,8 +92,7 @@ std::string CBenchApp::BoundLibraryText() const
         return {};
     const std::string& file = m_encoderLib.m_strFile;
     const bool foreign = m_bBoundFromWorkingFolder && !IsProgramsOwnLibrary(file);
-    return FormatText(
-        LoadString(foreign ? kStrBoundForeignLibrary : kStrBoundLibrary).c_str(), VisibleText(file).c_str());
+    return FormatString(foreign ? kStrBoundForeignLibrary : kStrBoundLibrary, VisibleText(file).c_str());
 }
 
 int CBenchApp::LocateEncoderLibrary()

@@ -63,49 +63,69 @@ std::string SweepSizeText(std::uint64_t bytes)
 
 std::string SweepMeasuringText(std::size_t index, std::size_t count, std::uint32_t size)
 {
-    return FormatText(LoadString(kStrSweepMeasuring).c_str(), SweepSizeText(size).c_str(), static_cast<int>(index + 1),
-        static_cast<int>(count));
+    return FormatString(
+        kStrSweepMeasuring, SweepSizeText(size).c_str(), static_cast<int>(index + 1), static_cast<int>(count));
 }
 
 std::string SweepEndText(std::size_t measured, std::size_t count)
 {
     if (measured >= count)
-        return FormatText(LoadString(kStrSweepDone).c_str(), static_cast<int>(measured));
-    return FormatText(LoadString(kStrSweepStopped).c_str(), static_cast<int>(measured), static_cast<int>(count));
+        return FormatString(kStrSweepDone, static_cast<int>(measured));
+    return FormatString(kStrSweepStopped, static_cast<int>(measured), static_cast<int>(count));
 }
 
+// The header comes first, so that CSV readers and spreadsheets take the columns; the cache sizes
+// and the clock follow the points as one comment line.
 std::string MemorySweepCsv(const RecordedSweep& sweep)
 {
-    std::string text = FormatText("# L1D_KB=%d L2_KB=%d L3_KB=%d clock_MHz=%.1f\n", sweep.caches.nL1DataKB,
-        sweep.caches.nL2KB, sweep.caches.nL3KB, static_cast<double>(sweep.fClockMHz));
-    text.append(kCsvHeader).append("\n");
+    std::string text = std::string(kCsvHeader) + "\n";
     for (const MemorySweepPoint& point : sweep.points)
         text += FormatText("%u,%.2f,%.3f,%.1f\n", point.dwSize / 1024, static_cast<double>(point.fLatencyClocks),
             static_cast<double>(point.fLatencyNs), static_cast<double>(point.fBandwidth));
+    text += FormatText("# L1D_KB=%d L2_KB=%d L3_KB=%d clock_MHz=%.1f\n", sweep.caches.nL1DataKB, sweep.caches.nL2KB,
+        sweep.caches.nL3KB, static_cast<double>(sweep.fClockMHz));
     return text;
 }
+
+namespace {
+
+// The comment line's cache sizes and clock; false when a cache size is missing.
+bool ParseCsvComment(const std::string& line, RecordedSweep& sweep)
+{
+    const std::optional<int> l1 = ParseKey(line, "L1D_KB");
+    const std::optional<int> l2 = ParseKey(line, "L2_KB");
+    const std::optional<int> l3 = ParseKey(line, "L3_KB");
+    if (!l1 || !l2 || !l3)
+        return false;
+    sweep.caches = { *l1, *l2, *l3 };
+    const std::size_t clockAt = line.find(" clock_MHz=");
+    if (clockAt != std::string::npos)
+        sweep.fClockMHz = static_cast<float>(ParseNumber(line.substr(clockAt + 11)).value_or(0.0));
+    return true;
+}
+
+} // namespace
 
 std::optional<RecordedSweep> ParseMemorySweepCsv(const std::string& text)
 {
     std::istringstream lines(text);
     std::string line;
     RecordedSweep sweep;
-    if (!std::getline(lines, line) || line.rfind("# ", 0) != 0)
-        return std::nullopt;
-    const std::optional<int> l1 = ParseKey(line, "L1D_KB");
-    const std::optional<int> l2 = ParseKey(line, "L2_KB");
-    const std::optional<int> l3 = ParseKey(line, "L3_KB");
-    if (!l1 || !l2 || !l3)
-        return std::nullopt;
-    sweep.caches = { *l1, *l2, *l3 };
-    const std::size_t clockAt = line.find(" clock_MHz=");
-    if (clockAt != std::string::npos)
-        sweep.fClockMHz = static_cast<float>(ParseNumber(line.substr(clockAt + 11)).value_or(0.0));
     if (!std::getline(lines, line) || line != kCsvHeader)
         return std::nullopt;
+    bool bComment = false;
     while (std::getline(lines, line)) {
         if (line.empty())
             continue;
+        // Nothing follows the comment line.
+        if (bComment)
+            return std::nullopt;
+        if (line.rfind("# ", 0) == 0) {
+            if (!ParseCsvComment(line, sweep))
+                return std::nullopt;
+            bComment = true;
+            continue;
+        }
         double fields[4];
         std::size_t start = 0;
         for (int i = 0; i < 4; ++i) {
@@ -124,6 +144,8 @@ std::optional<RecordedSweep> ParseMemorySweepCsv(const std::string& text)
         sweep.points.push_back({ static_cast<std::uint32_t>(fields[0]) * 1024, static_cast<float>(fields[1]),
             static_cast<float>(fields[2]), static_cast<float>(fields[3]) });
     }
+    if (!bComment)
+        return std::nullopt;
     return sweep;
 }
 

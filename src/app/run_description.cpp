@@ -38,7 +38,8 @@ std::string ReportLine(const std::string& report, const std::string& label)
 }
 
 // The report's title carries the time it was built: "--- Ravelin 1.28 [2026/3/2 9:15:00] ---".
-std::string ReportTime(const std::string& report)
+// The title has no UTC offset, so the one in force now is added: "2026-03-02 09:15:00+01:00".
+std::string ReportTime(const std::string& report, int utcOffsetMinutes)
 {
     const std::size_t open = report.find(" [");
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
@@ -46,7 +47,9 @@ std::string ReportTime(const std::string& report)
         || std::sscanf(report.c_str() + open, " [%d/%d/%d %d:%d:%d]", &year, &month, &day, &hour, &minute, &second)
             != 6)
         return std::string();
-    return FormatText("%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+    const int offset = utcOffsetMinutes < 0 ? -utcOffsetMinutes : utcOffsetMinutes;
+    return FormatText("%04d-%02d-%02d %02d:%02d:%02d%c%02d:%02d", year, month, day, hour, minute, second,
+        utcOffsetMinutes < 0 ? '-' : '+', offset / 60, offset % 60);
 }
 
 std::vector<std::string> Words(const std::string& text)
@@ -147,7 +150,8 @@ RunRecord DescribeRun(const RunDescriptionSources& sources)
     RunRecord record;
 
     record.program = { LoadString(kStrAppName), LoadString(kStrAppVersion), RAVELIN_BUILD_TYPE, g_nTimerMethod,
-        TimerMethodName(g_nTimerMethod), TimerClockSource(g_nTimerMethod), ReportTime(dialog.m_strReport) };
+        TimerMethodName(g_nTimerMethod), TimerClockSource(g_nTimerMethod),
+        ReportTime(dialog.m_strReport, sources.facts.Now().nUtcOffsetMinutes) };
 
     const OsVersionRecord version = sources.facts.Version();
     SystemRecord& system = record.system;

@@ -279,8 +279,8 @@ std::string CaughtFailureText(const CEncoderLib& lib)
         what = LoadString(kStrUnknownException);
     }
     if (TakeExceptionFromLibrary())
-        return FormatText(LoadString(kStrLibraryThrew).c_str(), lib.m_strPath.c_str(), what.c_str());
-    return FormatText(LoadString(kStrRunFailed).c_str(), what.c_str());
+        return FormatString(kStrLibraryThrew, lib.m_strPath.c_str(), what.c_str());
+    return FormatString(kStrRunFailed, what.c_str());
 }
 
 void RunBenchmark(const BenchRunContext& context)

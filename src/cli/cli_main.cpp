@@ -43,11 +43,10 @@ bool ApplyPin(const CliOptions& options)
             refused.push_back(processor);
     std::string error;
     if (!refused.empty())
-        error = FormatText(LoadString(kStrPinNotAllowed).c_str(), FormatKernelProcessorList(refused).c_str(),
-            FormatKernelProcessorList(allowed).c_str());
+        error = FormatString(
+            kStrPinNotAllowed, FormatKernelProcessorList(refused).c_str(), FormatKernelProcessorList(allowed).c_str());
     else if (!RestrictToProcessors(*options.pin, error))
-        error = FormatText(
-            LoadString(kStrPinFailed).c_str(), FormatKernelProcessorList(*options.pin).c_str(), error.c_str());
+        error = FormatString(kStrPinFailed, FormatKernelProcessorList(*options.pin).c_str(), error.c_str());
     if (error.empty())
         return true;
     std::fprintf(stderr, "ravelin-cli: %s\n", error.c_str());
@@ -65,7 +64,7 @@ void ReportAllowedProcessors(const CliOptions& options)
     if (allowed.empty() || online.empty() || allowed == online)
         return;
     std::fprintf(stderr, "ravelin-cli: %s\n",
-        FormatText(LoadString(kStrRunningOnProcessors).c_str(), FormatKernelProcessorList(allowed).c_str(),
+        FormatString(kStrRunningOnProcessors, FormatKernelProcessorList(allowed).c_str(),
             static_cast<int>(allowed.size()), static_cast<int>(online.size()))
             .c_str());
 }

@@ -104,7 +104,7 @@ std::string Pin(CliOptions& options, const std::string& name, const std::string&
 {
     options.pin = ParseKernelProcessorList(value);
     if (!options.pin || options.pin->empty())
-        return FormatText(LoadString(kStrPinBadList).c_str(), name.c_str(), value.c_str());
+        return FormatString(kStrPinBadList, name.c_str(), value.c_str());
     return {};
 }
 
@@ -324,25 +324,33 @@ std::string CliUsage()
     const std::size_t indent = 2 + synopsisWidth + 2;
 
     std::string text = "Usage: ravelin-cli [OPTIONS]\n"
-                       "       ravelin-cli compare A.json B.json\n"
-                       "Describes this machine, then measures how many times faster than real time the encoder\n"
-                       "library encodes. The log goes to standard output, progress to standard error.\n"
-                       "\n";
+                       "       ravelin-cli compare A.json B.json\n";
+    AppendWrapped(text,
+        "Describes this machine, then measures how many times faster than real time the encoder library "
+        "encodes. The log goes to standard output, progress to standard error.",
+        0, kLineWidth);
+    text += "\n";
     for (const CliOption& option : kOptions) {
         const std::string synopsis = Synopsis(option);
         text += "  " + synopsis + std::string(indent - 2 - synopsis.size(), ' ');
         AppendWrapped(text, HelpText(option), indent, kLineWidth - indent);
     }
-    text += "\n"
-            "compare prints, for every condition and level in both result documents, A's and B's\n"
-            "figures and B/A (also as --compare A B); it exits with 0, or with 2 for a file that is\n"
-            "not a Ravelin result.\n"
-            "\n"
-            "Ctrl-C stops after the condition being measured (during the system check: the whole run);\n"
-            "a second Ctrl-C ends at once.\n"
-            "Exit status: 0 after a run, or after --report (which needs no encoder library); 1 when no\n"
-            "encoder library could be bound for a run; 2 for invalid options; 3 when the log could not\n"
-            "be written to standard output; 4 when the encoder library failed the run.\n";
+    const char* const paragraphs[] = {
+        "compare A.json B.json (also --compare A B) prints, for every condition and level in both result "
+        "documents, A's and B's figures and B/A; it exits with 0, or with 2 for a file that is not a Ravelin "
+        "result.",
+        "Ctrl-C stops after the condition being measured (during the system check: the whole run); a second "
+        "Ctrl-C ends at once.",
+        "Exit status: 0 after a run, or after --report (which needs no encoder library); 1 when no encoder "
+        "library could be bound for a run; 2 for invalid options; 3 when the log could not be written to "
+        "standard output; 4 when the encoder library failed the run (one line names it); 5 when a sweep could "
+        "measure no size; 129 or 143 when SIGHUP or SIGTERM ended the program; 130 when a second Ctrl-C ended "
+        "the run.",
+    };
+    for (const char* paragraph : paragraphs) {
+        text += "\n";
+        AppendWrapped(text, paragraph, 0, kLineWidth);
+    }
     return text;
 }
 

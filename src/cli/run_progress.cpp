@@ -39,8 +39,7 @@ std::string CRunProgress::Caption(const std::string& runnerCaption, std::intptr_
     caption += ConditionLabel(condition);
     if (condition.bLoopMode)
         return caption;
-    return caption + ", "
-        + FormatText(LoadString(kStrProgressTimeLeft).c_str(), ClockDuration(SecondsLeft(position)).c_str());
+    return caption + ", " + FormatString(kStrProgressTimeLeft, ClockDuration(SecondsLeft(position)).c_str());
 }
 
 std::string ClockDuration(double seconds)

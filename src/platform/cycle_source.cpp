@@ -1,70 +1,84 @@
 #include "platform/cycle_source.h"
 
-// Labels the loops below export around their code; one definition each, hence noipa.
+// The two timed loops are whole functions written in assembly at file scope. No compiler copies
+// such a function (by inlining or cloning it), so each label the loops export around their code
+// is defined once whichever compiler builds this file. The outer pass count comes in %edi (the
+// System V calling convention); every register they use is one a callee may change.
 extern "C" {
+void ravelin_xor_chain(std::uint32_t outerPasses);
+void ravelin_empty_loop(std::uint32_t outerPasses);
 extern const unsigned char ravelin_xor_chain_begin[];
 extern const unsigned char ravelin_xor_chain_end[];
 extern const unsigned char ravelin_empty_loop_begin[];
 extern const unsigned char ravelin_empty_loop_end[];
 }
 
-namespace ravelin {
-namespace {
+static_assert(ravelin::kXorInnerIterations == 50000 && ravelin::kXorsPerIteration == 50,
+    "the loops below spell out these counts");
 
 // Each XOR reads the result of the one before, so the chain retires one XOR per core clock. Both
 // counters stay in registers and nothing touches memory.
-__attribute__((noipa)) void XorChain(std::uint32_t outerPasses)
-{
-    if (outerPasses == 0)
-        return;
-    std::uint32_t outer = outerPasses;
-    std::uint32_t inner = 0;
-    std::uint32_t chain = 0;
-    const std::uint32_t operand = 0x5A5A5A5A;
-    asm volatile(".globl ravelin_xor_chain_begin\n\t"
-                 ".hidden ravelin_xor_chain_begin\n"
-                 "ravelin_xor_chain_begin:\n"
-                 "1:\n\t"
-                 "movl %[count], %[inner]\n"
-                 "2:\n\t"
-                 ".rept %c[xors]\n\t"
-                 "xorl %[operand], %[chain]\n\t"
-                 ".endr\n\t"
-                 "decl %[inner]\n\t"
-                 "jnz 2b\n\t"
-                 "decl %[outer]\n\t"
-                 "jnz 1b\n"
-                 ".globl ravelin_xor_chain_end\n\t"
-                 ".hidden ravelin_xor_chain_end\n"
-                 "ravelin_xor_chain_end:\n\t"
-                 : [outer] "+r"(outer), [inner] "+r"(inner), [chain] "+r"(chain)
-                 : [operand] "r"(operand), [count] "i"(kXorInnerIterations), [xors] "i"(kXorsPerIteration)
-                 : "cc");
-}
+asm(R"(
+    .pushsection .text
+    .p2align 4
+    .globl ravelin_xor_chain
+    .hidden ravelin_xor_chain
+    .type ravelin_xor_chain, @function
+ravelin_xor_chain:
+    endbr64
+    testl %edi, %edi
+    jz 3f
+    movl $0x5A5A5A5A, %edx
+    xorl %eax, %eax
+    .globl ravelin_xor_chain_begin
+    .hidden ravelin_xor_chain_begin
+ravelin_xor_chain_begin:
+1:
+    movl $50000, %ecx
+2:
+    .rept 50
+    xorl %edx, %eax
+    .endr
+    decl %ecx
+    jnz 2b
+    decl %edi
+    jnz 1b
+    .globl ravelin_xor_chain_end
+    .hidden ravelin_xor_chain_end
+ravelin_xor_chain_end:
+3:
+    ret
+    .size ravelin_xor_chain, . - ravelin_xor_chain
 
-__attribute__((noipa)) void EmptyLoop(std::uint32_t outerPasses)
-{
-    if (outerPasses == 0)
-        return;
-    std::uint32_t outer = outerPasses;
-    std::uint32_t inner = 0;
-    asm volatile(".globl ravelin_empty_loop_begin\n\t"
-                 ".hidden ravelin_empty_loop_begin\n"
-                 "ravelin_empty_loop_begin:\n"
-                 "1:\n\t"
-                 "movl %[count], %[inner]\n"
-                 "2:\n\t"
-                 "decl %[inner]\n\t"
-                 "jnz 2b\n\t"
-                 "decl %[outer]\n\t"
-                 "jnz 1b\n"
-                 ".globl ravelin_empty_loop_end\n\t"
-                 ".hidden ravelin_empty_loop_end\n"
-                 "ravelin_empty_loop_end:\n\t"
-                 : [outer] "+r"(outer), [inner] "+r"(inner)
-                 : [count] "i"(kXorInnerIterations)
-                 : "cc");
-}
+    .p2align 4
+    .globl ravelin_empty_loop
+    .hidden ravelin_empty_loop
+    .type ravelin_empty_loop, @function
+ravelin_empty_loop:
+    endbr64
+    testl %edi, %edi
+    jz 3f
+    .globl ravelin_empty_loop_begin
+    .hidden ravelin_empty_loop_begin
+ravelin_empty_loop_begin:
+1:
+    movl $50000, %ecx
+2:
+    decl %ecx
+    jnz 2b
+    decl %edi
+    jnz 1b
+    .globl ravelin_empty_loop_end
+    .hidden ravelin_empty_loop_end
+ravelin_empty_loop_end:
+3:
+    ret
+    .size ravelin_empty_loop, . - ravelin_empty_loop
+    .popsection
+)");
+
+namespace ravelin {
+namespace {
 
 class ProcessorCycleSource final : public ICycleSource {
 public:
@@ -75,8 +89,8 @@ public:
         asm volatile("rdtsc" : "=a"(low), "=d"(high));
         return (static_cast<std::uint64_t>(high) << 32) | low;
     }
-    void RunXorChain(std::uint32_t outerPasses) override { XorChain(outerPasses); }
-    void RunEmptyLoop(std::uint32_t outerPasses) override { EmptyLoop(outerPasses); }
+    void RunXorChain(std::uint32_t outerPasses) override { ravelin_xor_chain(outerPasses); }
+    void RunEmptyLoop(std::uint32_t outerPasses) override { ravelin_empty_loop(outerPasses); }
 };
 
 } // namespace

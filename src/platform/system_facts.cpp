@@ -87,6 +87,7 @@ public:
         local.nHour = parts.tm_hour;
         local.nMinute = parts.tm_min;
         local.nSecond = parts.tm_sec;
+        local.nUtcOffsetMinutes = static_cast<int>(parts.tm_gmtoff / 60);
         return local;
     }
 };

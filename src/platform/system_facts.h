@@ -29,6 +29,7 @@ struct LocalTime {
     int nHour = 0;
     int nMinute = 0;
     int nSecond = 0;
+    int nUtcOffsetMinutes = 0; // local time minus UTC, e.g. 60 for CET, -300 for EST
 };
 
 // The facts of the machine that the system report prints.

@@ -36,9 +36,9 @@ std::string Padded(const std::string& text, std::size_t width)
     return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
 }
 
-std::string Figure(double value, const char* format)
+std::string Figure(double value, int decimals, const char* unit)
 {
-    return value > 0.0 ? FormatText(format, value) : std::string("-");
+    return value > 0.0 ? FormatText("%.*f %s", decimals, value, unit) : std::string("-");
 }
 
 } // namespace
@@ -138,9 +138,9 @@ std::string ComparisonText(const Comparison& comparison, const std::string& name
                 "B bandwidth", "B/A");
         for (const LevelComparison& row : comparison.levels) {
             text += Padded(row.a.strLevel, 8)
-                + FormatText("  %11s  %11s  %6s  %14s  %14s  %6s\n", Figure(row.a.dLatencyNs, "%.2f ns").c_str(),
-                    Figure(row.b.dLatencyNs, "%.2f ns").c_str(), RatioText(row.latencyRatio).c_str(),
-                    Figure(row.a.dBandwidthMBs, "%.0f MB/s").c_str(), Figure(row.b.dBandwidthMBs, "%.0f MB/s").c_str(),
+                + FormatText("  %11s  %11s  %6s  %14s  %14s  %6s\n", Figure(row.a.dLatencyNs, 2, "ns").c_str(),
+                    Figure(row.b.dLatencyNs, 2, "ns").c_str(), RatioText(row.latencyRatio).c_str(),
+                    Figure(row.a.dBandwidthMBs, 0, "MB/s").c_str(), Figure(row.b.dBandwidthMBs, 0, "MB/s").c_str(),
                     RatioText(row.bandwidthRatio).c_str());
         }
     }

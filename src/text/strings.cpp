@@ -1,7 +1,10 @@
 #include "text/strings.h"
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdlib>
+
+#include "text/format_text.h"
 
 namespace ravelin {
 namespace {
@@ -173,6 +176,29 @@ std::string LoadString(int id)
             return language == Language::Japanese ? entry.japanese : entry.english;
     }
     return {};
+}
+
+std::string FormatString(int id, ...)
+{
+    const std::string format = LoadString(id);
+    va_list args;
+    va_start(args, id);
+// Clang asks for a literal format even where the arguments come as a list; what checks this one
+// is the test of the table's conversions.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    std::string text = FormatTextList(format.c_str(), args);
+#pragma GCC diagnostic pop
+    va_end(args);
+    return text;
+}
+
+std::vector<int> StringIds()
+{
+    std::vector<int> ids;
+    for (const StringEntry& entry : kStringTable)
+        ids.push_back(entry.id);
+    return ids;
 }
 
 } // namespace ravelin

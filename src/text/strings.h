@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace ravelin {
 
@@ -101,6 +102,14 @@ enum StringId : int {
 // The numbered-string lookup: the entry's text in the calling thread's language, or an empty
 // text when the id has no entry.
 std::string LoadString(int id);
+
+// The entry's text in the calling thread's language, formatted printf-style with the arguments.
+// The compiler cannot check a format that comes from the table: a test holds both languages of
+// every entry to the same conversions, and each entry formatted here to what its callers pass.
+std::string FormatString(int id, ...);
+
+// Every id the table has an entry for, in the table's order.
+std::vector<int> StringIds();
 
 // Sets the calling thread's language to the one the process started with. The first call of
 // the process reads it from the environment (LC_ALL, then LC_MESSAGES, then LANG: Japanese when

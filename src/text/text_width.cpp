@@ -32,7 +32,7 @@ std::size_t TerminalWidth(const std::string& text)
         }
         for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
             c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        width += IsWide(c) ? 2 : 1;
+        width += IsWide(c) ? 2u : 1u;
         i += length;
     }
     return width;

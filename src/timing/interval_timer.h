@@ -50,10 +50,8 @@ private:
     std::uint32_t m_dwTickStop = 0;
     std::int32_t m_nClockStart = 0;
     std::int32_t m_nClockStop = 0;
-    // Linux has no global timer period; the capabilities read as a 1 ms minimum and no request
-    // is made with them.
-    std::uint32_t m_dwPeriodMin = 1;
-    std::uint32_t m_dwPeriodMax = 1000000;
+    // Linux has no global timer period, so there are no period capabilities to keep and no
+    // request to make.
 };
 
 // The process-wide timer, constructed (and calibrated) during static initialisation. The sound

@@ -26,7 +26,6 @@
 #include "encoder/mpge_interface.h"
 #include "platform/clock_source.h"
 #include "platform/qt/up_down_control.h"
-#include "text/format_text.h"
 #include "text/strings.h"
 #include "ui/about_dlg.h"
 #include "ui/bench_dlg_layout.h"
@@ -246,7 +245,7 @@ void CBenchDlg::OnUseCpuEnter()
 
 void CBenchDlg::ShowUseCpuMessage()
 {
-    const std::string text = FormatText(LoadString(kStrIntegerRange).c_str(), 1, m_nCpuCount);
+    const std::string text = FormatString(kStrIntegerRange, 1, m_nCpuCount);
     m_app.m_services.user.ShowWarning(LoadString(kStrAppName), text);
 }
 

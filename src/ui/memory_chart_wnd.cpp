@@ -21,7 +21,6 @@
 #include "app/bench_app.h"
 #include "app/memory_sweep_text.h"
 #include "platform/qt/dialog_builder.h"
-#include "text/format_text.h"
 #include "text/strings.h"
 #include "ui/bench_dlg_template.h"
 
@@ -334,7 +333,7 @@ void CMemoryChartWnd::OnSaveCsv()
 void CMemoryChartWnd::ShowSaveFailed(const QString& path)
 {
     QMessageBox::warning(this, Text(kStrMemoryChartTitle),
-        QString::fromStdString(FormatText(LoadString(kStrSweepSaveFailed).c_str(), path.toStdString().c_str())));
+        QString::fromStdString(FormatString(kStrSweepSaveFailed, path.toStdString().c_str())));
 }
 
 bool CMemoryChartWnd::event(QEvent* event)

@@ -136,7 +136,7 @@ TEST(MemorySweepPoint, AWideProbeThatFailsGivesWayToTheNextNarrowerAndNoClockGiv
 
 class MemorySweepRun : public ::testing::Test {
 protected:
-    MemorySweepSetup Setup(int l1, int l2, int l3, std::uint64_t cap)
+    MemorySweepSetup SweepSetup(int l1, int l2, int l3, std::uint64_t cap)
     {
         m_probes.m_nL1KB = l1;
         m_probes.m_nL2KB = l2;
@@ -163,7 +163,7 @@ protected:
 
 TEST_F(MemorySweepRun, MeasuresEverySizeInOrderOnTheWorkerAndPostsEachPoint)
 {
-    CMemorySweep sweep(m_probes, Setup(4, 0, 0, 1 * MB));
+    CMemorySweep sweep(m_probes, SweepSetup(4, 0, 0, 1 * MB));
     ASSERT_EQ(sweep.Sizes(), KiloBytes({ 4, 5, 6, 7, 8 }));
     sweep.Start(m_receiver);
     sweep.Wait();
@@ -186,7 +186,7 @@ TEST_F(MemorySweepRun, MeasuresEverySizeInOrderOnTheWorkerAndPostsEachPoint)
 
 TEST_F(MemorySweepRun, AStopEndsItAfterTheSizeBeingMeasuredAndKeepsThePointsSoFar)
 {
-    CMemorySweep sweep(m_probes, Setup(32, 256, 0, 1024 * MB));
+    CMemorySweep sweep(m_probes, SweepSetup(32, 256, 0, 1024 * MB));
     ASSERT_EQ(sweep.Sizes().size(), 29u);
     m_probes.m_onLatency = [&](std::uint64_t size) {
         if (size == 6 * KB)
@@ -207,7 +207,7 @@ TEST_F(MemorySweepRun, AStopEndsItAfterTheSizeBeingMeasuredAndKeepsThePointsSoFa
 
 TEST_F(MemorySweepRun, AStopBeforeTheStartMeasuresNothing)
 {
-    CMemorySweep sweep(m_probes, Setup(32, 256, 0, 1024 * MB));
+    CMemorySweep sweep(m_probes, SweepSetup(32, 256, 0, 1024 * MB));
     sweep.RequestStop();
     sweep.Start(m_receiver);
     sweep.Wait();
@@ -217,7 +217,7 @@ TEST_F(MemorySweepRun, AStopBeforeTheStartMeasuresNothing)
 
 TEST_F(MemorySweepRun, AProbeThatThrowsEndsTheSweepWithThePointsBeforeIt)
 {
-    CMemorySweep sweep(m_probes, Setup(32, 256, 0, 1024 * MB));
+    CMemorySweep sweep(m_probes, SweepSetup(32, 256, 0, 1024 * MB));
     m_probes.m_onLatency = [](std::uint64_t size) {
         if (size == 5 * KB)
             throw std::runtime_error("probe failed");
@@ -234,7 +234,7 @@ TEST_F(MemorySweepRun, DestroyingARunningSweepStopsItAfterTheCurrentSize)
     CSemaphore release(0, 1);
     std::thread releaser;
     {
-        CMemorySweep sweep(m_probes, Setup(32, 256, 0, 1024 * MB));
+        CMemorySweep sweep(m_probes, SweepSetup(32, 256, 0, 1024 * MB));
         m_probes.m_onLatency = [&](std::uint64_t size) {
             if (size == 5 * KB) {
                 entered.Release();

@@ -49,11 +49,12 @@ RecordedSweep Sample()
     return sweep;
 }
 
-constexpr const char* kSampleCsv = "# L1D_KB=48 L2_KB=2048 L3_KB=491520 clock_MHz=2600.0\n"
-                                   "size_kb,latency_clk,latency_ns,bandwidth_mib_s\n"
+// The header first, so that CSV readers take the columns; the comment after the points.
+constexpr const char* kSampleCsv = "size_kb,latency_clk,latency_ns,bandwidth_mib_s\n"
                                    "4,4.25,1.635,154838.4\n"
                                    "1218,15.50,5.962,76639.2\n"
-                                   "262144,863.00,331.923,9787.8\n";
+                                   "262144,863.00,331.923,9787.8\n"
+                                   "# L1D_KB=48 L2_KB=2048 L3_KB=491520 clock_MHz=2600.0\n";
 
 TEST(MemorySweepCsv, WritesCachesClockAndOnePointPerLine)
 {
@@ -97,33 +98,33 @@ TEST(MemorySweepCsv, ReadsBackWhatItWrote)
 
 TEST(MemorySweepCsv, RefusesWhatIsNoSweep)
 {
-    const std::string header = "# L1D_KB=48 L2_KB=2048 L3_KB=0 clock_MHz=2600.0\n"
-                               "size_kb,latency_clk,latency_ns,bandwidth_mib_s\n";
+    const std::string header = "size_kb,latency_clk,latency_ns,bandwidth_mib_s\n";
+    const std::string comment = "# L1D_KB=48 L2_KB=2048 L3_KB=0 clock_MHz=2600.0\n";
     const std::pair<const char*, std::string> cases[] = {
         { "empty", "" },
-        { "no comment line", "size_kb,latency_clk,latency_ns,bandwidth_mib_s\n4,1,1,1\n" },
-        { "a cache missing", "# L1D_KB=48 L2_KB=2048 clock_MHz=1.0\nsize_kb,latency_clk,latency_ns,bandwidth_mib_s\n" },
-        { "another header", "# L1D_KB=48 L2_KB=2048 L3_KB=0\nsize,lat,ns,bw\n" },
-        { "three fields", header + "4,1.0,2.0\n" },
-        { "five fields", header + "4,1.0,2.0,3.0,4.0\n" },
-        { "not a number", header + "4,fast,2.0,3.0\n" },
-        { "a negative figure", header + "4,1.0,-2.0,3.0\n" },
-        { "a size below 4 KB", header + "2,1.0,2.0,3.0\n" },
-        { "a size the probes cannot take", header + "4194304,1.0,2.0,3.0\n" },
+        { "no comment line", header + "4,1,1,1\n" },
+        { "the comment before the header", comment + header + "4,1,1,1\n" },
+        { "a point after the comment", header + comment + "4,1,1,1\n" },
+        { "a cache missing", header + "# L1D_KB=48 L2_KB=2048 clock_MHz=1.0\n" },
+        { "another header", "size,lat,ns,bw\n" + comment },
+        { "three fields", header + "4,1.0,2.0\n" + comment },
+        { "five fields", header + "4,1.0,2.0,3.0,4.0\n" + comment },
+        { "not a number", header + "4,fast,2.0,3.0\n" + comment },
+        { "a negative figure", header + "4,1.0,-2.0,3.0\n" + comment },
+        { "a size below 4 KB", header + "2,1.0,2.0,3.0\n" + comment },
+        { "a size the probes cannot take", header + "4194304,1.0,2.0,3.0\n" + comment },
         // Checked for range before the conversion to float and to int.
-        { "a latency beyond a float", header + "4,1e300,2.0,3.0\n" },
-        { "a bandwidth beyond a float", header + "4,1.0,2.0,1e39\n" },
-        { "an infinite figure", header + "4,1.0,inf,3.0\n" },
-        { "not a number at all", header + "4,1.0,nan,3.0\n" },
-        { "a cache beyond an int",
-            "# L1D_KB=1e300 L2_KB=2048 L3_KB=0\nsize_kb,latency_clk,latency_ns,bandwidth_mib_s\n" },
-        { "a cache beyond 31 bits", "# L1D_KB=48 L2_KB=3e9 L3_KB=0\nsize_kb,latency_clk,latency_ns,bandwidth_mib_s\n" },
-        { "a cache that is no number",
-            "# L1D_KB=48 L2_KB=nan L3_KB=0\nsize_kb,latency_clk,latency_ns,bandwidth_mib_s\n" },
+        { "a latency beyond a float", header + "4,1e300,2.0,3.0\n" + comment },
+        { "a bandwidth beyond a float", header + "4,1.0,2.0,1e39\n" + comment },
+        { "an infinite figure", header + "4,1.0,inf,3.0\n" + comment },
+        { "not a number at all", header + "4,1.0,nan,3.0\n" + comment },
+        { "a cache beyond an int", header + "# L1D_KB=1e300 L2_KB=2048 L3_KB=0\n" },
+        { "a cache beyond 31 bits", header + "# L1D_KB=48 L2_KB=3e9 L3_KB=0\n" },
+        { "a cache that is no number", header + "# L1D_KB=48 L2_KB=nan L3_KB=0\n" },
     };
     for (const auto& [name, text] : cases)
         EXPECT_FALSE(ParseMemorySweepCsv(text)) << name;
-    const std::optional<RecordedSweep> noPoints = ParseMemorySweepCsv(header);
+    const std::optional<RecordedSweep> noPoints = ParseMemorySweepCsv(header + comment);
     ASSERT_TRUE(noPoints) << "a sweep stopped before its first size";
     EXPECT_TRUE(noPoints->points.empty());
     EXPECT_EQ(noPoints->caches, (MemorySweepCaches { 48, 2048, 0 }));

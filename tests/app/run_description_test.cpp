@@ -27,7 +27,7 @@ protected:
         m_facts.m_version = { kPlatformLinux, 0, 0, 0, "", "6.1.0-18-amd64", "Debian GNU/Linux 12 (bookworm)" };
         m_facts.m_nProcessors = 2;
         m_facts.m_qwMemoryBytes = 130ull << 20;
-        m_facts.m_now = { 2026, 3, 7, 9, 5, 3 };
+        m_facts.m_now = { 2026, 3, 7, 9, 5, 3, 60 };
         m_environment.m_strHugePages = "madvise";
         m_cpuid.SetLeaf(0, { 2, 0, 0, 0 });
         m_cpuid.SetLeaf(1, { 0xf27, 0, 0x80000000u, 0 });
@@ -79,12 +79,23 @@ protected:
     CRecordedCpuidSource m_cpuid;
 };
 
+// The local time carries its offset from UTC, so that two machines' times can be set in order.
+TEST_F(RunDescriptionTest, TheLocalTimeCarriesItsUtcOffset)
+{
+    const std::pair<int, const char*> cases[]
+        = { { 0, "+00:00" }, { 60, "+01:00" }, { -330, "-05:30" }, { 345, "+05:45" } };
+    for (const auto& [minutes, suffix] : cases) {
+        m_facts.m_now.nUtcOffsetMinutes = minutes;
+        EXPECT_EQ(Describe().program.strLocalTime, std::string("2026-03-07 09:05:03") + suffix) << minutes;
+    }
+}
+
 TEST_F(RunDescriptionTest, TheReportsFieldsWithTheirProbeSizes)
 {
     const RunRecord record = Describe();
     EXPECT_EQ(record.program.strName, "Ravelin");
     EXPECT_EQ(record.program.strVersion, "1.28");
-    EXPECT_EQ(record.program.strLocalTime, "2026-03-07 09:05:03");
+    EXPECT_EQ(record.program.strLocalTime, "2026-03-07 09:05:03+01:00");
     EXPECT_EQ(record.program.strTimerMethod, TimerMethodName(g_nTimerMethod));
 
     const SystemRecord& system = record.system;

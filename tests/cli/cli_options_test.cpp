@@ -137,7 +137,7 @@ TEST(CliOptions, WhatIsNoOptionIsRefusedWithOneLine)
         EXPECT_EQ(ErrorOf(c.arguments), c.error) << c.arguments.front();
 }
 
-TEST(CliOptions, HelpShowsEveryOptionWithItsShortFormWithinEightyColumns)
+TEST(CliOptions, HelpShowsEveryOptionCompareAndEveryExitStatusWithinEightyColumns)
 {
     const std::string usage = CliUsage();
     for (const CliOption& option : CliOptionTable()) {
@@ -148,17 +148,10 @@ TEST(CliOptions, HelpShowsEveryOptionWithItsShortFormWithinEightyColumns)
         EXPECT_NE(usage.find("  " + synopsis + " "), std::string::npos) << synopsis;
     }
     std::istringstream lines(usage);
-    std::string line;
-    bool inOptions = false;
-    while (std::getline(lines, line)) {
-        if (line.rfind("  -", 0) == 0)
-            inOptions = true;
-        else if (line.empty())
-            inOptions = false;
-        if (inOptions) {
-            EXPECT_LE(line.size(), 79u) << line;
-        }
-    }
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 79u) << line;
+    for (const char* part : { "ravelin-cli compare A.json B.json", "--compare A B", "130 when a second Ctrl-C" })
+        EXPECT_NE(usage.find(part), std::string::npos) << part;
 }
 
 } // namespace

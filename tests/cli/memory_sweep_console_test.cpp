@@ -139,10 +139,10 @@ TEST_F(MemorySweepConsoleTest, AStopKeepsTheRowsMeasuredAndSaysSo)
     std::ostringstream csv;
     csv << file.rdbuf();
     EXPECT_EQ(csv.str(),
-        "# L1D_KB=16 L2_KB=0 L3_KB=0 clock_MHz=2000.0\n"
         "size_kb,latency_clk,latency_ns,bandwidth_mib_s\n"
         "4,4.00,2.000,128000.0\n"
-        "5,4.64,2.322,127967.8\n");
+        "5,4.64,2.322,127967.8\n"
+        "# L1D_KB=16 L2_KB=0 L3_KB=0 clock_MHz=2000.0\n");
     std::ifstream json(*m_request.jsonPath);
     const nlohmann::json sweep = nlohmann::json::parse(json)["memory_sweep"];
     EXPECT_EQ(sweep["stopped"], true);

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,17 +24,19 @@ class QuickProbes final : public ISystemCheckProbes {
 public:
     bool m_bInterruptInL1 = false;
     std::vector<std::uint64_t> m_latencySizes;
+    int m_nL1KB = 32, m_nL2KB = 1024, m_nL3KB = 0;
+    std::uint64_t m_nMemoryBytes = 8ull << 30;
 
     void IdentifyProcessor(CSystemInfo& info) override
     {
-        info.m_nL1DataKB = 32;
-        info.m_nL2KB = 1024;
-        info.m_nL3KB = 0;
+        info.m_nL1DataKB = m_nL1KB;
+        info.m_nL2KB = m_nL2KB;
+        info.m_nL3KB = m_nL3KB;
     }
     float MeasureClock(int) override { return 1000.0f; }
     void DetectMultiplier(CSystemInfo&) override { }
     int IsSseEnabled(const CSystemInfo&) override { return 0; }
-    std::uint64_t PhysicalMemoryBytes() override { return 8ull << 30; }
+    std::uint64_t PhysicalMemoryBytes() override { return m_nMemoryBytes; }
     float MeasureLatency(std::uint64_t size, int, float) override
     {
         m_latencySizes.push_back(size);
@@ -71,6 +76,32 @@ TEST_F(SystemCheckConsoleTest, TerminalLineIsRewrittenInPlaceAndEndedAtTheClose)
     ASSERT_GE(text.size(), last.size());
     EXPECT_EQ(text.substr(text.size() - last.size()), last);
     EXPECT_EQ(text.find('\n'), text.size() - 1);
+}
+
+// The README's first run shows the line the check leaves on a terminal; on that machine's caches
+// and memory the program draws exactly that line.
+TEST_F(SystemCheckConsoleTest, TheReadmeShowsTheLastLineAsTheProgramDrawsIt)
+{
+    std::ifstream file(std::string(std::getenv("RAVELIN_SOURCE_DIR")) + "/README.md");
+    ASSERT_TRUE(file);
+    std::stringstream readme;
+    readme << file.rdbuf();
+    std::smatch sample;
+    const std::string text = readme.str();
+    ASSERT_TRUE(std::regex_search(text, sample, std::regex(R"(stays at its last step[^`]*`([^`]*)`)")));
+    std::smatch machine;
+    ASSERT_TRUE(std::regex_search(text, machine,
+        std::regex(
+            R"( L1DataCache +(\d+)KB[^\n]*\n L2Cache +(\d+)KB[^\n]*\n L3Cache +(\d+)KB[^\n]*\n Memory +(\d+)MB)")));
+    m_probes.m_nL1KB = std::stoi(machine[1]);
+    m_probes.m_nL2KB = std::stoi(machine[2]);
+    m_probes.m_nL3KB = std::stoi(machine[3]);
+    m_probes.m_nMemoryBytes = std::stoull(machine[4]) << 20;
+    RunSystemCheckOnConsole(m_app, m_probes, m_out, true, [] { return 0; });
+    const std::string drawn = m_out.str();
+    const std::size_t lastLine = drawn.rfind('\r');
+    ASSERT_NE(lastLine, std::string::npos);
+    EXPECT_EQ(drawn.substr(lastLine + 1), sample[1].str() + "\x1b[K\n");
 }
 
 TEST_F(SystemCheckConsoleTest, StopShowsWaitAndSkipsLaterSteps)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 
 #include "app/bench_app.h"
 #include "cli/cli_options.h"
@@ -62,6 +63,10 @@ TEST_F(InstalledFiles, EveryFileIsInItsPlaceAndNothingElse)
         Dir("RAVELIN_INSTALL_MANDIR") + "/man1/ravelin.1",
         Dir("RAVELIN_INSTALL_MANDIR") + "/man1/ravelin-cli.1",
         Data("bash-completion/completions/ravelin-cli"),
+        Data("doc/ravelin/COPYING"),
+        Data("doc/ravelin/README.md"),
+        Data("doc/ravelin/result-format.md"),
+        Data("doc/ravelin/result-format.schema.json"),
     };
     for (int size : kIconSizes)
         expected.insert(Icon(std::to_string(size) + "x" + std::to_string(size), ".png"));
@@ -88,10 +93,22 @@ TEST_F(InstalledFiles, DesktopEntryAndAppStreamRecordPassTheirValidators)
     EXPECT_EQ(entry.out + entry.err, "");
 
     const std::string metainfo = Staged(Data(std::string("metainfo/") + kAppId + ".metainfo.xml")).string();
-    const InstallTree::Result record = Run("appstreamcli validate --no-net " + InstallTree::Quote(metainfo));
+    const InstallTree::Result record = Run("appstreamcli validate --pedantic --no-net " + InstallTree::Quote(metainfo));
     EXPECT_EQ(record.exitCode, 0) << record.out << record.err;
-    EXPECT_EQ(record.out.find("E:"), std::string::npos) << record.out;
-    EXPECT_EQ(record.out.find("W:"), std::string::npos) << record.out;
+    // Every note fails, down to the pedantic ones, but one: the id keeps the capital letter the
+    // installed file names carry.
+    std::istringstream notes(record.out);
+    for (std::string note; std::getline(notes, note);) {
+        if (note.size() > 2 && note[1] == ':' && note.find("cid-contains-uppercase-letter") == std::string::npos) {
+            ADD_FAILURE() << note;
+        }
+    }
+    const std::string text = InstallTree::Read(metainfo);
+    EXPECT_NE(text.find("<project_license>GPL-3.0-or-later</project_license>"), std::string::npos);
+    EXPECT_NE(text.find("<release version=\"1.28\""), std::string::npos);
+    EXPECT_EQ(InstallTree::Read(Staged(Data("doc/ravelin/COPYING")))
+                  .rfind("                    GNU GENERAL PUBLIC LICENSE\n                       Version 3,", 0),
+        0u);
 }
 
 TEST_F(InstalledFiles, EachPngIconHasTheSizeOfItsFolder)
@@ -121,8 +138,17 @@ TEST_F(InstalledFiles, ManualPagesFormatWithoutWarningsAndTheConsolePageHasEvery
         EXPECT_EQ(shown.err, "") << page;
         EXPECT_NE(shown.out.find("NAME"), std::string::npos) << page;
         EXPECT_NE(shown.out.find(std::string(page) + " - "), std::string::npos) << page << "\n" << shown.out;
+        EXPECT_NE(shown.out.find("This manual is in English only."), std::string::npos) << page;
+        // A blank before a comma or full stop is a stray one, as ".I x ," gives.
+        EXPECT_EQ(shown.out.find(" ,"), std::string::npos) << page << "\n" << shown.out;
+        for (const char* stray : { " . ", " .\n" })
+            EXPECT_EQ(shown.out.find(stray), std::string::npos) << page << "\n" << shown.out;
         if (std::string(page) != "ravelin-cli")
             continue;
+        const std::string examples = shown.out.substr(shown.out.find("\nEXAMPLES"));
+        for (const char* example : { "--json", "ravelin-cli compare ", "--sweep" })
+            EXPECT_NE(examples.find(example), std::string::npos) << example;
+        EXPECT_NE(shown.out.find("/usr/share/doc/ravelin"), std::string::npos);
         for (const CliOption& option : CliOptionTable()) {
             std::string tag = std::string("--") + option.szName;
             if (option.cShort != 0)

@@ -38,6 +38,22 @@ TEST(ResultComparisonTest, FixturesFollowTheDocumentedSchema)
     }
 }
 
+// A later version may add members anywhere; such a document validates and compares as before.
+TEST(ResultComparisonTest, ADocumentWithAddedMembersValidatesAndCompares)
+{
+    nlohmann::json added = nlohmann::json::parse(Fixture("machine_b.json"));
+    added["signature"] = "later version";
+    added["conditions"][0]["temperature_c"] = 61.5;
+    added["system"]["levels"][0]["shared_by"] = 2;
+    EXPECT_EQ(testing::JsonSchemaCheck::ResultFormat().Violations(added), std::vector<std::string> {});
+    const ResultReadOutcome read = ReadResultSummary(added.dump());
+    ASSERT_TRUE(read.summary) << read.error;
+    const ResultSummary a = Summary("machine_a.json");
+    const ResultSummary b = Summary("machine_b.json");
+    EXPECT_EQ(ComparisonText(CompareResults(a, *read.summary), "A", a, "B", *read.summary),
+        ComparisonText(CompareResults(a, b), "A", a, "B", b));
+}
+
 TEST(ResultComparisonTest, TwoMachinesMedianByMedianAndLevelByLevel)
 {
     const ResultSummary a = Summary("machine_a.json");
@@ -57,8 +73,8 @@ TEST(ResultComparisonTest, TwoMachinesMedianByMedianAndLevelByLevel)
     EXPECT_TRUE(comparison.levelsOnlyInA.empty());
 
     EXPECT_EQ(ComparisonText(comparison, "a.json", a, "b.json", b),
-        "A: a.json: Ravelin 1.28, 2026-03-02 09:15:00, Intel Xeon Gold 6154 * 4 / 3000.0MHz\n"
-        "B: b.json: Ravelin 1.28, 2026-03-03 18:40:12, AMD EPYC 7B13 * 8 / 2450.0MHz\n"
+        "A: a.json: Ravelin 1.28, 2026-03-02 09:15:00+01:00, Intel Xeon Gold 6154 * 4 / 3000.0MHz\n"
+        "B: b.json: Ravelin 1.28, 2026-03-03 18:40:12-05:00, AMD EPYC 7B13 * 8 / 2450.0MHz\n"
         "\n"
         "condition                                A median    B median     B/A\n"
         "units mmx,sse,sse2 / psy off / cpus 1      31.00x      33.00x    1.06  within noise\n"

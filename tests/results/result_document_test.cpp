@@ -43,7 +43,7 @@ RunRecord FullRecord()
 {
     RunRecord record;
     record.program
-        = { "Ravelin", "1.28", "Release", 0, "PerformanceCounter", "CLOCK_MONOTONIC_RAW", "2026-03-02 09:15:00" };
+        = { "Ravelin", "1.28", "Release", 0, "PerformanceCounter", "CLOCK_MONOTONIC_RAW", "2026-03-02 09:15:00+01:00" };
     SystemRecord& system = record.system;
     system.strReportText = "--- Ravelin 1.28 [2026/03/02 9:15:00] ---\n[OS] Debian (6.1.0)\n";
     system.strOS = "Debian GNU/Linux 12 (bookworm)";
@@ -77,7 +77,8 @@ RunRecord FullRecord()
 RunRecord EmptyRecord()
 {
     RunRecord record;
-    record.program = { "Ravelin", "1.28", "Debug", 2, "TickCount", "CLOCK_MONOTONIC_COARSE", "2026-03-02 09:15:00" };
+    record.program
+        = { "Ravelin", "1.28", "Debug", 2, "TickCount", "CLOCK_MONOTONIC_COARSE", "2026-03-02 09:15:00+01:00" };
     record.system.nProcessorCount = 1;
     record.system.clock.reportMethod = ClockMethod::InstructionLoop;
     record.system.levels = { { "memory", "Memory", 4096, 0, 0, 0.0, 0.0 } };
@@ -99,36 +100,44 @@ TEST(ResultDocumentTest, FollowsItsDocumentedSchema)
     }
 }
 
-TEST(ResultDocumentTest, TheSchemaCheckFindsWhatTheFormatDoesNotHold)
+// Readers ignore members they do not know, so the schema checks what is required and its types,
+// and lets a later version's added members through.
+TEST(ResultDocumentTest, TheSchemaFindsWhatTheFormatDoesNotHoldAndAllowsAddedMembers)
 {
     const JsonSchemaCheck schema = JsonSchemaCheck::ResultFormat();
     ASSERT_TRUE(schema.IsLoaded());
     struct Case {
         const char* change;
         std::function<void(Json&)> apply;
-        const char* violation;
+        const char* violation; // nullptr: the document stays valid
     };
     const Case cases[] = {
-        { "no conditions", [](Json& d) { d.erase("conditions"); }, "$: conditions is missing" },
-        { "version as text", [](Json& d) { d["format_version"] = "1"; }, "$.format_version: \"1\" is not 1" },
-        { "undocumented member", [](Json& d) { d["system"]["fan_rpm"] = 1200; },
-            "$.system: fan_rpm is not in the format" },
+        { "no conditions", [](Json& d) { d.erase("conditions"); }, "$: 'conditions' is a required property" },
+        { "version as text", [](Json& d) { d["format_version"] = "1"; }, "$.format_version: 1 was expected" },
         { "no processors", [](Json& d) { d["conditions"][1]["settings"]["cpus"] = 0; },
-            "$.conditions[1].settings.cpus: 0 is below 1" },
+            "$.conditions[1].settings.cpus: 0 is less than the minimum of 1" },
         { "unknown level", [](Json& d) { d["system"]["levels"][0]["level"] = "L4"; },
-            "$.system.levels[0].level: \"L4\" is none of" },
+            "$.system.levels[0].level: 'L4' is not one of" },
         { "speed as text", [](Json& d) { d["conditions"][0]["samples"][2]["speed_x"] = "31x"; },
-            "$.conditions[0].samples[2].speed_x: \"31x\" is not of type \"number\"" },
+            "$.conditions[0].samples[2].speed_x: '31x' is not of type 'number'" },
         { "load average as a list",
             [](Json& d) {
                 d["environment"]["load_average_before"] = Json::array({ 1, 2, 3 });
             },
-            "$.environment.load_average_before: [1,2,3] is not of type [\"object\",\"null\"]" },
+            "$.environment.load_average_before: [1, 2, 3] is not of type 'object', 'null'" },
+        { "a member added at the top", [](Json& d) { d["signature"] = "abc"; }, nullptr },
+        { "a member added deep down", [](Json& d) { d["conditions"][0]["samples"][0]["temperature_c"] = 61.5; },
+            nullptr },
+        { "a member added to the system", [](Json& d) { d["system"]["fan_rpm"] = 1200; }, nullptr },
     };
     for (const Case& c : cases) {
         Json document = Document(FullRecord());
         c.apply(document);
         const std::vector<std::string> violations = schema.Violations(document);
+        if (!c.violation) {
+            EXPECT_TRUE(violations.empty()) << c.change << ": " << ::testing::PrintToString(violations);
+            continue;
+        }
         ASSERT_EQ(violations.size(), 1u) << c.change << ": " << ::testing::PrintToString(violations);
         EXPECT_EQ(violations[0].rfind(c.violation, 0), 0u) << c.change << ": " << violations[0];
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -7,113 +8,80 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/scratch_folder.h"
+
 namespace ravelin::testing {
 
-// The part of JSON Schema that docs/result-format.schema.json uses: type (one or a list),
-// const, enum, minimum, maximum, properties, required, additionalProperties (false), items and
-// $ref to "#/$defs/NAME". Collects one line per violation, each naming where it is.
+// Validates documents against a JSON Schema (draft 2020-12) with Debian's python3-jsonschema,
+// the validator a reader of the format would use. One line per violation: where it is, as
+// "$.conditions[1].settings.cpus", then the validator's message.
 class JsonSchemaCheck {
 public:
-    explicit JsonSchemaCheck(nlohmann::json schema)
-        : m_schema(std::move(schema))
+    explicit JsonSchemaCheck(std::string schemaPath)
+        : m_strSchemaPath(std::move(schemaPath))
     {
+        std::ifstream file(m_strSchemaPath);
+        std::ostringstream text;
+        text << file.rdbuf();
+        m_bLoaded = nlohmann::json::parse(text.str(), nullptr, false).is_object();
     }
 
     // The result document's schema as documented in docs/.
     static JsonSchemaCheck ResultFormat()
     {
         const char* docs = std::getenv("RAVELIN_DOCS");
-        std::ifstream file(std::string(docs ? docs : "docs") + "/result-format.schema.json");
-        std::ostringstream text;
-        text << file.rdbuf();
-        return JsonSchemaCheck(nlohmann::json::parse(text.str(), nullptr, false));
+        return JsonSchemaCheck(std::string(docs ? docs : "docs") + "/result-format.schema.json");
     }
 
-    bool IsLoaded() const { return m_schema.is_object(); }
+    bool IsLoaded() const { return m_bLoaded; }
 
     std::vector<std::string> Violations(const nlohmann::json& document) const
     {
-        std::vector<std::string> violations;
-        Check(m_schema, document, "$", violations);
-        return violations;
+        const ScratchFolder scratch("schema_check_");
+        const std::string documentPath = (scratch.Path() / "document.json").string();
+        std::ofstream(documentPath) << document.dump();
+        const std::string command = "/usr/bin/python3 -c '" + std::string(kScript) + "' " + Quote(m_strSchemaPath) + " "
+            + Quote(documentPath) + " 2>&1";
+        std::vector<std::string> lines;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe)
+            return { "the validator could not be started" };
+        std::string output;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            output.append(buffer, n);
+        const int status = pclose(pipe);
+        std::istringstream text(output);
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line);
+        if (status != 0)
+            lines.push_back("the validator failed (status " + std::to_string(status) + ")");
+        return lines;
     }
 
 private:
-    static bool HasType(const nlohmann::json& value, const std::string& type)
+    static std::string Quote(const std::string& text)
     {
-        if (type == "object")
-            return value.is_object();
-        if (type == "array")
-            return value.is_array();
-        if (type == "string")
-            return value.is_string();
-        if (type == "boolean")
-            return value.is_boolean();
-        if (type == "null")
-            return value.is_null();
-        if (type == "integer")
-            return value.is_number_integer();
-        if (type == "number")
-            return value.is_number();
-        return false;
+        std::string quoted = "'";
+        for (char c : text)
+            quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return quoted + "'";
     }
 
-    void Check(const nlohmann::json& schema, const nlohmann::json& value, const std::string& where,
-        std::vector<std::string>& violations) const
-    {
-        if (schema.contains("$ref")) {
-            const std::string ref = schema["$ref"];
-            const std::string prefix = "#/$defs/";
-            if (ref.rfind(prefix, 0) != 0 || !m_schema["$defs"].contains(ref.substr(prefix.size()))) {
-                violations.push_back(where + ": unknown reference " + ref);
-                return;
-            }
-            Check(m_schema["$defs"][ref.substr(prefix.size())], value, where, violations);
-            return;
-        }
-        if (schema.contains("type")) {
-            const nlohmann::json types
-                = schema["type"].is_array() ? schema["type"] : nlohmann::json::array({ schema["type"] });
-            bool matches = false;
-            for (const auto& type : types)
-                matches = matches || HasType(value, type.get<std::string>());
-            if (!matches) {
-                violations.push_back(where + ": " + value.dump() + " is not of type " + schema["type"].dump());
-                return;
-            }
-        }
-        if (schema.contains("const") && value != schema["const"])
-            violations.push_back(where + ": " + value.dump() + " is not " + schema["const"].dump());
-        if (schema.contains("enum")) {
-            bool listed = false;
-            for (const auto& option : schema["enum"])
-                listed = listed || option == value;
-            if (!listed)
-                violations.push_back(where + ": " + value.dump() + " is none of " + schema["enum"].dump());
-        }
-        if (value.is_number() && schema.contains("minimum") && value.get<double>() < schema["minimum"].get<double>())
-            violations.push_back(where + ": " + value.dump() + " is below " + schema["minimum"].dump());
-        if (value.is_number() && schema.contains("maximum") && value.get<double>() > schema["maximum"].get<double>())
-            violations.push_back(where + ": " + value.dump() + " is above " + schema["maximum"].dump());
-        if (value.is_object()) {
-            for (const auto& key : schema.value("required", nlohmann::json::array()))
-                if (!value.contains(key.get<std::string>()))
-                    violations.push_back(where + ": " + key.get<std::string>() + " is missing");
-            const nlohmann::json properties = schema.value("properties", nlohmann::json::object());
-            for (const auto& [key, member] : value.items()) {
-                if (properties.contains(key))
-                    Check(properties[key], member, where + "." + key, violations);
-                else if (schema.contains("additionalProperties") && schema["additionalProperties"] == false)
-                    violations.push_back(where + ": " + key + " is not in the format");
-            }
-        }
-        if (value.is_array() && schema.contains("items")) {
-            for (std::size_t i = 0; i < value.size(); ++i)
-                Check(schema["items"], value[i], where + "[" + std::to_string(i) + "]", violations);
-        }
-    }
+    // The schema is checked against its meta-schema first; a broken schema fails every document.
+    static constexpr const char* kScript = R"(
+import json, sys, jsonschema
+schema = json.load(open(sys.argv[1]))
+document = json.load(open(sys.argv[2]))
+jsonschema.Draft202012Validator.check_schema(schema)
+def where(error):
+    return "$" + "".join("[%d]" % p if isinstance(p, int) else "." + p for p in error.absolute_path)
+for error in sorted(jsonschema.Draft202012Validator(schema).iter_errors(document), key=where):
+    print(where(error) + ": " + error.message)
+)";
 
-    nlohmann::json m_schema;
+    std::string m_strSchemaPath;
+    bool m_bLoaded = false;
 };
 
 } // namespace ravelin::testing

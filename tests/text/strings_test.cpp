@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace ravelin {
 namespace {
@@ -88,6 +94,86 @@ TEST(StringTable, LanguageComesFromTheFirstLocaleVariableThatIsSet)
             << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " "
             << (c.lang ? c.lang : "-");
     }
+}
+
+// What a text's printf conversions take from the argument list, in order: "%-8s %.*f%%" takes
+// {"s", "*", "f"}. Flags, width and precision digits take nothing; "%%" takes nothing.
+std::vector<std::string> ArgumentsTaken(const std::string& text)
+{
+    std::vector<std::string> taken;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%')
+            continue;
+        ++i;
+        if (i < text.size() && text[i] == '%')
+            continue;
+        while (i < text.size() && std::strchr("-+ #0'", text[i]))
+            ++i;
+        for (bool precision = false;; precision = true) {
+            if (i < text.size() && text[i] == '*') {
+                taken.push_back("*");
+                ++i;
+            }
+            while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+                ++i;
+            if (precision || i >= text.size() || text[i] != '.')
+                break;
+            ++i;
+        }
+        std::string conversion;
+        while (i < text.size() && std::strchr("hlLqjzt", text[i]))
+            conversion += text[i++];
+        conversion += i < text.size() ? text[i] : '?';
+        taken.push_back(conversion);
+    }
+    return taken;
+}
+
+TEST(StringTable, ArgumentsTakenReadsEveryPartOfAConversion)
+{
+    EXPECT_EQ(ArgumentsTaken("%-8s %.*f%% of %lld %5.2f"), (std::vector<std::string> { "s", "*", "f", "lld", "f" }));
+    EXPECT_EQ(ArgumentsTaken("100%% sure"), std::vector<std::string> {});
+    EXPECT_EQ(ArgumentsTaken("%*d|%zu"), (std::vector<std::string> { "*", "d", "zu" }));
+}
+
+// The compiler cannot check a format that comes from the table: the texts that are formatted take
+// what their callers pass, in both languages. A "%" in any other text is shown as it stands, so
+// each such text is named here; every other text takes nothing.
+TEST(StringTable, FormattedTextsTakeWhatTheirCallersPassInBothLanguages)
+{
+    using Taken = std::vector<std::string>;
+    const std::map<int, Taken> formatted = {
+        { kStrSweepMeasuring, { "s", "d", "d" } },
+        { kStrSweepDone, { "d" } },
+        { kStrSweepStopped, { "d", "d" } },
+        { kStrSweepSaveFailed, { "s" } },
+        { kStrIntegerRange, { "d", "d" } },
+        { kStrProgressTimeLeft, { "s" } },
+        { kStrBoundLibrary, { "s" } },
+        { kStrBoundForeignLibrary, { "s" } },
+        { kStrVerifyTimedOut, { "d" } },
+        { kStrRunningOnProcessors, { "s", "d", "d" } },
+        { kStrPinBadList, { "s", "s" } },
+        { kStrPinNotAllowed, { "s", "s" } },
+        { kStrPinFailed, { "s", "s" } },
+    };
+    const std::vector<int> shownAsTheyStand = { kStrStatsTitle, kStrStatsConfidence };
+    for (const int id : StringIds()) {
+        if (std::find(shownAsTheyStand.begin(), shownAsTheyStand.end(), id) != shownAsTheyStand.end())
+            continue;
+        const auto entry = formatted.find(id);
+        const Taken expected = entry == formatted.end() ? Taken {} : entry->second;
+        for (const Language language : { Language::English, Language::Japanese }) {
+            SetProcessLanguageForTesting(language);
+            EXPECT_EQ(ArgumentsTaken(LoadString(id)), expected)
+                << id << (language == Language::Japanese ? " in Japanese" : " in English");
+        }
+    }
+    SetProcessLanguageForTesting(Language::English);
+    EXPECT_EQ(FormatString(kStrIntegerRange, 1, 15), "Please enter an integer between 1 and 15.");
+    SetProcessLanguageForTesting(Language::Japanese);
+    EXPECT_EQ(FormatString(kStrSweepStopped, 3, 40), "中止: 3 / 40 サイズを計測しました");
+    SetProcessLanguageForTesting(Language::English);
 }
 
 } // namespace

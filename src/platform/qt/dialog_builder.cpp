@@ -152,7 +152,7 @@ void CBuiltDialog::Build(QDialog& dialog, const DialogTemplate& dialogTemplate, 
                 radioGroup = new QButtonGroup(&dialog);
                 radioGroup->setExclusive(true);
             }
-            radioGroup->addButton(static_cast<QRadioButton*>(widget), radioGroup->buttons().size());
+            radioGroup->addButton(static_cast<QRadioButton*>(widget), static_cast<int>(radioGroup->buttons().size()));
         } else {
             radioGroup = nullptr;
         }
