@@ -137,27 +137,37 @@ void MeasureCondition(const BenchRunContext& context, const TestCondition& condi
 
     double speed = 0.0;
     double total = 0.0;
+    SampleStatus status = SampleStatus::Complete;
     if (ConfigureEncoder(lib, condition, seen.bInputSeen, 0)) {
         const Chunk first = MeasureChunk(lib, context.clocks, seen.bInputSeen);
         speed = first.speed;
         total = first.seconds;
+    } else {
+        status = SampleStatus::Refused;
     }
 
     for (;;) {
         if (!condition.bLoopMode && total >= kMinimumTotalSeconds)
             break;
+        // A library that stopped encoding has the speed of 0 the line shows, a figure of its own.
         if (speed <= 0.0 || total <= 0.0)
             break;
-        if (IsStopRequested(context.stopSignal))
+        if (IsStopRequested(context.stopSignal)) {
+            // An endurance run ends only this way; any other condition is cut short.
+            if (!condition.bLoopMode)
+                status = SampleStatus::Stopped;
             break;
+        }
         double position = total * kBarPerSecond;
         if (condition.bLoopMode) {
             context.notify.PostText(kNotifyCaption, HeapCopy(FormatDuration(total, kWholeSeconds, kWithSpaces)));
             position = std::fmod(position, kLoopBarPeriod);
         }
         context.notify.PostValue(kNotifyProgress, static_cast<std::intptr_t>(position * 1000.0));
-        if (!ConfigureEncoder(lib, condition, seen.bInputSeen, 0))
+        if (!ConfigureEncoder(lib, condition, seen.bInputSeen, 0)) {
+            status = SampleStatus::Refused;
             break;
+        }
         const Chunk chunk = MeasureChunk(lib, context.clocks, seen.bInputSeen);
         // A failed chunk means a failing library, whose speed is 0: smoothing would only shrink
         // the speed towards 0 without ever reaching it, and the loop would go on.
@@ -166,7 +176,7 @@ void MeasureCondition(const BenchRunContext& context, const TestCondition& condi
     }
 
     if (context.onSample)
-        context.onSample(condition, { speed * kRealTimePerByte, total });
+        context.onSample(condition, { speed * kRealTimePerByte, total, status });
     AppendResult(condition, speed);
     if (condition.bLoopMode && seen.bOutputSeen)
         AppendVerification(lib, condition, total);

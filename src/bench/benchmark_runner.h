@@ -20,10 +20,16 @@ enum : int {
     kNotifyCaption = 1026, // posted, text or none
 };
 
+// How a sample ended. Only a complete one is a figure of its condition: a stopped one ended at
+// a stop request before its measuring time was reached; a refused one ended because the library
+// refused the condition's settings for one of its passes.
+enum class SampleStatus { Complete, Stopped, Refused };
+
 // What one condition measured, reported just before its result line is sent.
 struct BenchSample {
     double dRealTimeMultiple = 0.0; // the speed the line shows
     double dSeconds = 0.0; // time measured after the warm-up
+    SampleStatus status = SampleStatus::Complete;
 };
 
 // What one run reads: the bound library, the conditions, the stop signal (polled, never

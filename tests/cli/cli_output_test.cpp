@@ -442,7 +442,7 @@ TEST(CliOutputTest, LibraryOptionBindsOrFails)
     std::filesystem::copy_file(FakeEncoderPath("fake_init_fails_after_bind.so"), cli.WorkDir() / "mine.so");
     // A bare name is the file in the working directory; its refusal gives the one failure line.
     const CliRunner::Result failing = cli.Run({ "--all", "--library", "mine.so" });
-    EXPECT_EQ(failing.exitCode, 0) << failing.err;
+    EXPECT_EQ(failing.exitCode, 4) << failing.err;
     EXPECT_EQ(ResultLines(failing.out), std::vector<std::string> { "[RESULT] Initialize Failed" });
     EXPECT_EQ(failing.err.find("Can't read LUMO-DLL"), std::string::npos);
 
