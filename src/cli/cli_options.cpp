@@ -343,9 +343,8 @@ std::string CliUsage()
         "Ctrl-C ends at once.",
         "Exit status: 0 after a run, or after --report (which needs no encoder library); 1 when no encoder "
         "library could be bound for a run; 2 for invalid options; 3 when the log could not be written to "
-        "standard output; 4 when the encoder library failed the run (one line names it); 5 when a sweep could "
-        "measure no size; 129 or 143 when SIGHUP or SIGTERM ended the program; 130 when a second Ctrl-C ended "
-        "the run.",
+        "standard output; 4 when the encoder library failed the run; 5 when a sweep measured nothing; "
+        "129 or 143 after SIGHUP or SIGTERM; 130 when a second Ctrl-C ended the run.",
     };
     for (const char* paragraph : paragraphs) {
         text += "\n";

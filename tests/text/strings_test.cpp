@@ -156,6 +156,8 @@ TEST(StringTable, FormattedTextsTakeWhatTheirCallersPassInBothLanguages)
         { kStrPinBadList, { "s", "s" } },
         { kStrPinNotAllowed, { "s", "s" } },
         { kStrPinFailed, { "s", "s" } },
+        { kStrLibraryThrew, { "s", "s" } },
+        { kStrRunFailed, { "s" } },
     };
     const std::vector<int> shownAsTheyStand = { kStrStatsTitle, kStrStatsConfidence };
     for (const int id : StringIds()) {
