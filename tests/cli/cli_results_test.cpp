@@ -125,7 +125,7 @@ std::vector<std::string> SampleStatuses(const json& condition)
 {
     std::vector<std::string> statuses;
     for (const json& sample : condition["samples"])
-        statuses.push_back(sample["status"].get<std::string>());
+        statuses.push_back(sample.value("status", std::string("(none)")));
     return statuses;
 }
 
