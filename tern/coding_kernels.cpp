@@ -1,5 +1,6 @@
 #include "coding_kernels.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -7,8 +8,22 @@ namespace tern {
 
 const CodingKernels& SelectCodingKernels(const UnitSet& units)
 {
-    (void)units;
-    return ScalarCodingKernels();
+    static const auto sets = [] {
+        std::array<CodingKernels, 8> all {};
+        for (int mask = 0; mask < 8; ++mask) {
+            CodingKernels kernels = ScalarCodingKernels();
+            if (mask & 1)
+                UseMmxKernels(kernels);
+            if (mask & 2)
+                UseSseKernels(kernels);
+            if (mask & 4)
+                UseSse2Kernels(kernels);
+            all[static_cast<std::size_t>(mask)] = kernels;
+        }
+        return all;
+    }();
+    const int mask = (units.bMMX ? 1 : 0) | (units.bSSE ? 2 : 0) | (units.bSSE2 ? 4 : 0);
+    return sets[static_cast<std::size_t>(mask)];
 }
 
 const float* Pow43Table()

@@ -12,9 +12,9 @@ namespace tern {
 constexpr int kMaxQuantised = 15 + 8191;
 
 struct CodingKernels {
-    // xr34[i] = |xr[i]| ^ 3/4; n is a multiple of 4.
+    // xr34[i] = |xr[i]| ^ 3/4.
     void (*pfnPow34)(const float* xr, float* xr34, int n);
-    // ix[i] = int(xr34[i] * istep + 0.4054), saturated at kMaxQuantised + 1; n multiple of 4.
+    // ix[i] = int(xr34[i] * istep + 0.4054), saturated at kMaxQuantised + 1.
     void (*pfnQuantise)(const float* xr34, float istep, std::int32_t* ix, int n);
     // Largest of ix[0..n); n is a multiple of 2.
     std::int32_t (*pfnMaxValue)(const std::int32_t* ix, int n);
@@ -29,8 +29,12 @@ struct CodingKernels {
 };
 
 const CodingKernels& ScalarCodingKernels();
+// Put a unit's kernels in place of the ones it has.
+void UseMmxKernels(CodingKernels& kernels); // maxima, Huffman length sums
+void UseSseKernels(CodingKernels& kernels); // xr^3/4, noise per band
+void UseSse2Kernels(CodingKernels& kernels); // quantisation, maxima, Huffman length sums
 
-// The best set the allowed units give.
+// The best set the allowed units give: each kernel from the latest unit that has one.
 const CodingKernels& SelectCodingKernels(const UnitSet& units);
 
 // v^4/3 for v in 0..kMaxQuantised + 1.

@@ -8,7 +8,11 @@ namespace tern {
 
 UnitSet OfferedUnits()
 {
-    return UnitSet {};
+    UnitSet units;
+    units.bMMX = true;
+    units.bSSE = true;
+    units.bSSE2 = true;
+    return units;
 }
 
 struct CTernSession::Job {

@@ -34,12 +34,34 @@ void CBenchRunController::Start(std::vector<TestCondition> conditions)
     if (m_worker.joinable())
         m_worker.join();
     m_bRunActive = true;
+    m_bStopAsked = false;
     m_worker = m_starter(m_context);
 }
 
 bool CBenchRunController::RequestStop()
 {
+    if (m_bRunActive && !m_bStopAsked) {
+        m_bStopAsked = true;
+        m_dLastSignSeconds = Now();
+    }
     return m_stopSignal.Release();
+}
+
+void CBenchRunController::OnNotice()
+{
+    if (m_bStopAsked)
+        m_dLastSignSeconds = Now();
+}
+
+bool CBenchRunController::IsLibraryNotReturning()
+{
+    return m_bRunActive && m_bStopAsked && Now() - m_dLastSignSeconds >= kNotReturningSeconds;
+}
+
+double CBenchRunController::Now()
+{
+    IClockSource& clocks = m_context.clocks;
+    return static_cast<double>(clocks.PerformanceCounter()) / static_cast<double>(clocks.PerformanceFrequency());
 }
 
 void CBenchRunController::OnRunFinished()
@@ -48,6 +70,7 @@ void CBenchRunController::OnRunFinished()
     if (m_worker.joinable())
         m_worker.join();
     m_bRunActive = false;
+    m_bStopAsked = false;
     m_runLock.Release();
 }
 

@@ -36,6 +36,12 @@ public:
     bool RequestStop();
     // The run's finished notice was handled: joins the worker and releases the run lock.
     void OnRunFinished();
+    // A notice of the worker has arrived; the front end tells every one.
+    void OnNotice();
+    // A stop was asked for kNotReturningSeconds ago or more and no notice has come since: the
+    // worker is inside a library call that does not return (a long one posts notices).
+    bool IsLibraryNotReturning();
+    static constexpr double kNotReturningSeconds = 5.0;
 
     // No run holds the lock now.
     bool IsIdle();
@@ -56,6 +62,9 @@ private:
     BenchStarter m_starter;
     std::thread m_worker;
     bool m_bRunActive = false;
+    bool m_bStopAsked = false;
+    double m_dLastSignSeconds = 0.0; // the stop request or the last notice after it
+    double Now();
 };
 
 } // namespace ravelin

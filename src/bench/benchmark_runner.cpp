@@ -49,39 +49,70 @@ void AppendResult(const TestCondition& condition, double speed)
     g_strResult += ConditionResultText(condition, speed * kRealTimePerByte);
 }
 
+enum class VerifyPass { Done, FrameFailed, NoOutput };
+
 // One verification pass: encodes from seed 0 until the output block was captured or compared.
-void RunVerifyPass(const CEncoderLib& lib, int state)
+// A library that fails a frame may never deliver the block, and one that encodes on without
+// output would never end it: each ends the pass. While it waits, the bar's position is posted
+// again every second, so that the receiver sees the worker is still coming back from the library.
+VerifyPass RunVerifyPass(const BenchRunContext& context, int state, std::intptr_t position)
 {
+    const CEncoderLib& lib = context.encoderLib;
     SetVerifyState(state);
     ResetNoiseSeed();
-    // A library that fails a frame may never deliver the block; waiting on would never end.
+    CIntervalTimer timer(context.clocks);
+    timer.Start();
+    double nextSign = 1.0;
+    VerifyPass outcome = VerifyPass::Done;
     while (GetVerifyState() == state) {
-        if (lib.m_pfnProcessFrame() != 0)
+        if (lib.m_pfnProcessFrame() != 0) {
+            outcome = VerifyPass::FrameFailed;
             break;
+        }
+        const double elapsed = timer.Elapsed();
+        if (elapsed >= kVerifyWaitSeconds) {
+            outcome = VerifyPass::NoOutput;
+            break;
+        }
+        if (elapsed >= nextSign) {
+            context.notify.PostValue(kNotifyProgress, position);
+            nextSign += 1.0;
+        }
     }
     lib.m_pfnCloseCoder();
     lib.m_pfnEndCoder();
+    return outcome;
 }
 
-void AppendVerification(const CEncoderLib& lib, const TestCondition& condition, double total)
+void AppendVerification(
+    const BenchRunContext& context, const TestCondition& condition, double total, std::intptr_t position)
 {
+    const CEncoderLib& lib = context.encoderLib;
+    // The line as measured reaches the receiver first: a verification can take seconds, and a
+    // program ended meanwhile would otherwise lose it.
+    context.notify.PostText(kNotifyMeasuredLine, HeapCopy(g_strResult));
     if (!ConfigureEncoder(lib, condition, 0, 1))
         return;
-    RunVerifyPass(lib, kVerifyCapture);
+    VerifyPass pass = RunVerifyPass(context, kVerifyCapture, position);
     // Without a block of its own the comparison would be against whatever was captured before.
-    if (GetVerifyState() != kVerifyCaptured)
+    if (pass == VerifyPass::FrameFailed || (pass == VerifyPass::Done && GetVerifyState() != kVerifyCaptured))
         return;
-    if (!ConfigureEncoder(lib, condition, 0, 1))
-        return;
-    RunVerifyPass(lib, kVerifyCompare);
-    if (GetVerifyState() < kVerifyCompared)
-        return;
+    if (pass == VerifyPass::Done) {
+        if (!ConfigureEncoder(lib, condition, 0, 1))
+            return;
+        pass = RunVerifyPass(context, kVerifyCompare, position);
+        if (pass == VerifyPass::FrameFailed || (pass == VerifyPass::Done && GetVerifyState() < kVerifyCompared))
+            return;
+    }
     g_strResult += " / ";
     g_strResult += LoadString(kStrDurationPrefix);
     g_strResult += FormatDuration(total, kFractionalSeconds, kWithoutSpaces);
     g_strResult += " / ";
-    g_strResult += FormatText("%s %s", LoadString(kStrVerify).c_str(),
-        LoadString(GetVerifyResult() == 1 ? kStrVerifyNoError : kStrVerifyError).c_str());
+    const bool match = pass == VerifyPass::Done && GetVerifyResult() == 1;
+    g_strResult += FormatText(
+        "%s %s", LoadString(kStrVerify).c_str(), LoadString(match ? kStrVerifyNoError : kStrVerifyError).c_str());
+    if (pass == VerifyPass::NoOutput)
+        g_strResult += " (" + FormatString(kStrVerifyTimedOut, kVerifyWaitSeconds) + ")";
 }
 
 struct WarmUpResult {
@@ -138,6 +169,7 @@ void MeasureCondition(const BenchRunContext& context, const TestCondition& condi
     double speed = 0.0;
     double total = 0.0;
     SampleStatus status = SampleStatus::Complete;
+    std::intptr_t barPosition = 100;
     if (ConfigureEncoder(lib, condition, seen.bInputSeen, 0)) {
         const Chunk first = MeasureChunk(lib, context.clocks, seen.bInputSeen);
         speed = first.speed;
@@ -164,6 +196,7 @@ void MeasureCondition(const BenchRunContext& context, const TestCondition& condi
             position = std::fmod(position, kLoopBarPeriod);
         }
         context.notify.PostValue(kNotifyProgress, static_cast<std::intptr_t>(position * 1000.0));
+        barPosition = static_cast<std::intptr_t>(position * 1000.0);
         if (!ConfigureEncoder(lib, condition, seen.bInputSeen, 0)) {
             status = SampleStatus::Refused;
             break;
@@ -179,7 +212,7 @@ void MeasureCondition(const BenchRunContext& context, const TestCondition& condi
         context.onSample(condition, { speed * kRealTimePerByte, total, status });
     AppendResult(condition, speed);
     if (condition.bLoopMode && seen.bOutputSeen)
-        AppendVerification(lib, condition, total);
+        AppendVerification(context, condition, total, barPosition);
 }
 
 void RunConditions(const BenchRunContext& context)
@@ -276,6 +309,13 @@ int MeasureEncode(
     }
     lib.m_pfnEndCoder();
     return 1;
+}
+
+std::string RestOfResultLine(std::string& shownPart, const std::string& line)
+{
+    std::string rest = line.compare(0, shownPart.size(), shownPart) == 0 ? line.substr(shownPart.size()) : line;
+    shownPart.clear();
+    return rest;
 }
 
 std::string CaughtFailureText(const CEncoderLib& lib)

@@ -15,6 +15,9 @@ namespace ravelin {
 // WM_BENCH_NOTIFY codes the runner sends to the window that started it.
 enum : int {
     kNotifyRunFinished = 1, // posted, value 0, or a text when the run ended by a failure
+    // posted, text: a loop-mode result line as far as it is measured, before the verification;
+    // the finished line sent afterwards starts with it
+    kNotifyMeasuredLine = 2,
     kNotifyResultLine = 1013, // sent, text
     kNotifyProgress = 1025, // posted, position (1000 = full bar)
     kNotifyCaption = 1026, // posted, text or none
@@ -46,6 +49,14 @@ struct BenchRunContext {
     // refused its settings), before the condition's line is sent.
     std::function<void(const TestCondition&, const BenchSample&)> onSample = {};
 };
+
+// How long a verification pass waits for the library's first output block; one that gives none
+// in this time fails the verification.
+inline constexpr int kVerifyWaitSeconds = 10;
+
+// What of a finished result line is still to be shown once its measured part was
+// (kNotifyMeasuredLine); the whole line when it does not start with that part. Empties the part.
+std::string RestOfResultLine(std::string& shownPart, const std::string& line);
 
 // The result line of the condition being measured; only the worker writes it.
 extern std::string g_strResult;

@@ -347,8 +347,22 @@ std::vector<ConditionResult> CCliFrontEnd::Run(const CEncoderLib& lib, const std
     run.TryBegin();
     run.Start(conditions);
     bool finished = false;
+    bool toldNotReturning = false;
+    std::string shownResultPart;
     while (!finished) {
         const std::optional<CConsoleNotify::Notice> notice = notify.WaitNext(std::chrono::milliseconds(100));
+        if (notice)
+            run.OnNotice();
+        if (!toldNotReturning && run.IsLibraryNotReturning()) {
+            // The stop waits for a call that does not come back; only a second Ctrl-C ends it.
+            toldNotReturning = true;
+            ClearProgress();
+            BreakOpenLogLine();
+            std::fprintf(stderr, "ravelin-cli: %s\n", LoadString(kStrLibraryNotReturning).c_str());
+            std::fflush(stderr);
+            SetLineOpen(ConsoleStream::Error, false);
+            ShowProgress();
+        }
         if (InterruptCount() != interruptsSeen) {
             interruptsSeen = InterruptCount();
             // Like the dialog's Stop: a second request while one is pending signals nothing more.
@@ -378,9 +392,16 @@ std::vector<ConditionResult> CCliFrontEnd::Run(const CEncoderLib& lib, const std
             }
             ShowProgress();
             break;
+        case kNotifyMeasuredLine:
+            // Shown before the verification, so that ending the program then keeps it.
+            if (notice->text) {
+                shownResultPart = *notice->text;
+                WriteLog(shownResultPart);
+            }
+            break;
         case kNotifyResultLine:
             if (notice->text)
-                WriteLog(*notice->text);
+                WriteLog(RestOfResultLine(shownResultPart, *notice->text));
             // Measuring on would only produce more lines that nobody gets.
             if (m_bLogLost)
                 run.RequestStop();
@@ -421,14 +442,8 @@ void CCliFrontEnd::ShowProgress()
     if (m_bProgressShown && line == m_strShownLine)
         return;
     m_strShownLine = line;
-    if (m_bTerminal && m_bLogOnTerminal && m_bLogLineOpen) {
-        // Drawn over the log's open line, the bar would erase it from the screen.
-        std::fputs("\n", LogStream());
-        std::fflush(LogStream());
-        m_bLogLineOpen = false;
-        SetLineOpen(LogStream() == stdout ? ConsoleStream::Output : ConsoleStream::Error, false);
-        m_bLogBreakOwed = true;
-    }
+    // Drawn over the log's open line, the bar would erase it from the screen.
+    BreakOpenLogLine();
     if (m_bTerminal)
         std::fprintf(stderr, "\r\033[K%s", line.c_str());
     else
@@ -436,6 +451,17 @@ void CCliFrontEnd::ShowProgress()
     SetLineOpen(ConsoleStream::Error, m_bTerminal);
     std::fflush(stderr);
     m_bProgressShown = true;
+}
+
+void CCliFrontEnd::BreakOpenLogLine()
+{
+    if (m_bTerminal && m_bLogOnTerminal && m_bLogLineOpen) {
+        std::fputs("\n", LogStream());
+        std::fflush(LogStream());
+        m_bLogLineOpen = false;
+        SetLineOpen(LogStream() == stdout ? ConsoleStream::Output : ConsoleStream::Error, false);
+        m_bLogBreakOwed = true;
+    }
 }
 
 void CCliFrontEnd::ClearProgress()

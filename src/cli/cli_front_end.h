@@ -60,6 +60,9 @@ private:
     // document where --json asked for it.
     void ReportRun(CBenchApp& app, const CBenchDlgFields& dialog, std::vector<ConditionResult> results);
     void ShowProgress();
+    // On a terminal that the log shares, ends the log's open line before another line is drawn;
+    // the log's next text then drops its leading line break.
+    void BreakOpenLogLine();
     void ClearProgress();
     void WriteLog(const std::string& text);
     // Standard output, or standard error when standard output carries the result document.

@@ -324,7 +324,8 @@ std::string CliUsage()
     const std::size_t indent = 2 + synopsisWidth + 2;
 
     std::string text = "Usage: ravelin-cli [OPTIONS]\n"
-                       "       ravelin-cli compare A.json B.json\n";
+                       "       ravelin-cli compare A.json B.json [C.json ...] [--reference N]\n"
+                       "                           [--fail-if-slower PCT] [--format text|markdown|csv]\n";
     AppendWrapped(text,
         "Describes this machine, then measures how many times faster than real time the encoder library "
         "encodes. The log goes to standard output, progress to standard error.",
@@ -335,16 +336,16 @@ std::string CliUsage()
         text += "  " + synopsis + std::string(indent - 2 - synopsis.size(), ' ');
         AppendWrapped(text, HelpText(option), indent, kLineWidth - indent);
     }
+    const std::string compare = LoadString(kStrHelpCompare);
     const char* const paragraphs[] = {
-        "compare A.json B.json (also --compare A B) prints, for every condition and level in both result "
-        "documents, A's and B's figures and B/A; it exits with 0, or with 2 for a file that is not a Ravelin "
-        "result.",
+        compare.c_str(),
         "Ctrl-C stops after the condition being measured (during the system check: the whole run); a second "
         "Ctrl-C ends at once.",
         "Exit status: 0 after a run, or after --report (which needs no encoder library); 1 when no encoder "
         "library could be bound for a run; 2 for invalid options; 3 when the log could not be written to "
-        "standard output; 4 when the encoder library failed the run; 5 when a sweep measured nothing; "
-        "129 or 143 after SIGHUP or SIGTERM; 130 when a second Ctrl-C ended the run.",
+        "standard output; 4 when compare --fail-if-slower found a significant slowdown; 5 when the encoder "
+        "library failed the run; 6 when a sweep measured nothing; 129 or 143 after SIGHUP or SIGTERM; 130 when "
+        "a second Ctrl-C ended the run.",
     };
     for (const char* paragraph : paragraphs) {
         text += "\n";

@@ -19,6 +19,29 @@ std::string WithoutLeadingPath(const std::string& text, const std::string& path)
     return text;
 }
 
+// Why the search had no INSTPATH to try, naming where it looked.
+std::string InstallPathText(const EncoderSearchStep& step, const std::string& settingsFile)
+{
+    using Setting = EncoderSearchStep::Setting;
+    if (settingsFile.empty()) {
+        const std::string file = std::string(kRegistryOrganisation) + "/" + kRegistryApplication + ".conf";
+        return "INSTPATH in $XDG_CONFIG_HOME/" + file + " or $HOME/.config/" + file
+            + ": not looked for, as neither XDG_CONFIG_HOME nor HOME is set";
+    }
+    std::string text = "INSTPATH in " + VisibleText(settingsFile) + ": ";
+    switch (step.installPath) {
+    case Setting::TooLong:
+        return text + "too long (" + std::to_string(step.nInstallPathBytes) + " bytes; at most "
+            + std::to_string(kRegistryBufferSize - 1) + ")";
+    case Setting::NotAPlainText:
+        return text + "not a plain text";
+    case Setting::Read:
+    case Setting::NotSet:
+        break;
+    }
+    return text + "not set";
+}
+
 } // namespace
 
 std::string BindFailureText(const std::string& path, const EncoderBindFailure& failure)
@@ -48,7 +71,7 @@ std::string LibrarySearchText(const std::vector<EncoderSearchStep>& steps, const
     for (const EncoderSearchStep& step : steps) {
         text += "  ";
         if (step.place == Place::InstallPath && step.strPath.empty()) {
-            text += "INSTPATH in " + VisibleText(settingsFile) + ": not set\n";
+            text += InstallPathText(step, settingsFile) + "\n";
             continue;
         }
         text += VisibleText(step.strPath);

@@ -36,7 +36,7 @@ struct SweepConsoleStreams {
 };
 
 // The status of a sweep that could measure none of its sizes.
-inline constexpr int kExitNothingMeasured = 5;
+inline constexpr int kExitNothingMeasured = 6;
 
 // ravelin-cli --sweep: identifies the processor, measures its clock, then runs the sweep on a
 // worker, one table row per size as it is measured. A stop request ends it between sizes; the

@@ -31,7 +31,7 @@ void CrashReportLibraryLoaded();
 
 // The status of a program that an encoder library ended by calling exit() during one of its
 // calls, or that a library's failure ended otherwise.
-inline constexpr int kExitLibraryFailed = 4;
+inline constexpr int kExitLibraryFailed = 5;
 
 // Marks a call into the encoder library for the lifetime of the object (calls may nest and run
 // on several threads at once). The calling thread gets an alternate signal stack on its first

@@ -29,7 +29,8 @@ constexpr std::string_view kReadMembers[] = { "format", "format_version", "progr
     "conditions.settings", "conditions.settings.mmx", "conditions.settings.sse", "conditions.settings.sse2",
     "conditions.settings.3dnow", "conditions.settings.e3dnow", "conditions.settings.psy", "conditions.settings.loop",
     "conditions.settings.cpus", "conditions.samples", "conditions.samples.speed_x", "conditions.samples.status",
-    "conditions.minimum_x", "conditions.median_x", "conditions.maximum_x" };
+    "conditions.minimum_x", "conditions.median_x", "conditions.maximum_x", "memory_sweep", "memory_sweep.points",
+    "memory_sweep.points.size_kb", "memory_sweep.points.latency_ns", "memory_sweep.points.bandwidth_mb_per_s" };
 
 std::string Joined(const std::string& path, const std::string& key)
 {
@@ -277,6 +278,19 @@ ResultSummary ReadSummary(const Json& document)
     const Json& conditions = Array(document, "conditions", "");
     for (std::size_t i = 0; i < conditions.size(); ++i)
         summary.conditions.push_back(ReadCondition(conditions[i], "conditions[" + std::to_string(i) + "]."));
+    if (document.contains("memory_sweep")) {
+        const Json& points = Array(Member(document, "memory_sweep", ""), "points", "memory_sweep.");
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const std::string path = "memory_sweep.points[" + std::to_string(i) + "].";
+            const std::optional<std::int64_t> size
+                = WholeNumber(Number(points[i], "size_kb", path), 1, std::numeric_limits<int>::max());
+            if (!size)
+                throw FormatError { path + "size_kb is not a size in KB (1 to "
+                    + std::to_string(std::numeric_limits<int>::max()) + ")" };
+            summary.sweep.push_back({ static_cast<int>(*size), FigureOrZero(points[i], "latency_ns", path),
+                FigureOrZero(points[i], "bandwidth_mb_per_s", path) });
+        }
+    }
     return summary;
 }
 

@@ -25,12 +25,20 @@ struct LevelSummary {
     double dBandwidthMBs = 0.0; // 0: not measured
 };
 
+// One size of a memory sweep's document.
+struct SweepPointSummary {
+    int nSizeKB = 0;
+    double dLatencyNs = 0.0; // 0: not measured
+    double dBandwidthMBs = 0.0; // 0: not measured
+};
+
 struct ResultSummary {
     std::string strProgram; // "Ravelin 1.28"
     std::string strLocalTime;
     std::string strProcessor; // the report's processor line
     std::vector<ConditionSummary> conditions;
     std::vector<LevelSummary> levels;
+    std::vector<SweepPointSummary> sweep; // memory_sweep.points of a --sweep document
 };
 
 struct ResultReadOutcome {

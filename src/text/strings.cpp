@@ -85,6 +85,10 @@ constexpr StringEntry kStringTable[] = {
         "エンコーダーライブラリ %s で例外が発生しました: %s" },
     { kStrRunFailed, "The run failed: %s", "計測に失敗しました: %s" },
     { kStrUnknownException, "an exception of unknown type", "不明な種類の例外" },
+    { kStrSweepMeasureAgain, "Measure again", "再計測" },
+    { kStrSweepTitleLine, "%s at %.1f MHz, %s", "%s (%.1f MHz)、%s" },
+    { kStrSweepWaitForTest, "A test is running; measure again once it has finished.",
+        "テスト中です。テストが終わってから再計測してください。" },
     { kStrBoundLibrary, "encoder library %s", "エンコーダーライブラリ %s" },
     { kStrBoundForeignLibrary,
         "encoder library %s (found in the working folder; not the lumo.so that comes with Ravelin)",
@@ -119,6 +123,55 @@ constexpr StringEntry kStringTable[] = {
         "such as 0,2,4 or a range such as 0-3); the encoder's threads inherit it",
         "実行全体をこれらの論理プロセッサだけで行う (カーネルの番号で 0 から; 0,2,4 のような一覧か 0-3 "
         "のような範囲)。エンコーダーのスレッドもこれを引き継ぐ" },
+    { kStrCompareMedian, "%s median", "%s 中央値" },
+    { kStrCompareChange, "change", "変化" },
+    { kStrCompareVerdict, "verdict", "判定" },
+    { kStrCompareFaster, "%s %% faster", "%s %% 速い" },
+    { kStrCompareSlower, "%s %% slower", "%s %% 遅い" },
+    { kStrCompareNoChange, "no change", "変化なし" },
+    { kStrCompareSignificant, "significant (p %s)", "有意 (p %s)" },
+    { kStrCompareNotSignificant, "not significant (p %s)", "有意でない (p %s)" },
+    { kStrCompareWithinNoise, "within noise", "ノイズの範囲内" },
+    { kStrCompareOutsideNoise, "outside noise", "ノイズの範囲外" },
+    { kStrCompareNoiseNote,
+        "within or outside noise: fewer than three runs on a side, so only whether the ranges from minimum to "
+        "maximum overlap",
+        "ノイズの範囲内・範囲外: "
+        "どちらかの実行が3回未満のため、最小から最大までの範囲が重なるかどうかだけで判定しています" },
+    { kStrCompareLevel, "level", "レベル" },
+    { kStrCompareMeasure, "measure", "計測項目" },
+    { kStrCompareLatency, "latency", "レイテンシ" },
+    { kStrCompareBandwidth, "bandwidth", "帯域幅" },
+    { kStrCompareOnlyIn, "only in %s: %s", "%s のみ: %s" },
+    { kStrCompareLevelNamed, "level %s", "レベル %s" },
+    { kStrCompareSize, "size", "サイズ" },
+    { kStrCompareSizeNamed, "size %s", "サイズ %s" },
+    { kStrCompareAgainst, "%s against %s", "%s と %s の比較" },
+    { kStrCompareUsage,
+        "give two result files or more: ravelin-cli compare A.json B.json [C.json ...] [--reference N] "
+        "[--fail-if-slower PCT] [--format text|markdown|csv]",
+        "結果ファイルを2つ以上指定してください: ravelin-cli compare A.json B.json [C.json ...] [--reference N] "
+        "[--fail-if-slower PCT] [--format text|markdown|csv]" },
+    { kStrCompareBadReference, "--reference: '%s' is not a document's number; give 1 to %d",
+        "--reference: '%s' は文書の番号ではありません。1 から %d までを指定してください" },
+    { kStrCompareBadPercent, "--fail-if-slower: '%s' is not a percentage; give a number from 0",
+        "--fail-if-slower: '%s' は百分率ではありません。0 以上の数を指定してください" },
+    { kStrCompareBadFormat, "--format: '%s' is not a format; give text, markdown or csv",
+        "--format: '%s' は出力形式ではありません。text、markdown、csv のいずれかを指定してください" },
+    { kStrCompareSlowdown, "%s is %s slower than %s in %s, significantly and beyond --fail-if-slower %s %%",
+        "%s は %s だけ %s より遅くなっています (%s。有意で、--fail-if-slower %s %% を超えています)" },
+    { kStrCompareReference, "(the reference)", "(基準)" },
+    { kStrCompareNeedsValue, "%s needs a value", "%s には値が必要です" },
+    { kStrHelpCompare,
+        "compare A.json B.json [C.json ...] (also --compare A B) sets every document beside the reference (the first, "
+        "or --reference N): each condition, level and sweep size with its ratio and the change in words; with "
+        "three runs or more a side Welch's t-test says whether it is significant (p < 0.05). It exits with 0, with "
+        "2 for a file that is not a Ravelin result, and with 4 when --fail-if-slower PCT finds a significant "
+        "slowdown beyond PCT percent.",
+        "compare A.json B.json [C.json ...] (--compare A B も同じ) は各文書を基準 (最初の文書、または --reference N) "
+        "と並べ、条件・レベル・スイープのサイズごとに比と変化を示します。両側に3回以上の実行があればウェルチの "
+        "t 検定で有意 (p < 0.05) かどうかを判定します。終了コードは 0、Ravelin の結果でないファイルには 2、 "
+        "--fail-if-slower PCT が PCT パーセントを超える有意な低下を見つけたときは 4 です。" },
     { kStrIntegerRange, "Please enter an integer between %d and %d.", "%d から %d までの整数を入力してください。" },
 };
 

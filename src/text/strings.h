@@ -73,6 +73,9 @@ enum StringId : int {
     kStrLibraryThrew = 300, // "%s" the library, "%s" what it threw
     kStrRunFailed = 301, // "%s" what was thrown
     kStrUnknownException = 302, // what an exception of no known type says
+    kStrSweepMeasureAgain = 220,
+    kStrSweepTitleLine = 221, // the saved chart's title: "%s" the processor, "%.1f" its clock, "%s" the date
+    kStrSweepWaitForTest = 222, // tooltip of "Measure again" while a test runs
     // Which encoder library is bound ("%s" its full path) and what a library that does not
     // return from a call leaves the user.
     kStrBoundLibrary = 350,
@@ -95,6 +98,35 @@ enum StringId : int {
     kStrPinNotAllowed = 422, // "%s" the processors refused, "%s" the processors allowed
     kStrPinFailed = 423, // "%s" the processors, "%s" the kernel's reason
     kStrHelpPin = 424,
+    // compare: its tables and words.
+    kStrCompareMedian = 450, // "%s" the document's letter
+    kStrCompareChange = 451,
+    kStrCompareVerdict = 452,
+    kStrCompareFaster = 453, // "%s" the change in percent, e.g. "12.3"
+    kStrCompareSlower = 454,
+    kStrCompareNoChange = 455,
+    kStrCompareSignificant = 456, // "%s" the p-value, e.g. "= 0.003" or "< 0.001"
+    kStrCompareNotSignificant = 457,
+    kStrCompareWithinNoise = 458,
+    kStrCompareOutsideNoise = 459,
+    kStrCompareNoiseNote = 460,
+    kStrCompareLevel = 461,
+    kStrCompareMeasure = 462,
+    kStrCompareLatency = 463,
+    kStrCompareBandwidth = 464,
+    kStrCompareOnlyIn = 465, // "%s" the document's letter, "%s" what it holds
+    kStrCompareLevelNamed = 466, // "%s" the level
+    kStrCompareSize = 467,
+    kStrCompareSizeNamed = 468, // "%s" the size
+    kStrCompareAgainst = 469, // "%s" the document's letter, "%s" the reference's letter
+    kStrCompareUsage = 470,
+    kStrCompareBadReference = 471, // "%s" the value, "%d" the number of documents
+    kStrCompareBadPercent = 472, // "%s" the value
+    kStrCompareBadFormat = 473, // "%s" the value
+    kStrCompareSlowdown = 474, // "%s" document, "%s" change, "%s" reference, "%s" condition, "%s" the limit
+    kStrCompareReference = 475, // after the reference's line
+    kStrCompareNeedsValue = 476, // "%s" the option
+    kStrHelpCompare = 477, // the paragraph of --help on compare
     // The framework's message for a number outside its range: "%d" the lowest, "%d" the highest.
     kStrIntegerRange = 0xF113,
 };

@@ -14,9 +14,12 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QToolTip>
+
+#include <cstdlib>
 
 #include "app/bench_app.h"
 #include "app/system_check_probes.h"
@@ -105,15 +108,48 @@ std::string ReadEditText(QWidget* control)
 
 constexpr unsigned kCloseWaitMilliseconds = 300;
 
+// A window opened from the dialog goes beside it, right or else left, narrowed to the room on
+// the screen down to its minimum, so that the dialog's log stays in view.
+void PlaceBeside(QWidget& window, const QWidget& owner)
+{
+    const QScreen* screen = owner.screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QRect beside = owner.frameGeometry();
+    const int frameWidth = window.frameGeometry().width() - window.width();
+    const int rightRoom = room.right() - beside.right() - frameWidth;
+    const int leftRoom = beside.left() - room.left() - frameWidth;
+    const int width = std::max(window.minimumWidth(), std::min(window.width(), std::max(rightRoom, leftRoom)));
+    int x = room.right() - width - frameWidth;
+    if (rightRoom >= width)
+        x = beside.right() + 1;
+    else if (leftRoom >= width)
+        x = beside.left() - width - frameWidth;
+    const int y
+        = std::clamp(beside.top(), room.top(), std::max(room.top(), room.bottom() - window.frameGeometry().height()));
+    window.resize(width, window.height());
+    window.move(std::max(room.left(), x), y);
+}
+
 } // namespace
 
-CBenchDlg::CBenchDlg(CBenchApp& app, QWidget* owner, BenchStarter starter)
+void CBenchDlg::EndProgramNow()
+{
+    // The worker is inside the library: neither it nor the library can be ended in order.
+    std::_Exit(1);
+}
+
+CBenchDlg::CBenchDlg(CBenchApp& app, QWidget* owner, BenchStarter starter, ProgramEnd endProgram)
     : QDialog(owner)
     , m_app(app)
     , m_notify(this)
     , m_run(app.m_encoderLib, m_notify, std::move(starter))
     , m_pSweepProbes(&SystemCheckProbes())
+    , m_endProgram(std::move(endProgram))
 {
+    m_returnWatch.setInterval(500);
+    connect(&m_returnWatch, &QTimer::timeout, this, &CBenchDlg::CheckLibraryReturns);
     PinThreadLocale();
     m_built.Build(*this, BenchDlgTemplate(ProcessLanguage()), MakeBenchDlgControl);
     ArrangeBenchDlgControls(m_built);
@@ -257,7 +293,6 @@ void CBenchDlg::KeepLogOfControl()
 
 void CBenchDlg::SetUiState(int state)
 {
-    const bool bLibraryBound = m_app.m_encoderLib.m_hModule != nullptr;
     if (state == kIdle) {
         for (const UnitInfo& unit : kUnits) {
             if (QWidget* box = m_built.Control(UnitControlId(unit.dwMask)))
@@ -281,6 +316,16 @@ void CBenchDlg::SetUiState(int state)
         m_notify.PostText(kNotifyCaption, std::nullopt);
     }
 
+    m_nUiState = state;
+    SetButtons(state);
+    // A sweep beside a test would measure the encoder's memory traffic, and the test the sweep's.
+    if (m_pMemoryChart)
+        m_pMemoryChart->SetMeasuringAllowed(state == kIdle || state == kFinished);
+}
+
+void CBenchDlg::SetButtons(int state)
+{
+    const bool bLibraryBound = m_app.m_encoderLib.m_hModule != nullptr;
     QPushButton* testAll = Button(IDC_TEST_ALL);
     QPushButton* test = Button(IDC_TEST);
     QPushButton* change = Button(IDC_CHANGE);
@@ -322,13 +367,50 @@ void CBenchDlg::SetUiState(int state)
     default:
         break;
     }
+    if (IsSweepRunning()) {
+        testAll->setEnabled(false);
+        test->setEnabled(false);
+    }
+}
+
+bool CBenchDlg::IsSweepRunning() const
+{
+    return m_pMemoryChart && m_pMemoryChart->IsSweepRunning();
+}
+
+void CBenchDlg::OnSweepRunningChanged()
+{
+    // A sweep only starts and ends while no test runs.
+    if (!m_run.IsRunActive())
+        SetButtons(m_nUiState);
+}
+
+void CBenchDlg::OpenMemoryChart()
+{
+    if (m_run.IsRunActive())
+        return;
+    if (!m_pMemoryChart) {
+        m_pMemoryChart = CreateMemoryChart(m_app, *m_pSweepProbes, this);
+        connect(m_pMemoryChart, &CMemoryChartWnd::SweepRunningChanged, this, &CBenchDlg::OnSweepRunningChanged);
+        PlaceBeside(*m_pMemoryChart, *this);
+    }
+    m_pMemoryChart->SetMeasuringAllowed(true);
+    // Reopened after it was closed: a fresh sweep, as the first opening gives.
+    if (!m_pMemoryChart->isVisible()) {
+        m_pMemoryChart->show();
+        m_pMemoryChart->OnMeasureAgain();
+    }
+    m_pMemoryChart->raise();
+    m_pMemoryChart->activateWindow();
 }
 
 void CBenchDlg::StartTest(int bAll)
 {
+    if (!m_run.IsRunActive() && IsSweepRunning())
+        return;
     if (!m_run.TryBegin()) {
         SetUiState(kStopPending);
-        m_run.RequestStop();
+        RequestStop();
         return;
     }
     if (!ReadControlsToMembers()) {
@@ -421,14 +503,35 @@ void CBenchDlg::PostClose()
     QCoreApplication::postEvent(this, new CCloseRequestEvent());
 }
 
+void CBenchDlg::RequestStop()
+{
+    m_run.RequestStop();
+    if (m_run.IsRunActive() && !m_returnWatch.isActive() && !m_bLibraryNotReturning)
+        m_returnWatch.start();
+}
+
+void CBenchDlg::CheckLibraryReturns()
+{
+    if (!m_run.IsLibraryNotReturning())
+        return;
+    m_returnWatch.stop();
+    m_app.m_services.user.ShowWarning(LoadString(kStrAppName), LoadString(kStrLibraryNotReturningDialog));
+    // From now on Close ends the program, also a Close that is waiting for the run already.
+    m_bLibraryNotReturning = true;
+}
+
 void CBenchDlg::OnClose()
 {
     if (m_run.IsIdle()) {
         EndDialog();
         return;
     }
+    if (m_bLibraryNotReturning && m_run.IsRunActive()) {
+        m_endProgram();
+        return;
+    }
     SetUiState(kStopPending);
-    m_run.RequestStop();
+    RequestStop();
     // The lock comes back only when this thread handles the finished notice, so a failed wait
     // hands the queue back to let the worker's last messages through.
     if (m_run.WaitIdle(kCloseWaitMilliseconds)) {
@@ -466,7 +569,7 @@ std::unique_ptr<QMenu> CBenchDlg::CreateContextMenu()
     // A sweep during a run would measure the encoder's traffic as well.
     QAction* chart = menu->addAction(QString::fromStdString(LoadString(kStrMemoryChartMenu)));
     chart->setEnabled(!m_run.IsRunActive());
-    connect(chart, &QAction::triggered, this, [this] { RunMemoryChart(m_app, *m_pSweepProbes, this); });
+    connect(chart, &QAction::triggered, this, &CBenchDlg::OpenMemoryChart);
     return menu;
 }
 
@@ -540,6 +643,7 @@ bool CBenchDlg::event(QEvent* event)
 
 void CBenchDlg::OnBenchNotify(CBenchNotifyEvent& notice)
 {
+    m_run.OnNotice();
     switch (notice.Code()) {
     case kNotifyRunFinished:
         // A run that ended by a failure says so where its lines are.
@@ -549,10 +653,17 @@ void CBenchDlg::OnBenchNotify(CBenchNotifyEvent& notice)
         }
         OnRunFinished();
         break;
+    case kNotifyMeasuredLine:
+        if (std::optional<std::string> text = notice.TakeText()) {
+            m_strShownResultPart = std::move(*text);
+            AppendToLog(m_strShownResultPart);
+            ScrollLogToEnd();
+        }
+        break;
     case kNotifyResultLine: {
         const std::optional<std::string> text = notice.TakeText();
         if (text)
-            AppendToLog(*text);
+            AppendToLog(RestOfResultLine(m_strShownResultPart, *text));
         ScrollLogToEnd();
         break;
     }
@@ -577,6 +688,8 @@ void CBenchDlg::OnRunFinished()
     activateWindow();
     QApplication::beep();
     SetUiState(kFinished);
+    m_returnWatch.stop();
+    m_bLibraryNotReturning = false;
     m_run.OnRunFinished();
 }
 

@@ -50,7 +50,8 @@ double QuietThresholdDb(double f)
 }
 
 CFixedRule::CFixedRule(const AnalysisSettings& settings)
-    : m_pnLongEdges(LongBandEdges(settings.nSampleRate))
+    : m_nSampleRate(settings.nSampleRate)
+    , m_pnLongEdges(LongBandEdges(settings.nSampleRate))
     , m_pnShortEdges(ShortBandEdges(settings.nSampleRate))
 {
     const double rate = settings.nSampleRate;

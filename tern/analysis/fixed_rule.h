@@ -22,6 +22,7 @@ public:
     // The first line above the bandwidth in a long block, and in one short window.
     int LongCutoff() const { return m_nLongCutoff; }
     int ShortCutoff() const { return m_nShortCutoff; }
+    int SampleRate() const { return m_nSampleRate; }
 
     // Allowed noise from the threshold in quiet alone, per band.
     float QuietLong(int band) const { return m_afQuietLong[band]; }
@@ -34,6 +35,7 @@ public:
     void Cutoff(GranuleAnalysis& granule) const;
 
 private:
+    int m_nSampleRate;
     const int* m_pnLongEdges;
     const int* m_pnShortEdges;
     int m_nLongCutoff = 576;

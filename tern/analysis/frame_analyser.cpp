@@ -6,9 +6,11 @@
 
 namespace tern {
 
-CFrameAnalyser::CChannel::CChannel(const CAnalysisKernels& kernels)
+CFrameAnalyser::CChannel::CChannel(
+    const AnalysisSettings& settings, const CAnalysisKernels& kernels, const CFixedRule& rule)
     : filter(kernels)
     , mdct(kernels)
+    , psy(settings, kernels, rule)
 {
 }
 
@@ -18,7 +20,7 @@ CFrameAnalyser::CFrameAnalyser(const AnalysisSettings& settings)
     , m_rule(settings)
 {
     for (int ch = 0; ch < m_settings.nChannels; ++ch)
-        m_apChannels[ch] = std::make_unique<CChannel>(m_kernels);
+        m_apChannels[ch] = std::make_unique<CChannel>(m_settings, m_kernels, m_rule);
 }
 
 void CFrameAnalyser::DecideBlockTypes(BlockType types[2][2])
@@ -58,8 +60,13 @@ bool CFrameAnalyser::PushFrame(const float* const pcm[2], FrameAnalysis& out)
                 GranuleAnalysis& granule = out.granule[gr][ch];
                 granule.blockType = types[gr][ch];
                 channel.mdct.Transform(channel.afSubbands[gr], granule.blockType, granule.xr);
-                m_rule.Apply(granule);
-                granule.perceptualEntropy = 0.0f;
+                if (m_settings.bPsychoacoustic) {
+                    m_rule.Cutoff(granule);
+                    channel.psy.Analyse(channel.afPcm + GranuleOrigin(gr), granule);
+                } else {
+                    m_rule.Apply(granule);
+                    granule.perceptualEntropy = 0.0f;
+                }
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include "analysis/fixed_rule.h"
 #include "analysis/mdct_stage.h"
+#include "analysis/psy_model.h"
 #include "analysis/subband_filter.h"
 #include "frame_analysis.h"
 
@@ -29,9 +30,10 @@ public:
 
 private:
     struct CChannel {
-        explicit CChannel(const CAnalysisKernels& kernels);
+        CChannel(const AnalysisSettings& settings, const CAnalysisKernels& kernels, const CFixedRule& rule);
         CSubbandFilter filter;
         CMdctStage mdct;
+        CPsyModel psy;
         // Subband samples of the frame waiting for its analysis.
         float afSubbands[2][32][18] = {};
         float afPcm[kHistory] = {};

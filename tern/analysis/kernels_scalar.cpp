@@ -16,38 +16,51 @@ void PolyphaseScalar(const float* x, const CKernelTables& tables, float* out)
             sum += x[m + 64 * j] * tables.afWindow[m + 64 * j];
         folded[m] = sum;
     }
+    float terms[32];
+    PolyphaseTerms(folded, terms);
     float acc[32];
     for (int k = 0; k < 32; ++k)
-        acc[k] = folded[0] * tables.afMatrix[k];
-    for (int m = 1; m < 64; ++m)
+        acc[k] = terms[0] * tables.afMatrix[k];
+    for (int t = 1; t < 32; ++t)
         for (int k = 0; k < 32; ++k)
-            acc[k] += folded[m] * tables.afMatrix[m * 32 + k];
+            acc[k] += terms[t] * tables.afMatrix[t * 32 + k];
     for (int k = 0; k < 32; ++k)
         out[k] = acc[k];
 }
 
-void MdctScalar(const float* in, const float* window, const float* cosines, int nIn, int nPadded, int nOut, float* out)
+template <int N> void MdctScalarOf(const float* in, const float* window, const float* cosines, float* out)
 {
-    float acc[20];
-    const float z0 = in[0] * window[0];
-    for (int k = 0; k < nPadded; ++k)
-        acc[k] = z0 * cosines[k];
-    for (int n = 1; n < nIn; ++n) {
-        const float z = in[n] * window[n];
-        for (int k = 0; k < nPadded; ++k)
-            acc[k] += z * cosines[n * nPadded + k];
-    }
-    for (int k = 0; k < nOut; ++k)
+    constexpr int padded = N == 18 ? 20 : 8;
+    float z[2 * N];
+    for (int n = 0; n < 2 * N; ++n)
+        z[n] = in[n] * window[n];
+    float folded[N];
+    MdctFold(z, N, folded);
+    float acc[padded];
+    for (int k = 0; k < padded; ++k)
+        acc[k] = folded[0] * cosines[k];
+    for (int n = 1; n < N; ++n)
+        for (int k = 0; k < padded; ++k)
+            acc[k] += folded[n] * cosines[n * padded + k];
+    for (int k = 0; k < N; ++k)
         out[k] = acc[k];
+}
+
+void MdctScalar(const float* in, const float* window, int nHalf, const CKernelTables& tables, float* out)
+{
+    if (nHalf == 18)
+        MdctScalarOf<18>(in, window, tables.afLongDct, out);
+    else
+        MdctScalarOf<6>(in, window, tables.afShortDct, out);
 }
 
 void FftScalar(float* re, float* im, int log2n, const CKernelTables& tables)
 {
     const int n = 1 << log2n;
-    FftBitReverse(re, im, n);
+    FftBitReverse(re, im, log2n, tables);
     for (int h = 1; h < n; h *= 2) {
-        const float* wr = tables.afTwiddleRe + h - 1;
-        const float* wi = tables.afTwiddleIm + h - 1;
+        const float* wr = tables.afTwiddleRe + h;
+        const float* wi = tables.afTwiddleIm + h;
         for (int base = 0; base < n; base += 2 * h)
             for (int j = 0; j < h; ++j) {
                 const int a = base + j;
@@ -64,18 +77,39 @@ void FftScalar(float* re, float* im, int log2n, const CKernelTables& tables)
 
 } // namespace
 
-void FftBitReverse(float* re, float* im, int n)
+void FftBitReverse(float* re, float* im, int log2n, const CKernelTables& tables)
 {
-    for (int i = 1, j = 0; i < n; ++i) {
-        int bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
+    const int n = 1 << log2n;
+    const int shift = 10 - log2n;
+    for (int i = 1; i < n; ++i) {
+        const int j = tables.awBitReversed[i] >> shift;
         if (i < j) {
             std::swap(re[i], re[j]);
             std::swap(im[i], im[j]);
         }
     }
+}
+
+void PolyphaseTerms(const float* reversed, float* terms)
+{
+    // The standard's Y[i] is reversed[63 - i]. Inputs i and 32 - i share a cosine; 33 + j and
+    // 63 - j have opposite ones.
+    const auto y = [reversed](int i) { return reversed[63 - i]; };
+    terms[0] = y(0) + y(32);
+    for (int t = 1; t < 16; ++t)
+        terms[t] = y(t) + y(32 - t);
+    terms[16] = y(16);
+    for (int j = 0; j < 15; ++j)
+        terms[17 + j] = y(33 + j) - y(63 - j);
+}
+
+void MdctFold(const float* z, int nHalf, float* folded)
+{
+    const int quarter = nHalf / 2;
+    for (int n = 0; n < quarter; ++n)
+        folded[n] = -z[3 * quarter - 1 - n] - z[3 * quarter + n];
+    for (int m = 0; m < quarter; ++m)
+        folded[quarter + m] = z[m] - z[nHalf - 1 - m];
 }
 
 const CAnalysisKernels& ScalarKernels()

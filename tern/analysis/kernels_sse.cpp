@@ -16,49 +16,124 @@ void PolyphaseSse(const float* x, const CKernelTables& tables, float* out)
             sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(x + m + 64 * j), _mm_load_ps(tables.afWindow + m + 64 * j)));
         _mm_store_ps(folded + m, sum);
     }
+    alignas(16) float terms[32];
+    PolyphaseTerms(folded, terms);
     __m128 acc[8];
-    const __m128 f0 = _mm_set1_ps(folded[0]);
+    const __m128 t0 = _mm_set1_ps(terms[0]);
     for (int q = 0; q < 8; ++q)
-        acc[q] = _mm_mul_ps(f0, _mm_load_ps(tables.afMatrix + 4 * q));
-    for (int m = 1; m < 64; ++m) {
-        const __m128 f = _mm_set1_ps(folded[m]);
-        const float* row = tables.afMatrix + m * 32;
+        acc[q] = _mm_mul_ps(t0, _mm_load_ps(tables.afMatrix + 4 * q));
+    for (int t = 1; t < 32; ++t) {
+        const __m128 term = _mm_set1_ps(terms[t]);
+        const float* row = tables.afMatrix + t * 32;
         for (int q = 0; q < 8; ++q)
-            acc[q] = _mm_add_ps(acc[q], _mm_mul_ps(f, _mm_load_ps(row + 4 * q)));
+            acc[q] = _mm_add_ps(acc[q], _mm_mul_ps(term, _mm_load_ps(row + 4 * q)));
     }
     for (int q = 0; q < 8; ++q)
         _mm_storeu_ps(out + 4 * q, acc[q]);
 }
 
-void MdctSse(const float* in, const float* window, const float* cosines, int nIn, int nPadded, int nOut, float* out)
+template <int N> void MdctSseOf(const float* in, const float* window, const float* cosines, float* out)
 {
-    const int lanes = nPadded / 4;
-    __m128 acc[5];
-    const __m128 z0 = _mm_set1_ps(in[0] * window[0]);
+    constexpr int padded = N == 18 ? 20 : 8;
+    constexpr int lanes = padded / 4;
+    alignas(16) float z[2 * N];
+    for (int n = 0; n < 2 * N; n += 4)
+        _mm_store_ps(z + n, _mm_mul_ps(_mm_loadu_ps(in + n), _mm_loadu_ps(window + n)));
+    float folded[N];
+    MdctFold(z, N, folded);
+    __m128 acc[lanes];
+    const __m128 f0 = _mm_set1_ps(folded[0]);
     for (int q = 0; q < lanes; ++q)
-        acc[q] = _mm_mul_ps(z0, _mm_load_ps(cosines + 4 * q));
-    for (int n = 1; n < nIn; ++n) {
-        const __m128 z = _mm_set1_ps(in[n] * window[n]);
-        const float* row = cosines + n * nPadded;
+        acc[q] = _mm_mul_ps(f0, _mm_load_ps(cosines + 4 * q));
+    for (int n = 1; n < N; ++n) {
+        const __m128 f = _mm_set1_ps(folded[n]);
+        const float* row = cosines + n * padded;
         for (int q = 0; q < lanes; ++q)
-            acc[q] = _mm_add_ps(acc[q], _mm_mul_ps(z, _mm_load_ps(row + 4 * q)));
+            acc[q] = _mm_add_ps(acc[q], _mm_mul_ps(f, _mm_load_ps(row + 4 * q)));
     }
-    alignas(16) float result[20];
+    alignas(16) float result[padded];
     for (int q = 0; q < lanes; ++q)
         _mm_store_ps(result + 4 * q, acc[q]);
-    for (int k = 0; k < nOut; ++k)
+    for (int k = 0; k < N; ++k)
         out[k] = result[k];
+}
+
+void MdctSse(const float* in, const float* window, int nHalf, const CKernelTables& tables, float* out)
+{
+    if (nHalf == 18)
+        MdctSseOf<18>(in, window, tables.afLongDct, out);
+    else
+        MdctSseOf<6>(in, window, tables.afShortDct, out);
+}
+
+// Radix-2 butterflies of one stage of half size h, four at a time (h >= 4).
+inline void FftStageSse(float* re, float* im, int n, int h, const float* wr, const float* wi)
+{
+    for (int base = 0; base < n; base += 2 * h)
+        for (int j = 0; j < h; j += 4) {
+            float* ra = re + base + j;
+            float* ia = im + base + j;
+            float* rb = ra + h;
+            float* ib = ia + h;
+            const __m128 twr = _mm_load_ps(wr + j);
+            const __m128 twi = _mm_load_ps(wi + j);
+            const __m128 br = _mm_loadu_ps(rb);
+            const __m128 bi = _mm_loadu_ps(ib);
+            const __m128 tr = _mm_sub_ps(_mm_mul_ps(br, twr), _mm_mul_ps(bi, twi));
+            const __m128 ti = _mm_add_ps(_mm_mul_ps(br, twi), _mm_mul_ps(bi, twr));
+            const __m128 ar = _mm_loadu_ps(ra);
+            const __m128 ai = _mm_loadu_ps(ia);
+            _mm_storeu_ps(rb, _mm_sub_ps(ar, tr));
+            _mm_storeu_ps(ib, _mm_sub_ps(ai, ti));
+            _mm_storeu_ps(ra, _mm_add_ps(ar, tr));
+            _mm_storeu_ps(ia, _mm_add_ps(ai, ti));
+        }
 }
 
 void FftSse(float* re, float* im, int log2n, const CKernelTables& tables)
 {
     const int n = 1 << log2n;
-    FftBitReverse(re, im, n);
+    FftBitReverse(re, im, log2n, tables);
     int h = 1;
-    // The first two stages have fewer than four butterflies per group.
+    if (n >= 16) {
+        // The first two stages (factors 1 and -i) on four groups of four at once, transposed so
+        // that each lane holds one group.
+        for (int base = 0; base < n; base += 16) {
+            __m128 r0 = _mm_loadu_ps(re + base), r1 = _mm_loadu_ps(re + base + 4);
+            __m128 r2 = _mm_loadu_ps(re + base + 8), r3 = _mm_loadu_ps(re + base + 12);
+            __m128 i0 = _mm_loadu_ps(im + base), i1 = _mm_loadu_ps(im + base + 4);
+            __m128 i2 = _mm_loadu_ps(im + base + 8), i3 = _mm_loadu_ps(im + base + 12);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            _MM_TRANSPOSE4_PS(i0, i1, i2, i3);
+            const __m128 a0r = _mm_add_ps(r0, r1), a1r = _mm_sub_ps(r0, r1);
+            const __m128 a2r = _mm_add_ps(r2, r3), a3r = _mm_sub_ps(r2, r3);
+            const __m128 a0i = _mm_add_ps(i0, i1), a1i = _mm_sub_ps(i0, i1);
+            const __m128 a2i = _mm_add_ps(i2, i3), a3i = _mm_sub_ps(i2, i3);
+            r0 = _mm_add_ps(a0r, a2r);
+            i0 = _mm_add_ps(a0i, a2i);
+            r2 = _mm_sub_ps(a0r, a2r);
+            i2 = _mm_sub_ps(a0i, a2i);
+            r1 = _mm_add_ps(a1r, a3i);
+            i1 = _mm_sub_ps(a1i, a3r);
+            r3 = _mm_sub_ps(a1r, a3i);
+            i3 = _mm_add_ps(a1i, a3r);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            _MM_TRANSPOSE4_PS(i0, i1, i2, i3);
+            _mm_storeu_ps(re + base, r0);
+            _mm_storeu_ps(re + base + 4, r1);
+            _mm_storeu_ps(re + base + 8, r2);
+            _mm_storeu_ps(re + base + 12, r3);
+            _mm_storeu_ps(im + base, i0);
+            _mm_storeu_ps(im + base + 4, i1);
+            _mm_storeu_ps(im + base + 8, i2);
+            _mm_storeu_ps(im + base + 12, i3);
+        }
+        h = 4;
+    }
+    // Smaller transforms: the scalar butterflies.
     for (; h < 4 && h < n; h *= 2) {
-        const float* wr = tables.afTwiddleRe + h - 1;
-        const float* wi = tables.afTwiddleIm + h - 1;
+        const float* wr = tables.afTwiddleRe + h;
+        const float* wi = tables.afTwiddleIm + h;
         for (int base = 0; base < n; base += 2 * h)
             for (int j = 0; j < h; ++j) {
                 const int a = base + j;
@@ -71,29 +146,8 @@ void FftSse(float* re, float* im, int log2n, const CKernelTables& tables)
                 im[a] = im[a] + ti;
             }
     }
-    for (; h < n; h *= 2) {
-        const float* wr = tables.afTwiddleRe + h - 1;
-        const float* wi = tables.afTwiddleIm + h - 1;
-        for (int base = 0; base < n; base += 2 * h)
-            for (int j = 0; j < h; j += 4) {
-                float* ra = re + base + j;
-                float* ia = im + base + j;
-                float* rb = ra + h;
-                float* ib = ia + h;
-                const __m128 twr = _mm_loadu_ps(wr + j);
-                const __m128 twi = _mm_loadu_ps(wi + j);
-                const __m128 br = _mm_loadu_ps(rb);
-                const __m128 bi = _mm_loadu_ps(ib);
-                const __m128 tr = _mm_sub_ps(_mm_mul_ps(br, twr), _mm_mul_ps(bi, twi));
-                const __m128 ti = _mm_add_ps(_mm_mul_ps(br, twi), _mm_mul_ps(bi, twr));
-                const __m128 ar = _mm_loadu_ps(ra);
-                const __m128 ai = _mm_loadu_ps(ia);
-                _mm_storeu_ps(rb, _mm_sub_ps(ar, tr));
-                _mm_storeu_ps(ib, _mm_sub_ps(ai, ti));
-                _mm_storeu_ps(ra, _mm_add_ps(ar, tr));
-                _mm_storeu_ps(ia, _mm_add_ps(ai, ti));
-            }
-    }
+    for (; h < n; h *= 2)
+        FftStageSse(re, im, n, h, tables.afTwiddleRe + h, tables.afTwiddleIm + h);
 }
 
 } // namespace

@@ -24,10 +24,9 @@ void CMdctStage::Transform(const float (*samples)[18], BlockType type, float* xr
         std::memcpy(block + 18, samples[sb], sizeof(float) * 18);
         if (type == BlockType::Short) {
             for (int w = 0; w < 3; ++w)
-                m_kernels.pfnMdct(
-                    block + 6 + 6 * w, m_afShortWindow, m_tables.afShortCos, 12, 8, 6, xr + 192 * w + 6 * sb);
+                m_kernels.pfnMdct(block + 6 + 6 * w, m_afShortWindow, 6, m_tables, xr + 192 * w + 6 * sb);
         } else {
-            m_kernels.pfnMdct(block, m_afWindows[static_cast<int>(type)], m_tables.afLongCos, 36, 20, 18, xr + 18 * sb);
+            m_kernels.pfnMdct(block, m_afWindows[static_cast<int>(type)], 18, m_tables, xr + 18 * sb);
         }
     }
     std::memcpy(m_afPrevious, samples, sizeof(m_afPrevious));

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "bench/recording_notify.h"
+#include "support/fake_clock_source.h"
 
 namespace ravelin {
 namespace {
@@ -73,6 +74,49 @@ TEST(BenchRunController, OneRunAtATimeFromBeginToItsFinishedNotice)
     EXPECT_TRUE(run.IsIdle());
     EXPECT_TRUE(run.TryBegin());
     run.Cancel();
+}
+
+// After a stop request the worker is taken to be inside a library call that does not return once
+// five seconds pass without a notice from it; any notice starts the five seconds again.
+TEST(BenchRunController, AStopWithoutNoticesFiveSecondsLongMeansTheLibraryDoesNotReturn)
+{
+    CEncoderLib lib;
+    testing::RecordingNotify notify;
+    testing::FakeClockSource clock;
+    clock.m_dStepSeconds = 0.0;
+    ScriptedRun script;
+    CBenchRunController run(lib, notify, script.Starter(), clock);
+    ASSERT_TRUE(run.TryBegin());
+    run.Start({ TestCondition {} });
+
+    clock.m_dSeconds += 60.0;
+    EXPECT_FALSE(run.IsLibraryNotReturning()) << "no stop asked for: a long run is no stuck call";
+    run.RequestStop();
+    clock.m_dSeconds += 4.9;
+    EXPECT_FALSE(run.IsLibraryNotReturning());
+    run.OnNotice();
+    clock.m_dSeconds += 4.9;
+    EXPECT_FALSE(run.IsLibraryNotReturning()) << "a notice shows the worker came back";
+    run.RequestStop();
+    clock.m_dSeconds += 0.2;
+    EXPECT_TRUE(run.IsLibraryNotReturning()) << "a second request is no sign of the worker";
+
+    script.release = true;
+    while (!script.posted.load())
+        std::this_thread::yield();
+    run.OnRunFinished();
+    EXPECT_FALSE(run.IsLibraryNotReturning());
+    // The next run starts without the last one's stop.
+    ASSERT_TRUE(run.TryBegin());
+    script.release = false;
+    script.posted = false;
+    run.Start({ TestCondition {} });
+    clock.m_dSeconds += 10.0;
+    EXPECT_FALSE(run.IsLibraryNotReturning());
+    script.release = true;
+    while (!script.posted.load())
+        std::this_thread::yield();
+    run.OnRunFinished();
 }
 
 } // namespace

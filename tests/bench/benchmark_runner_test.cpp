@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 
 #include "bench/recording_notify.h"
 #include "bench/sound_source.h"
@@ -289,6 +290,65 @@ INSTANTIATE_TEST_SUITE_P(Libraries, LoopModeTest,
     ::testing::Values(LoopCase { "fake_complete", " /  2.02sec / VERIFY No error" },
         LoopCase { "fake_passes_differ", " /  2.02sec / VERIFY Error" }, LoopCase { "fake_no_output", "" },
         LoopCase { "fake_capture_fails", "" }));
+
+// The line as measured goes out before the verification, and the finished line starts with it.
+// A library that encodes on without output fails the verification after ten seconds of it,
+// posting the bar's position every second meanwhile.
+TEST_F(BenchmarkRunnerTest, VerificationIsBoundedAndItsLineShownBeforeIt)
+{
+    struct Case {
+        const char* library;
+        const char* verdict;
+        std::size_t signsWhileVerifying;
+    };
+    const Case cases[] = {
+        { "fake_complete", " / VERIFY No error", 0 },
+        { "fake_silent_in_verification", " / VERIFY Error (no output for 10 seconds)", 9 },
+    };
+    // Coarse steps keep the ten seconds of the silent library to some thousand frames.
+    m_clock.m_dStepSeconds = 1e-3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.library);
+        Bind(c.library);
+        m_notify = {};
+        std::size_t progressAtStop = 0;
+        m_notify.m_onNotice = [&](const RecordingNotify::Notice& notice) {
+            if (notice.code == kNotifyCaption && notice.text && m_stop.Count() == 0) {
+                m_stop.Release();
+                progressAtStop = m_notify.WithCode(kNotifyProgress).size();
+            }
+        };
+        Run({ Units(1, 1, 1, 1) });
+
+        const std::vector<std::string> lines = ResultLines();
+        ASSERT_EQ(lines.size(), 1u);
+        const auto measured = m_notify.WithCode(kNotifyMeasuredLine);
+        ASSERT_EQ(measured.size(), 1u);
+        const std::string head = measured[0].text.value_or("");
+        EXPECT_TRUE(std::regex_match(head, std::regex("\r\n\\[RESULT\\] +[0-9.]+x  / PSY No / UNIT MMX SSE SSE2")))
+            << head;
+        EXPECT_EQ(lines[0].rfind(head, 0), 0u) << lines[0];
+        const std::string rest = lines[0].substr(head.size());
+        const std::string verdict = c.verdict;
+        ASSERT_GT(rest.size(), verdict.size()) << lines[0];
+        EXPECT_EQ(rest.substr(rest.size() - verdict.size()), verdict) << lines[0];
+        EXPECT_TRUE(std::regex_match(rest.substr(0, rest.size() - verdict.size()), std::regex(" / +[0-9.]+sec")))
+            << lines[0];
+        std::size_t measuredAt = 0;
+        std::size_t lineAt = 0;
+        for (std::size_t i = 0; i < m_notify.m_notices.size(); ++i) {
+            if (m_notify.m_notices[i].code == kNotifyMeasuredLine)
+                measuredAt = i;
+            if (m_notify.m_notices[i].code == kNotifyResultLine)
+                lineAt = i;
+        }
+        EXPECT_LT(measuredAt, lineAt);
+        // The caption's chunk and one more are measured after the stop, then the signs come.
+        EXPECT_EQ(m_notify.WithCode(kNotifyProgress).size(), progressAtStop + 1 + c.signsWhileVerifying);
+        m_stop.Wait(0);
+        m_lib.Free();
+    }
+}
 
 // Libraries that stop working during the run: one fails every frame after its 200th, one goes
 // on encoding past the end of its input. Each run ends by itself soon after, with the line of a

@@ -176,10 +176,10 @@ TEST(CliOutputTest, ALibraryThatThrowsAbortsOverflowsOrExitsIsNamed)
         const char* words;
     };
     const Case cases[] = {
-        { "fake_throws_in_frame.so", 4, "The encoder library %s failed with an exception: fake encoder failure" },
+        { "fake_throws_in_frame.so", 5, "The encoder library %s failed with an exception: fake encoder failure" },
         { "fake_aborts_in_frame.so", 128 + 6, "SIGABRT (abort) while using the encoder library %s" },
         { "fake_overflows_in_frame.so", 128 + 11, "SIGSEGV (segmentation fault) while using the encoder library %s" },
-        { "fake_exits_in_init.so", 4, "the encoder library %s ended the program with exit(0) during one of its calls" },
+        { "fake_exits_in_init.so", 5, "the encoder library %s ended the program with exit(0) during one of its calls" },
     };
     for (const Case& c : cases) {
         const std::string library = FakeEncoderPath(c.file);
@@ -442,7 +442,7 @@ TEST(CliOutputTest, LibraryOptionBindsOrFails)
     std::filesystem::copy_file(FakeEncoderPath("fake_init_fails_after_bind.so"), cli.WorkDir() / "mine.so");
     // A bare name is the file in the working directory; its refusal gives the one failure line.
     const CliRunner::Result failing = cli.Run({ "--all", "--library", "mine.so" });
-    EXPECT_EQ(failing.exitCode, 4) << failing.err;
+    EXPECT_EQ(failing.exitCode, 5) << failing.err;
     EXPECT_EQ(ResultLines(failing.out), std::vector<std::string> { "[RESULT] Initialize Failed" });
     EXPECT_EQ(failing.err.find("Can't read LUMO-DLL"), std::string::npos);
 

@@ -131,5 +131,60 @@ TEST(CliOutsideTextTest, ALibraryFoundInTheWorkingFolderIsNamed)
         << report.err;
 }
 
+// A library that does not come back from its call after a stop: the line it measured is out
+// before the verification starts, and the console says how the run can still be ended.
+TEST(CliOutsideTextTest, ALibraryThatDoesNotReturnAfterAStopIsNamedAndTheLineKept)
+{
+    CliRunner cli;
+    const std::string notReturning = "ravelin-cli: the encoder library does not return; press Ctrl-C again to end\n";
+    const CliRunner::Result result = cli.RunInterruptWhileHeld(
+        { "--loop", "--progress", "--cpus", "1", "--library", FakeEncoderPath("fake_held_in_verification.so") },
+        "1 sec", notReturning.substr(0, notReturning.size() - 1));
+    EXPECT_NE(result.errWhileHeld.find(notReturning), std::string::npos) << result.errWhileHeld;
+    const std::string measured = " / PSY No / UNIT MMX SSE SSE2";
+    EXPECT_NE(result.outWhileHeld.find(measured), std::string::npos) << result.outWhileHeld;
+    EXPECT_EQ(result.outWhileHeld.find("VERIFY"), std::string::npos) << result.outWhileHeld;
+
+    // Released, the verification ends the same line.
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(LinesStartingWith(result.out, "[RESULT]"), 1u) << result.out;
+    EXPECT_NE(result.out.find(measured + " / "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("sec / VERIFY No error\n"), std::string::npos) << result.out;
+    EXPECT_EQ(result.err.find(notReturning), result.err.rfind(notReturning)) << "said once: " << result.err;
+}
+
+// An INSTPATH that cannot be used says why, and without a settings folder the search names what
+// it would have read.
+TEST(CliOutsideTextTest, TheSearchSaysWhyItHadNoInstallPath)
+{
+    CliRunner cli;
+    const std::filesystem::path settings = cli.ConfigDir() / "Tidewolf" / "LUMO_DLL.conf";
+    std::filesystem::create_directories(settings.parent_path());
+    struct Case {
+        std::string settingsLine;
+        std::string listed;
+    };
+    const Case cases[] = {
+        { "INSTPATH=/" + std::string(299, 'a'),
+            "  INSTPATH in " + settings.string() + ": too long (300 bytes; at most 267)\n" },
+        { "INSTPATH=/a.so, /b.so", "  INSTPATH in " + settings.string() + ": not a plain text\n" },
+        { "OTHER=/a.so", "  INSTPATH in " + settings.string() + ": not set\n" },
+    };
+    for (const Case& c : cases) {
+        std::ofstream(settings) << "[General]\n" << c.settingsLine << "\n";
+        const CliRunner::Result result = cli.Run({ "--report" });
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_NE(result.err.find("\n" + c.listed), std::string::npos) << result.err;
+    }
+
+    cli.WithLauncher("env -u XDG_CONFIG_HOME -u HOME");
+    const CliRunner::Result homeless = cli.Run({ "--report" });
+    EXPECT_NE(homeless.err.find("\n  INSTPATH in $XDG_CONFIG_HOME/Tidewolf/LUMO_DLL.conf or "
+                                "$HOME/.config/Tidewolf/LUMO_DLL.conf: not looked for, as neither "
+                                "XDG_CONFIG_HOME nor HOME is set\n"),
+        std::string::npos)
+        << homeless.err;
+}
+
 } // namespace
 } // namespace ravelin

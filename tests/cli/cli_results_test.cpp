@@ -136,7 +136,7 @@ TEST(CliResultsTest, ARunTheLibraryRefusedIsMarkedAndLeftOutOfTheFigures)
     CliRunner cli;
     const CliRunner::Result run = cli.Run({ "--library", FakeEncoderPath("fake_init_fails_after_one_condition.so"),
         "--cpus", "1", "--repeat", "3", "--json", "out.json" });
-    EXPECT_EQ(run.exitCode, 4) << run.err;
+    EXPECT_EQ(run.exitCode, 5) << run.err;
     EXPECT_EQ(ResultLines(run.out), std::vector<std::string> { "[RESULT] Initialize Failed" });
     EXPECT_NE(run.err.find("3 runs of each condition were asked, not all complete; the figures and the log's median "
                            "are of the complete runs\n"),
@@ -250,6 +250,9 @@ TEST(CliResultsTest, BadValuesAreRefusedWithExitCode2)
 
 TEST(CliResultsTest, ComparisonOfTwoMachinesAndOfFilesOfTheWrongKind)
 {
+    const std::string kUsage = "ravelin-cli: compare: give two result files or more: ravelin-cli compare A.json "
+                               "B.json [C.json ...] [--reference N] [--fail-if-slower PCT] [--format "
+                               "text|markdown|csv]\n";
     CliRunner cli;
     cli.AsGiven();
     const std::string a = Fixture("machine_a.json");
@@ -257,8 +260,9 @@ TEST(CliResultsTest, ComparisonOfTwoMachinesAndOfFilesOfTheWrongKind)
     const CliRunner::Result two = cli.Run({ "compare", a, b });
     EXPECT_EQ(two.exitCode, 0) << two.err;
     EXPECT_EQ(two.err, "");
-    EXPECT_NE(
-        two.out.find("units mmx,sse,sse2 / psy off / cpus 2      58.00x      72.00x    1.24\n"), std::string::npos)
+    EXPECT_NE(two.out.find("units mmx,sse,sse2 / psy off / cpus 2    58.00x    72.00x  1.24  24.1 % faster  "
+                           "significant (p = 0.003)\n"),
+        std::string::npos)
         << two.out;
     EXPECT_NE(two.out.find("only in B: units mmx,sse,sse2 / psy off / cpus 4\n"), std::string::npos) << two.out;
     EXPECT_EQ(cli.Run({ "--compare", a, b }).out, two.out);
@@ -269,11 +273,13 @@ TEST(CliResultsTest, ComparisonOfTwoMachinesAndOfFilesOfTheWrongKind)
     int ratios = 0;
     for (const std::string& line : Lines(same.out)) {
         if (line.rfind("units ", 0) == 0) {
-            EXPECT_TRUE(std::regex_search(line, std::regex("  1\\.00  within noise$"))) << line;
+            EXPECT_TRUE(std::regex_search(
+                line, std::regex("  1\\.00  no change  (not significant \\(p = 1\\.000\\)|within noise)$")))
+                << line;
             ++ratios;
         } else if (std::regex_match(line, std::regex("(L1|L2|L3|memory) .*"))) {
-            EXPECT_TRUE(std::regex_match(line, std::regex(".*  1\\.00  .*  1\\.00"))) << line;
-            ratios += 2;
+            EXPECT_TRUE(std::regex_search(line, std::regex("  1\\.00  no change$"))) << line;
+            ++ratios;
         }
     }
     EXPECT_EQ(ratios, 3 + 2 * 3);
@@ -293,10 +299,18 @@ TEST(CliResultsTest, ComparisonOfTwoMachinesAndOfFilesOfTheWrongKind)
                 + ": not a Ravelin result (no \"format\": \"ravelin-result\")\n" },
         { { "compare", Fixture("machine_c.json"), b },
             "ravelin-cli: compare: " + Fixture("machine_c.json") + ": cannot read (No such file or directory)\n" },
-        { { "compare", a },
-            "ravelin-cli: compare: give two result files and nothing else: ravelin-cli compare A.json B.json\n" },
-        { { "--all", "--compare", a, b },
-            "ravelin-cli: compare: give two result files and nothing else: ravelin-cli compare A.json B.json\n" },
+        { { "compare", a }, kUsage },
+        { { "--all", "--compare", a, b }, kUsage },
+        { { "compare", a, b, "--all" }, kUsage },
+        { { "compare", a, b, "--reference", "3" },
+            "ravelin-cli: compare: --reference: '3' is not a document's number; give 1 to 2\n" },
+        { { "compare", a, b, "--reference=0" },
+            "ravelin-cli: compare: --reference: '0' is not a document's number; give 1 to 2\n" },
+        { { "compare", a, b, "--fail-if-slower", "-5" },
+            "ravelin-cli: compare: --fail-if-slower: '-5' is not a percentage; give a number from 0\n" },
+        { { "compare", a, b, "--format", "html" },
+            "ravelin-cli: compare: --format: 'html' is not a format; give text, markdown or csv\n" },
+        { { "compare", a, b, "--format" }, "ravelin-cli: compare: --format needs a value\n" },
         // Read only when it is a regular file of at most 16 MB: these would be read until memory
         // runs out, or wait for a writer.
         { { "compare", a, "/dev/zero" }, "ravelin-cli: compare: /dev/zero: not a regular file\n" },
@@ -318,6 +332,40 @@ TEST(CliResultsTest, ComparisonOfTwoMachinesAndOfFilesOfTheWrongKind)
 
 namespace ravelin {
 namespace {
+
+// A CI job's guard: exit status 4 when a run is significantly slower than the reference by more
+// than the limit, 0 for a repeat of the same run or a slowdown within the limit.
+TEST(CliResultsTest, FailIfSlowerGuardsAgainstASignificantRegression)
+{
+    CliRunner cli;
+    cli.AsGiven();
+    const std::string base = Fixture("run_base.json");
+    const std::string repeat = Fixture("run_repeat.json");
+    const std::string slower = Fixture("run_slower.json");
+    const CliRunner::Result regression = cli.Run({ "compare", base, slower, "--fail-if-slower", "5" });
+    EXPECT_EQ(regression.exitCode, 4) << regression.err;
+    EXPECT_EQ(regression.err,
+        "ravelin-cli: compare: " + slower + " is 10.0 % slower than " + base
+            + " in units mmx,sse,sse2 / psy off / cpus 1, significantly and beyond --fail-if-slower 5 %\n");
+    EXPECT_NE(regression.out.find("10.0 % slower  significant (p < 0.001)"), std::string::npos) << regression.out;
+
+    EXPECT_EQ(cli.Run({ "compare", base, slower, "--fail-if-slower=12" }).exitCode, 0);
+    EXPECT_EQ(cli.Run({ "compare", base, repeat, "--fail-if-slower", "0" }).exitCode, 0);
+    // Three documents, the repeat as the reference: the slower run still fails the guard.
+    const CliRunner::Result three
+        = cli.Run({ "compare", base, repeat, slower, "--reference", "2", "--fail-if-slower", "5", "--format", "csv" });
+    EXPECT_EQ(three.exitCode, 4) << three.err;
+    EXPECT_EQ(three.out.rfind("reference,document,kind,", 0), 0u) << three.out;
+    EXPECT_NE(three.out.find(repeat + "," + slower + ",condition,"), std::string::npos) << three.out;
+    EXPECT_NE(three.out.find(repeat + "," + base + ",condition,"), std::string::npos) << three.out;
+
+    // Two sweeps, size by size.
+    const CliRunner::Result sweeps = cli.Run({ "compare", Fixture("sweep_a.json"), Fixture("sweep_b.json") });
+    EXPECT_EQ(sweeps.exitCode, 0) << sweeps.err;
+    EXPECT_NE(sweeps.out.find("4 KB  latency       1.50 ns     1.20 ns  0.80  20.0 % faster\n"), std::string::npos)
+        << sweeps.out;
+    EXPECT_NE(sweeps.out.find("only in B: size 7 KB\n"), std::string::npos) << sweeps.out;
+}
 
 // --pin narrows the whole run: the document lists the processors it was allowed, and one line
 // says so when that is not every processor online.

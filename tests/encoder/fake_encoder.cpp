@@ -22,6 +22,10 @@
 //   FAKE_VERSION_TEXT_BYTES=n MPGE_getVersion writes n bytes of text, terminator included
 //   FAKE_HOSTILE_VERSION_TEXT the version text holds terminal control sequences, a line break
 //                            starting a fake result line, a C1 control and Japanese text
+//   FAKE_SILENT_IN_VERIFICATION encodes without output in every pass whose input callback is not
+//                            the first pass's (the runner's verification passes)
+//   FAKE_HELD_IN_VERIFICATION the first frame of such a pass waits until a file "release"
+//                            exists in the working directory
 //   FAKE_CRASH_IN_INIT       MPGE_initializeWork crashes (SIGSEGV)
 //   FAKE_CRASH_IN_FRAME      MPGE_processFrame crashes (SIGSEGV)
 //   FAKE_THROWS_IN_FRAME     MPGE_processFrame throws std::runtime_error("fake encoder failure")
@@ -79,6 +83,7 @@ int s_configureCount = 0;
 MPGE_InputDescription s_inputDescription = {};
 
 MPGE_InputCallback s_input = nullptr;
+MPGE_InputCallback s_firstInput = nullptr;
 MPGE_OutputCallback s_output = nullptr;
 bool s_configured = false;
 bool s_ended = false;
@@ -119,7 +124,13 @@ int Recurse(int depth)
 }
 #endif
 
-#ifdef FAKE_HELD_UNTIL_RELEASED
+// The runner verifies with another input callback than it measures with.
+[[maybe_unused]] bool InVerification()
+{
+    return s_firstInput && s_input != s_firstInput;
+}
+
+#if defined(FAKE_HELD_UNTIL_RELEASED) || defined(FAKE_HELD_IN_VERIFICATION)
 bool s_released = false;
 
 void WaitForRelease()
@@ -141,6 +152,10 @@ std::int32_t EncodeOneFrame()
         return 1;
 #ifdef FAKE_HELD_UNTIL_RELEASED
     WaitForRelease();
+#endif
+#ifdef FAKE_HELD_IN_VERIFICATION
+    if (InVerification())
+        WaitForRelease();
 #endif
 #ifdef FAKE_ENDS_AT_ONCE
     s_ended = true;
@@ -181,6 +196,10 @@ std::int32_t EncodeOneFrame()
         out[i] = static_cast<unsigned char>(s_block[i] ^ s_block[i + 417] ^ static_cast<unsigned char>(i));
 #ifdef FAKE_PASSES_DIFFER
     out[0] = static_cast<unsigned char>(out[0] ^ s_pass);
+#endif
+#ifdef FAKE_SILENT_IN_VERIFICATION
+    if (InVerification())
+        return 0;
 #endif
 #ifndef FAKE_NO_OUTPUT
     if (s_output)
@@ -251,9 +270,11 @@ FAKE_EXPORT std::int32_t MPGE_setConfigure(std::int32_t code, std::int32_t value
         s_configureLog[s_configureCount++] = { code, value, pointer };
     if (code == MPGE_CONFIG_INPUT && pointer)
         s_inputDescription = *static_cast<MPGE_InputDescription*>(pointer);
-    if (code == MPGE_CONFIG_INPUT && pointer)
+    if (code == MPGE_CONFIG_INPUT && pointer) {
         s_input = static_cast<MPGE_InputDescription*>(pointer)->pfnInput;
-    else if (code == MPGE_CONFIG_OUTPUT)
+        if (!s_firstInput)
+            s_firstInput = s_input;
+    } else if (code == MPGE_CONFIG_OUTPUT)
         s_output = reinterpret_cast<MPGE_OutputCallback>(pointer);
     return 0;
 }

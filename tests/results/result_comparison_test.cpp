@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "support/json_schema_check.h"
+#include "text/strings.h"
 
 namespace ravelin {
 namespace {
@@ -32,7 +33,8 @@ TEST(ResultComparisonTest, FixturesFollowTheDocumentedSchema)
 {
     const testing::JsonSchemaCheck schema = testing::JsonSchemaCheck::ResultFormat();
     ASSERT_TRUE(schema.IsLoaded());
-    for (const char* name : { "machine_a.json", "machine_b.json" }) {
+    for (const char* name : { "machine_a.json", "machine_b.json", "run_base.json", "run_repeat.json", "run_slower.json",
+             "sweep_a.json", "sweep_b.json" }) {
         const std::vector<std::string> violations = schema.Violations(nlohmann::json::parse(Fixture(name)));
         EXPECT_TRUE(violations.empty()) << name << ": " << ::testing::PrintToString(violations);
     }
@@ -50,8 +52,8 @@ TEST(ResultComparisonTest, ADocumentWithAddedMembersValidatesAndCompares)
     ASSERT_TRUE(read.summary) << read.error;
     const ResultSummary a = Summary("machine_a.json");
     const ResultSummary b = Summary("machine_b.json");
-    EXPECT_EQ(ComparisonText(CompareResults(a, *read.summary), "A", a, "B", *read.summary),
-        ComparisonText(CompareResults(a, b), "A", a, "B", b));
+    EXPECT_EQ(ComparisonReport({ { "A", a }, { "B", *read.summary } }, 0, CompareFormat::Text),
+        ComparisonReport({ { "A", a }, { "B", b } }, 0, CompareFormat::Text));
 }
 
 TEST(ResultComparisonTest, TwoMachinesMedianByMedianAndLevelByLevel)
@@ -72,18 +74,27 @@ TEST(ResultComparisonTest, TwoMachinesMedianByMedianAndLevelByLevel)
     EXPECT_EQ(comparison.levelsOnlyInB, std::vector<std::string> { "L3" });
     EXPECT_TRUE(comparison.levelsOnlyInA.empty());
 
-    EXPECT_EQ(ComparisonText(comparison, "a.json", a, "b.json", b),
+    // Three samples a side: Welch's test; p worked by hand from the fixtures' samples
+    // (30, 31, 32 against 31.5, 33, 34: t = 1.976 with 3.81 degrees of freedom).
+    ASSERT_TRUE(comparison.conditions[0].pValue && comparison.conditions[1].pValue);
+    EXPECT_NEAR(*comparison.conditions[0].pValue, 0.12299, 1e-5);
+    EXPECT_NEAR(*comparison.conditions[1].pValue, 0.0026144, 1e-6);
+
+    EXPECT_EQ(ComparisonReport({ { "a.json", a }, { "b.json", b } }, 0, CompareFormat::Text),
         "A: a.json: Ravelin 1.28, 2026-03-02 09:15:00+01:00, Intel Xeon Gold 6154 * 4 / 3000.0MHz\n"
         "B: b.json: Ravelin 1.28, 2026-03-03 18:40:12-05:00, AMD EPYC 7B13 * 8 / 2450.0MHz\n"
         "\n"
-        "condition                                A median    B median     B/A\n"
-        "units mmx,sse,sse2 / psy off / cpus 1      31.00x      33.00x    1.06  within noise\n"
-        "units mmx,sse,sse2 / psy off / cpus 2      58.00x      72.00x    1.24\n"
+        "condition                              A median  B median   B/A  change         verdict\n"
+        "units mmx,sse,sse2 / psy off / cpus 1    31.00x    33.00x  1.06  6.5 % faster   not significant (p = 0.123)\n"
+        "units mmx,sse,sse2 / psy off / cpus 2    58.00x    72.00x  1.24  24.1 % faster  significant (p = 0.003)\n"
         "\n"
-        "level       A latency    B latency     B/A     A bandwidth     B bandwidth     B/A\n"
-        "L1            1.50 ns      1.50 ns    1.00      60000 MB/s      66000 MB/s    1.10\n"
-        "L2            5.00 ns      4.00 ns    0.80      40000 MB/s      50000 MB/s    1.25\n"
-        "memory      100.00 ns     90.00 ns    0.90      10000 MB/s               -       -\n"
+        "level   measure             A           B   B/A  change\n"
+        "L1      latency       1.50 ns     1.50 ns  1.00  no change\n"
+        "L1      bandwidth  60000 MB/s  66000 MB/s  1.10  10.0 % faster\n"
+        "L2      latency       5.00 ns     4.00 ns  0.80  20.0 % faster\n"
+        "L2      bandwidth  40000 MB/s  50000 MB/s  1.25  25.0 % faster\n"
+        "memory  latency     100.00 ns    90.00 ns  0.90  10.0 % faster\n"
+        "memory  bandwidth  10000 MB/s           -     -  -\n"
         "\n"
         "only in A: units mmx / psy on / cpus 1\n"
         "only in B: units mmx,sse,sse2 / psy off / cpus 4\n"
@@ -213,6 +224,169 @@ TEST(ResultComparisonTest, MatchesManyConditionsInAnyOrder)
     EXPECT_EQ(comparison.levels[0].b.nSizeKB, 48) << "the first L1 of B";
     EXPECT_EQ(comparison.levelsOnlyInA, std::vector<std::string> { "L2" });
     EXPECT_EQ(comparison.levelsOnlyInB, std::vector<std::string> { "memory" });
+}
+
+TEST(ResultComparisonTest, ChangesInWordsWithTheirDirection)
+{
+    struct Case {
+        double ratio;
+        Better better;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 1.123, Better::Higher, "12.3 % faster" },
+        { 0.959, Better::Higher, "4.1 % slower" },
+        // Latency: lower is better.
+        { 0.877, Better::Lower, "12.3 % faster" },
+        { 1.041, Better::Lower, "4.1 % slower" },
+        { 1.0004, Better::Higher, "no change" },
+        { 0.9996, Better::Lower, "no change" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChangeText(c.ratio, c.better), c.text) << c.ratio;
+    SetProcessLanguageForTesting(Language::Japanese);
+    EXPECT_EQ(ChangeText(0.9, Better::Higher), "10.0 % 遅い");
+    SetProcessLanguageForTesting(Language::English);
+}
+
+// Three runs of five samples each, made up for the test: a repeat of the first, and one whose
+// one-processor condition is 10 % slower.
+TEST(ResultComparisonTest, ARegressionIsSignificantAndARepeatIsNot)
+{
+    const std::vector<ComparedDocument> runs = { { "base.json", Summary("run_base.json") },
+        { "repeat.json", Summary("run_repeat.json") }, { "slower.json", Summary("run_slower.json") } };
+    const Comparison repeat = CompareResults(runs[0].summary, runs[1].summary);
+    ASSERT_EQ(repeat.conditions.size(), 2u);
+    for (const ConditionComparison& row : repeat.conditions) {
+        ASSERT_TRUE(row.pValue);
+        EXPECT_FALSE(IsSignificant(row)) << *row.pValue;
+    }
+    // 100, 102, 98, 101, 99 against 90, 91.5, 88.5, 90.5, 89.5: t = -11.55, 7.2 degrees, p = 6.6e-6.
+    const Comparison slower = CompareResults(runs[0].summary, runs[2].summary);
+    ASSERT_EQ(slower.conditions.size(), 2u);
+    EXPECT_NEAR(slower.conditions[0].pValue.value_or(1.0), 6.6303e-6, 1e-9);
+    EXPECT_TRUE(IsSignificant(slower.conditions[0]));
+    EXPECT_FALSE(IsSignificant(slower.conditions[1]));
+
+    EXPECT_EQ(SlowdownsBeyond(runs, 0, 5.0),
+        std::vector<std::string> { "slower.json is 10.0 % slower than base.json in units mmx,sse,sse2 / psy off / "
+                                   "cpus 1, significantly and beyond --fail-if-slower 5 %" });
+    EXPECT_TRUE(SlowdownsBeyond(runs, 0, 10.5).empty()) << "a slowdown within the limit";
+    EXPECT_TRUE(SlowdownsBeyond({ runs[0], runs[1] }, 0, 0.0).empty()) << "no significant slowdown";
+    // Against the slower run as the reference, the others are faster, not slower.
+    EXPECT_TRUE(SlowdownsBeyond(runs, 2, 0.0).empty());
+
+    const std::string text = ComparisonReport(runs, 0, CompareFormat::Text);
+    EXPECT_NE(text.find("A: base.json: Ravelin 1.28, 2026-03-04 10:00:00+01:00, Intel Xeon Gold 6154 * 4 / 3000.0MHz "
+                        "(the reference)\n"),
+        std::string::npos)
+        << text;
+    const std::size_t b = text.find("\nB against A\n");
+    const std::size_t c = text.find("\nC against A\n");
+    ASSERT_TRUE(b != std::string::npos && c != std::string::npos && b < c) << text;
+    EXPECT_NE(text.find("units mmx,sse,sse2 / psy off / cpus 1   100.00x    90.00x  0.90  10.0 % slower  "
+                        "significant (p < 0.001)\n",
+                  c),
+        std::string::npos)
+        << text;
+    EXPECT_NE(text.find("units mmx,sse,sse2 / psy off / cpus 1   100.00x   100.00x  1.00  no change     "
+                        "not significant (p = 0.708)\n",
+                  b),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("within noise"), std::string::npos) << "five samples a side need no overlap rule";
+
+    // --reference 3: the slower run is the one the others stand against.
+    const std::string fromSlower = ComparisonReport(runs, 2, CompareFormat::Text);
+    EXPECT_NE(fromSlower.find("\nA against C\n"), std::string::npos) << fromSlower;
+    EXPECT_NE(fromSlower.find("    90.00x   100.00x  1.11  11.1 % faster  significant (p < 0.001)"), std::string::npos)
+        << fromSlower;
+}
+
+// With fewer than three samples on a side there is no test to make: the ranges decide, and the
+// table says so.
+TEST(ResultComparisonTest, FewSamplesKeepTheOverlapRuleAndSaySo)
+{
+    ResultSummary a = Summary("run_base.json");
+    ResultSummary b = Summary("run_slower.json");
+    a.conditions[0].speeds = { 100.0, 101.0 };
+    a.conditions[0].dMinimum = 100.0;
+    a.conditions[0].dMaximum = 101.0;
+    b.conditions[1].speeds = { 190.0 };
+    const Comparison comparison = CompareResults(a, b);
+    EXPECT_FALSE(comparison.conditions[0].pValue);
+    EXPECT_FALSE(comparison.conditions[0].bWithinNoise);
+    EXPECT_FALSE(comparison.conditions[1].pValue);
+    EXPECT_TRUE(comparison.conditions[1].bWithinNoise);
+    EXPECT_TRUE(SlowdownsBeyond({ { "a", a }, { "b", b } }, 0, 0.0).empty())
+        << "only a test makes a slowdown significant";
+    const std::string text = ComparisonReport({ { "a", a }, { "b", b } }, 0, CompareFormat::Text);
+    EXPECT_NE(text.find("10.0 % slower  outside noise\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("0.5 % faster   within noise\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("within or outside noise: fewer than three runs on a side, so only whether the ranges from "
+                        "minimum to maximum overlap\n"),
+        std::string::npos)
+        << text;
+}
+
+// Two sweeps: sizes matched exactly, each size's latency (lower is better) and bandwidth, and
+// the sizes only one side measured.
+TEST(ResultComparisonTest, SweepsSizeBySize)
+{
+    const ResultSummary a = Summary("sweep_a.json");
+    const ResultSummary b = Summary("sweep_b.json");
+    const Comparison comparison = CompareResults(a, b);
+    ASSERT_EQ(comparison.sweep.size(), 3u);
+    EXPECT_EQ(comparison.sweep[0].a.nSizeKB, 4);
+    EXPECT_DOUBLE_EQ(comparison.sweep[0].latencyRatio.value_or(0.0), 1.2 / 1.5);
+    EXPECT_DOUBLE_EQ(comparison.sweep[0].bandwidthRatio.value_or(0.0), 1.1);
+    EXPECT_EQ(comparison.sweep[2].a.nSizeKB, 8);
+    EXPECT_FALSE(comparison.sweep[2].bandwidthRatio) << "B did not measure it";
+    EXPECT_EQ(comparison.sizesOnlyInA, std::vector<int> { 6 });
+    EXPECT_EQ(comparison.sizesOnlyInB, std::vector<int> { 7 });
+    EXPECT_TRUE(comparison.conditions.empty());
+
+    const std::string text = ComparisonReport({ { "a", a }, { "b", b } }, 0, CompareFormat::Text);
+    EXPECT_NE(text.find("\nsize  measure             A           B   B/A  change\n"
+                        "4 KB  latency       1.50 ns     1.20 ns  0.80  20.0 % faster\n"
+                        "4 KB  bandwidth  60000 MB/s  66000 MB/s  1.10  10.0 % faster\n"
+                        "5 KB  latency       1.50 ns     1.50 ns  1.00  no change\n"
+                        "5 KB  bandwidth  61000 MB/s  61000 MB/s  1.00  no change\n"
+                        "8 KB  latency       1.60 ns     2.00 ns  1.25  25.0 % slower\n"
+                        "8 KB  bandwidth  59000 MB/s           -     -  -\n"
+                        "\n"
+                        "only in A: size 6 KB\n"
+                        "only in B: size 7 KB\n"),
+        std::string::npos)
+        << text;
+}
+
+TEST(ResultComparisonTest, MarkdownAndCsvCarryTheSameRows)
+{
+    const std::vector<ComparedDocument> runs
+        = { { "base.json", Summary("run_base.json") }, { "slower.json", Summary("run_slower.json") } };
+    const std::string markdown = ComparisonReport(runs, 0, CompareFormat::Markdown);
+    EXPECT_NE(markdown.find("| condition | A median | B median | B/A | change | verdict |\n"
+                            "|---|---:|---:|---:|---|---|\n"
+                            "| units mmx,sse,sse2 / psy off / cpus 1 | 100.00x | 90.00x | 0.90 | 10.0 % slower | "
+                            "significant (p < 0.001) |\n"),
+        std::string::npos)
+        << markdown;
+    EXPECT_EQ(markdown.rfind("- A: base.json: ", 0), 0u) << markdown;
+
+    const std::string csv = ComparisonReport(runs, 0, CompareFormat::Csv);
+    std::istringstream lines(csv);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "reference,document,kind,item,measure,reference_value,value,ratio,change_percent,p_value,verdict");
+    std::getline(lines, line);
+    EXPECT_EQ(line,
+        "base.json,slower.json,condition,\"units mmx,sse,sse2 / psy off / cpus 1\",speed_x,100,90,0.9,-10.00,"
+        "6.6303e-06,significant");
+    int rows = 1;
+    while (std::getline(lines, line))
+        ++rows;
+    EXPECT_EQ(rows, 2 + 6) << "two conditions, two measures of three levels";
 }
 
 } // namespace

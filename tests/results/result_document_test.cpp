@@ -258,8 +258,11 @@ TEST(ResultDocumentTest, ADocumentComparedWithItselfGivesRatiosOfOne)
     EXPECT_FALSE(comparison.levels[2].bandwidthRatio) << "memory bandwidth was not measured";
     EXPECT_TRUE(comparison.onlyInA.empty() && comparison.onlyInB.empty());
 
-    const std::string text = ComparisonText(comparison, "out.json", summary, "out.json", summary);
-    EXPECT_NE(text.find("units mmx,sse / psy off / cpus 2      58.50x      58.50x    1.00  within noise\n"),
+    const std::string text
+        = ComparisonReport({ { "out.json", summary }, { "out.json", summary } }, 0, CompareFormat::Text);
+    EXPECT_NE(
+        text.find(
+            "units mmx,sse / psy off / cpus 2    58.50x    58.50x  1.00  no change  not significant (p = 1.000)\n"),
         std::string::npos)
         << text;
     EXPECT_EQ(text.find("only in"), std::string::npos) << text;

@@ -71,28 +71,24 @@ TEST(AnalysisKernels, PolyphaseMatchesTheStandardsSumsAndEveryUnit)
 TEST(AnalysisKernels, MdctMatchesTheStandardsSumsAndEveryUnit)
 {
     const CKernelTables& tables = KernelTables();
-    struct Shape {
-        int nIn, nPadded;
-        const float* cosines;
-    };
-    for (const Shape shape : { Shape { 36, 20, tables.afLongCos }, Shape { 12, 8, tables.afShortCos } }) {
-        const int nOut = shape.nIn / 2;
-        const std::vector<float> in = Noise(shape.nIn, 1.0f, 2);
-        const std::vector<float> window = Noise(shape.nIn, 1.0f, 3);
-        std::vector<float> reference(nOut);
-        for (int k = 0; k < nOut; ++k) {
+    for (const int nHalf : { 18, 6 }) {
+        const int nIn = 2 * nHalf;
+        const std::vector<float> in = Noise(nIn, 1.0f, 2);
+        const std::vector<float> window = Noise(nIn, 1.0f, 3);
+        // The standard's form, scaled by 1 / (N / 2) for its inverse.
+        std::vector<float> reference(nHalf);
+        for (int k = 0; k < nHalf; ++k) {
             double sum = 0.0;
-            for (int n = 0; n < shape.nIn; ++n)
-                sum += in[n] * window[n]
-                    * std::cos(std::numbers::pi / (2 * shape.nIn) * (2 * n + 1 + nOut) * (2 * k + 1));
-            reference[k] = static_cast<float>(sum / (shape.nIn / 4));
+            for (int n = 0; n < nIn; ++n)
+                sum += in[n] * window[n] * std::cos(std::numbers::pi / (2 * nIn) * (2 * n + 1 + nHalf) * (2 * k + 1));
+            reference[k] = static_cast<float>(sum / (nHalf / 2));
         }
-        std::vector<float> scalar(nOut);
-        ScalarKernels().pfnMdct(in.data(), window.data(), shape.cosines, shape.nIn, shape.nPadded, nOut, scalar.data());
+        std::vector<float> scalar(nHalf);
+        ScalarKernels().pfnMdct(in.data(), window.data(), nHalf, tables, scalar.data());
         ExpectClose(reference, scalar, 1e-5, "scalar");
         for (const CAnalysisKernels* kernels : kPackedSets) {
-            std::vector<float> packed(nOut);
-            kernels->pfnMdct(in.data(), window.data(), shape.cosines, shape.nIn, shape.nPadded, nOut, packed.data());
+            std::vector<float> packed(nHalf);
+            kernels->pfnMdct(in.data(), window.data(), nHalf, tables, packed.data());
             ExpectClose(scalar, packed, kUnitTolerance, "packed");
         }
     }
@@ -153,6 +149,7 @@ std::map<std::string, int> PackedInstructions(const std::string& objects)
     std::map<std::string, int> found;
     std::stringstream list(objects);
     std::string object;
+    int total = 0;
     while (std::getline(list, object, ':')) {
         const std::string command = "objdump -d --no-show-raw-insn '" + object + "'";
         FILE* pipe = popen(command.c_str(), "r");
@@ -174,16 +171,20 @@ std::map<std::string, int> PackedInstructions(const std::string& objects)
                 ++found[mnemonic];
         }
         EXPECT_EQ(pclose(pipe), 0) << command;
-        EXPECT_GT(instructions, 100) << object;
+        total += instructions;
     }
+    EXPECT_GT(total, 100) << objects;
     return found;
 }
 
+// The scalar kernels are always optimised, so this holds in every build type; the rest of the
+// stage (psycho-acoustic model, block switching) is optimised only in an optimised build, where
+// the same check reads it.
 TEST(AnalysisKernels, ScalarObjectCodeHoldsNoPackedInstruction)
 {
-    const std::map<std::string, int> scalar = PackedInstructions(TERN_SCALAR_OBJECTS);
-    for (const auto& [mnemonic, count] : scalar)
-        ADD_FAILURE() << mnemonic << " x" << count << " in " << TERN_SCALAR_OBJECTS;
+    for (const char* objects : { TERN_SCALAR_OBJECTS, TERN_CORE_OBJECTS })
+        for (const auto& [mnemonic, count] : PackedInstructions(objects))
+            ADD_FAILURE() << mnemonic << " x" << count << " in " << objects;
     // The same reading finds the packed kernels' instructions.
     const std::map<std::string, int> sse = PackedInstructions(TERN_SSE_OBJECTS);
     EXPECT_GT(sse.count("mulps"), 0u);

@@ -71,6 +71,7 @@ struct CPass {
     bool bPsycho = false;
     int nMode = 2;
     int nInfo = 0;
+    std::uint32_t dwUnits = 0; // the unit switches turned on
 };
 
 class TernLibrary : public ::testing::Test {
@@ -93,6 +94,11 @@ protected:
         EXPECT_EQ(m_lib.m_pfnSetConfigure(MPGE_CONFIG_PSYCHO, pass.bPsycho ? 1 : 0, nullptr), 0);
         EXPECT_EQ(m_lib.m_pfnSetConfigure(MPGE_CONFIG_CPU_COUNT, pass.nWorkers, nullptr), 0);
         EXPECT_EQ(m_lib.m_pfnSetConfigure(24, pass.nInfo, nullptr), 0);
+        const std::pair<std::int32_t, std::uint32_t> switches[] = { { MPGE_CONFIG_MMX, MPGE_UNIT_MMX },
+            { MPGE_CONFIG_SSE, MPGE_UNIT_SSE }, { MPGE_CONFIG_SSE2, MPGE_UNIT_SSE2 },
+            { MPGE_CONFIG_3DNOW, MPGE_UNIT_3DNOW }, { MPGE_CONFIG_E3DNOW, MPGE_UNIT_E3DNOW } };
+        for (const auto& [code, bit] : switches)
+            EXPECT_EQ(m_lib.m_pfnSetConfigure(code, (pass.dwUnits & bit) ? 1 : 0, nullptr), 0);
         EXPECT_EQ(m_lib.m_pfnDetectConfigure(), 0);
         if (pass.bTrack) {
             EXPECT_EQ(m_lib.m_pfnProcessTrack(), 0);
@@ -178,8 +184,25 @@ TEST_F(TernLibrary, ReportsOnlyUnitsItHasKernelsFor)
     processor |= ((edx >> 23) & 1u) ? std::uint32_t(MPGE_UNIT_MMX) : 0u;
     processor |= ((edx >> 25) & 1u) ? std::uint32_t(MPGE_UNIT_SSE) : 0u;
     processor |= ((edx >> 26) & 1u) ? std::uint32_t(MPGE_UNIT_SSE2) : 0u;
-    EXPECT_EQ(mask & ~processor, 0u);
-    EXPECT_EQ(mask & (MPGE_UNIT_3DNOW | MPGE_UNIT_E3DNOW), 0u); // no 3DNow! kernels are offered
+    // MMX, SSE and SSE2 have kernels; 3DNow! and extended 3DNow! have none.
+    EXPECT_EQ(mask, processor);
+}
+
+// With the model off every kernel computes exactly what the scalar one does, so each unit
+// condition gives the scalar condition's bytes; a kernel that went wrong would change them or
+// break the stream.
+TEST_F(TernLibrary, EveryUnitConditionGivesTheScalarBytesWithTheModelOff)
+{
+    const auto noise = Noise(5 * kRate / 1152 * 1152);
+    const auto tone = Tone(5 * kRate);
+    for (const auto* input : { &noise, &tone }) {
+        const auto scalar = Encode(*input, { 1, true, false, 2, 0, 0 });
+        ASSERT_EQ(tern_test::FfmpegErrors(scalar), "");
+        const std::uint32_t conditions[] = { MPGE_UNIT_MMX, MPGE_UNIT_MMX | MPGE_UNIT_SSE,
+            MPGE_UNIT_MMX | MPGE_UNIT_SSE | MPGE_UNIT_SSE2, MPGE_UNIT_SSE2 };
+        for (std::uint32_t units : conditions)
+            EXPECT_EQ(Encode(*input, { 1, true, false, 2, 0, units }), scalar) << units;
+    }
 }
 
 } // namespace

@@ -147,6 +147,7 @@ TEST(StringTable, FormattedTextsTakeWhatTheirCallersPassInBothLanguages)
         { kStrSweepDone, { "d" } },
         { kStrSweepStopped, { "d", "d" } },
         { kStrSweepSaveFailed, { "s" } },
+        { kStrSweepTitleLine, { "s", "f", "s" } },
         { kStrIntegerRange, { "d", "d" } },
         { kStrProgressTimeLeft, { "s" } },
         { kStrBoundLibrary, { "s" } },
@@ -158,6 +159,20 @@ TEST(StringTable, FormattedTextsTakeWhatTheirCallersPassInBothLanguages)
         { kStrPinFailed, { "s", "s" } },
         { kStrLibraryThrew, { "s", "s" } },
         { kStrRunFailed, { "s" } },
+        { kStrCompareMedian, { "s" } },
+        { kStrCompareFaster, { "s" } },
+        { kStrCompareSlower, { "s" } },
+        { kStrCompareSignificant, { "s" } },
+        { kStrCompareNotSignificant, { "s" } },
+        { kStrCompareOnlyIn, { "s", "s" } },
+        { kStrCompareLevelNamed, { "s" } },
+        { kStrCompareSizeNamed, { "s" } },
+        { kStrCompareAgainst, { "s", "s" } },
+        { kStrCompareBadReference, { "s", "d" } },
+        { kStrCompareBadPercent, { "s" } },
+        { kStrCompareBadFormat, { "s" } },
+        { kStrCompareSlowdown, { "s", "s", "s", "s", "s" } },
+        { kStrCompareNeedsValue, { "s" } },
     };
     const std::vector<int> shownAsTheyStand = { kStrStatsTitle, kStrStatsConfidence };
     for (const int id : StringIds()) {

@@ -37,6 +37,7 @@
 #include "platform/qt/up_down_control.h"
 #include "support/fake_clock_source.h"
 #include "support/fake_encoders.h"
+#include "support/fake_sweep_probes.h"
 #include "support/fake_user_interaction.h"
 #include "support/pump_until.h"
 #include "text/strings.h"
@@ -46,6 +47,7 @@
 #include "ui/caption_progress_ctrl.h"
 #include "ui/dialog_layout.h"
 #include "ui/gui_front_end.h"
+#include "ui/memory_chart_wnd.h"
 
 namespace ravelin {
 namespace {
@@ -149,10 +151,11 @@ protected:
 
     // Start-up's order: construct, fill from the system report, settle the two flags, show.
     // cpuCount 0 keeps the machine's processor count.
-    std::unique_ptr<CBenchDlg> Open(
-        int cpuCount = 2, std::uint32_t unitStates = kKeepUnits, CBenchDlg::BenchStarter starter = {})
+    std::unique_ptr<CBenchDlg> Open(int cpuCount = 2, std::uint32_t unitStates = kKeepUnits,
+        CBenchDlg::BenchStarter starter = {}, CBenchDlg::ProgramEnd endProgram = {})
     {
-        auto dialog = std::make_unique<CBenchDlg>(app, nullptr, starter ? starter : worker.Starter());
+        auto dialog = std::make_unique<CBenchDlg>(app, nullptr, starter ? starter : worker.Starter(),
+            endProgram ? endProgram : CBenchDlg::ProgramEnd(CBenchDlg::EndProgramNow));
         app.BuildSystemReport(*dialog);
         dialog->m_bUsePsy = 0;
         dialog->m_bLoopMode = 0;
@@ -426,6 +429,49 @@ TEST_F(BenchDlgTest, ClosingDuringARunClosesAfterTheCurrentLineIsInTheLog)
     EXPECT_FALSE(worker.m_bRunning);
     // The stopped condition still delivered its line; no further condition started.
     EXPECT_THAT(LogText(*dialog), ::testing::EndsWith("\n[RESULT] line 1"));
+}
+
+// A worker that does not come back after the stop (as from a library call that never returns):
+// after five seconds without a notice a message says so, and Close then ends the program.
+TEST_F(BenchDlgTest, ALibraryThatDoesNotReturnAfterAStopLetsCloseEndTheProgram)
+{
+    Bind();
+    worker.m_bWatchStop = false;
+    int ended = 0;
+    auto dialog = Open(2, kKeepUnits, {}, [&] { ++ended; });
+    Click(*dialog, IDC_TEST_ALL);
+    ASSERT_TRUE(PumpUntil([&] { return dialog->Progress().Caption() == QStringLiteral("1 / 16"); }));
+    Click(*dialog, IDC_CLOSE);
+    ASSERT_TRUE(PumpUntil([&] { return !user.m_warnings.empty(); }));
+    EXPECT_EQ(ended, 0) << "Close waited for the run until the message";
+    EXPECT_EQ(user.m_warnings[0].text, "The encoder library does not return from its call.\nClose ends the program.");
+    ASSERT_TRUE(PumpUntil([&] { return ended == 1; })) << "the Close that was waiting ends the program";
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(user.m_warnings.size(), 1u);
+
+    // Should the worker come back after all, the run ends as any other.
+    worker.OpenGate();
+    ASSERT_TRUE(PumpUntil([&] { return dialog->RunLock().Count() == 1; }));
+    Click(*dialog, IDC_CLOSE);
+    ASSERT_TRUE(PumpUntil([&] { return dialog->isHidden(); }));
+    EXPECT_EQ(ended, 1);
+}
+
+// The measured part of a loop line reaches the log before its verification; the finished line
+// then only adds what follows.
+TEST_F(BenchDlgTest, TheMeasuredPartOfALineIsLoggedBeforeItsVerification)
+{
+    Bind();
+    auto dialog = Open();
+    const std::string head = "\r\n[RESULT]  30.00x  / PSY No / UNIT MMX";
+    CBenchNotifyEvent measured(kNotifyMeasuredLine, 0, head, nullptr);
+    QCoreApplication::sendEvent(dialog.get(), &measured);
+    EXPECT_THAT(LogText(*dialog), ::testing::EndsWith("\n[RESULT]  30.00x  / PSY No / UNIT MMX"));
+    AppendResultLine(*dialog, head + " /  9.00sec / VERIFY No error");
+    EXPECT_THAT(
+        LogText(*dialog), ::testing::EndsWith("\n[RESULT]  30.00x  / PSY No / UNIT MMX /  9.00sec / VERIFY No error"));
+    AppendResultLine(*dialog, "\r\n[RESULT]  31.00x  / PSY No / UNIT MMX");
+    EXPECT_THAT(LogText(*dialog), ::testing::EndsWith("VERIFY No error\n[RESULT]  31.00x  / PSY No / UNIT MMX"));
 }
 
 TEST_F(BenchDlgTest, CloseEscapeAndTheCloseBoxCloseAnIdleDialog)
@@ -790,6 +836,62 @@ TEST_F(BenchDlgTest, TheMemoryChartIsNotOfferedWhileARunMeasures)
     worker.OpenGate();
     ASSERT_TRUE(WaitForRunEnd(*dialog));
     EXPECT_TRUE(dialog->CreateContextMenu()->actions()[1]->isEnabled());
+}
+
+TEST_F(BenchDlgTest, TestAndTheMemoryChartsSweepExcludeEachOther)
+{
+    Bind();
+    app.m_sysInfo.m_nL1DataKB = 16;
+    app.m_sysInfo.m_dwFeatures = kFeatureTsc;
+    testing::FakeSweepProbes probes;
+    CSemaphore entered { 0, 1 };
+    CSemaphore release { 0, 1 };
+    probes.m_onLatency = [&](std::uint64_t size) {
+        if (size == 5 * 1024) {
+            entered.Release();
+            release.Wait(20000);
+        }
+    };
+    auto dialog = Open();
+    dialog->SetSweepProbes(probes);
+    dialog->OpenMemoryChart();
+    CMemoryChartWnd* chart = dialog->MemoryChart();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(chart->IsSweepRunning());
+    ASSERT_TRUE(entered.Wait(20000));
+
+    // While it sweeps: no test, whatever sets the buttons again; the rest of the dialog works.
+    EXPECT_EQ(Buttons(*dialog), (ButtonStates { false, "Test ALL", false, "Test", true }));
+    dialog->StartTest(0);
+    dialog->StartTest(1);
+    Click(*dialog, IDC_LOOP_MODE);
+    Click(*dialog, IDC_LOOP_MODE);
+    EXPECT_EQ(Buttons(*dialog), (ButtonStates { false, "Test ALL", false, "Test", true }));
+    EXPECT_EQ(worker.m_nStarts, 0);
+    EXPECT_EQ(dialog->RunLock().Count(), 1);
+    release.Release();
+    ASSERT_TRUE(PumpUntil([&] { return !chart->IsSweepRunning(); }));
+    EXPECT_EQ(Buttons(*dialog), kIdle);
+
+    // While a test runs: the chart does not measure again until it has finished.
+    probes.m_onLatency = nullptr;
+    EXPECT_TRUE(chart->MeasureAgainButton()->isEnabled());
+    Click(*dialog, IDC_TEST);
+    ASSERT_EQ(worker.m_nStarts, 1);
+    EXPECT_FALSE(chart->MeasureAgainButton()->isEnabled());
+    EXPECT_FALSE(chart->MeasureAgainButton()->toolTip().isEmpty());
+    chart->OnMeasureAgain();
+    EXPECT_FALSE(chart->IsSweepRunning());
+    EXPECT_FALSE(dialog->CreateContextMenu()->actions()[1]->isEnabled());
+    worker.OpenGate();
+    ASSERT_TRUE(WaitForRunEnd(*dialog));
+    DeliverPosted();
+    EXPECT_TRUE(chart->MeasureAgainButton()->isEnabled());
+    chart->MeasureAgainButton()->click();
+    EXPECT_TRUE(chart->IsSweepRunning());
+    EXPECT_FALSE(dialog->Built().Control(IDC_TEST)->isEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return !chart->IsSweepRunning(); }));
+    EXPECT_EQ(Buttons(*dialog), kIdle);
 }
 
 TEST_F(BenchDlgTest, TestAllThroughTheRealRunnerLandsEveryLineInOrder)

@@ -1,0 +1,78 @@
+// MMX kernels: the integer loops (maxima, the packed Huffman length sums) on 64-bit registers.
+#include <mmintrin.h>
+
+#include "coding_kernels.h"
+
+namespace tern {
+
+namespace {
+
+std::int32_t MaxValueMmx(const std::int32_t* ix, int n)
+{
+    __m64 best = _mm_setzero_si64();
+    for (int i = 0; i < n; i += 2) {
+        const __m64 v = *reinterpret_cast<const __m64*>(ix + i);
+        const __m64 greater = _mm_cmpgt_pi32(v, best);
+        best = _mm_or_si64(_mm_and_si64(greater, v), _mm_andnot_si64(greater, best));
+    }
+    const std::int32_t low = _mm_cvtsi64_si32(best);
+    const std::int32_t high = _mm_cvtsi64_si32(_mm_srli_si64(best, 32));
+    _mm_empty();
+    return low > high ? low : high;
+}
+
+// Two pairs per step: the four values narrowed to 16 bits and capped at 15 (x - sat(x - 15)),
+// then x * 16 + y for both pairs by one multiply-add.
+std::uint64_t SumPairsMmx(const std::uint64_t* packed, const std::int32_t* ix, int n)
+{
+    const __m64 fifteen = _mm_set1_pi16(15);
+    const __m64 weights = _mm_set_pi16(1, 16, 1, 16);
+    __m64 sum = _mm_setzero_si64();
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m64 a = *reinterpret_cast<const __m64*>(ix + i);
+        const __m64 b = *reinterpret_cast<const __m64*>(ix + i + 2);
+        __m64 values = _mm_packs_pi32(a, b);
+        values = _mm_sub_pi16(values, _mm_subs_pu16(values, fifteen));
+        const __m64 index = _mm_madd_pi16(values, weights);
+        const int first = _mm_cvtsi64_si32(index);
+        const int second = _mm_cvtsi64_si32(_mm_srli_si64(index, 32));
+        sum = _mm_add_pi16(sum, *reinterpret_cast<const __m64*>(packed + first));
+        sum = _mm_add_pi16(sum, *reinterpret_cast<const __m64*>(packed + second));
+    }
+    if (i < n) {
+        const int x = ix[i] < 15 ? ix[i] : 15;
+        const int y = ix[i + 1] < 15 ? ix[i + 1] : 15;
+        sum = _mm_add_pi16(sum, *reinterpret_cast<const __m64*>(packed + x * 16 + y));
+    }
+    const std::uint64_t result = static_cast<std::uint64_t>(_mm_cvtm64_si64(sum));
+    _mm_empty();
+    return result;
+}
+
+std::uint64_t SumQuadsMmx(const std::uint64_t* packed, const std::int32_t* ix, int n)
+{
+    const __m64 weights = _mm_set_pi16(1, 2, 4, 8);
+    __m64 sum = _mm_setzero_si64();
+    for (int i = 0; i < n; i += 4) {
+        const __m64 a = *reinterpret_cast<const __m64*>(ix + i);
+        const __m64 b = *reinterpret_cast<const __m64*>(ix + i + 2);
+        const __m64 halves = _mm_madd_pi16(_mm_packs_pi32(a, b), weights);
+        const int index = _mm_cvtsi64_si32(halves) + _mm_cvtsi64_si32(_mm_srli_si64(halves, 32));
+        sum = _mm_add_pi16(sum, *reinterpret_cast<const __m64*>(packed + index));
+    }
+    const std::uint64_t result = static_cast<std::uint64_t>(_mm_cvtm64_si64(sum));
+    _mm_empty();
+    return result;
+}
+
+} // namespace
+
+void UseMmxKernels(CodingKernels& kernels)
+{
+    kernels.pfnMaxValue = MaxValueMmx;
+    kernels.pfnSumPairs = SumPairsMmx;
+    kernels.pfnSumQuads = SumQuadsMmx;
+}
+
+} // namespace tern
