@@ -64,7 +64,7 @@ void ReportLogNotWritten(int error)
     if (s_bLogLossReported)
         return;
     s_bLogLossReported = true;
-    Fail(std::string("cannot write the log to standard output: ") + std::strerror(error));
+    Fail(FormatString(kStrCliCannotWriteLog, std::strerror(error)));
 }
 
 bool FlushLogOutput()
@@ -148,7 +148,7 @@ void CCliFrontEnd::RunSystemCheck(CBenchApp& app)
     // The document gives the core clock both ways; the check measured it with the counter.
     if (m_options.json && (app.m_sysInfo.m_dwFeatures & kFeatureTsc)) {
         if (m_bShowProgress)
-            std::fputs("measuring the core clock with the instruction loop\n", stderr);
+            std::fputs((LoadString(kStrCliClockLoop) + "\n").c_str(), stderr);
         m_instructionLoopClockMHz = SystemCheckProbes().MeasureClock(0);
     }
 }
@@ -181,7 +181,7 @@ bool CCliFrontEnd::BindRequestedLibrary(CBenchApp& app)
     for (const EncoderSearchStep& step : app.m_librarySearch)
         if (step.place == EncoderSearchStep::Place::GivenAtStart)
             reason = ": " + BindFailureText(step.strPath, step.failure);
-    Fail("cannot bind the encoder library " + *m_options.library + reason);
+    Fail(FormatString(kStrCliCannotBind, m_options.library->c_str()) + reason);
     return false;
 }
 
@@ -192,8 +192,8 @@ bool CCliFrontEnd::ApplySettings(CBenchDlgFields& dialog)
         const std::uint32_t units = WithBaseUnits(*m_options.units);
         const std::uint32_t missing = units & ~dialog.m_dwUnitStates;
         if (missing != 0) {
-            Fail("--units: the library does not offer " + UnitOptionNames(missing) + "; it offers "
-                + UnitOptionNames(dialog.m_dwUnitStates));
+            Fail(FormatString(kStrCliUnitsNotOffered, UnitOptionNames(missing).c_str(),
+                UnitOptionNames(dialog.m_dwUnitStates).c_str()));
             return false;
         }
         CheckUnits(dialog, units);
@@ -201,8 +201,7 @@ bool CCliFrontEnd::ApplySettings(CBenchDlgFields& dialog)
     if (m_options.cpus) {
         for (const int count : *m_options.cpus) {
             if (count > dialog.m_nCpuCount) {
-                Fail(FormatText("--cpus: %d is beyond the processors this process may run on; give counts from 1 to %d",
-                    count, dialog.m_nCpuCount));
+                Fail(FormatString(kStrCliCpusBeyond, count, dialog.m_nCpuCount));
                 return false;
             }
         }
@@ -226,7 +225,7 @@ void CCliFrontEnd::RunMainWindow(CBenchApp& app)
     if (m_bStoppedDuringCheck && !m_options.bReport) {
         // The stop was for the whole run, as the Stop button's: the report, and nothing measured.
         WriteLog(dialog.m_strLog + "\n");
-        Fail("stopped during the system check; no condition was measured");
+        Fail(LoadString(kStrCliStoppedInCheck));
         m_nExitCode = m_bLogLost ? kExitLogNotWritten : 0;
         ReportRun(app, dialog, {});
         return;
@@ -368,7 +367,7 @@ std::vector<ConditionResult> CCliFrontEnd::Run(const CEncoderLib& lib, const std
             // Like the dialog's Stop: a second request while one is pending signals nothing more.
             run.RequestStop();
             m_bStopPending = true;
-            m_strCaption = "stopping after this condition (Ctrl-C again ends at once)";
+            m_strCaption = LoadString(kStrCliStopping);
             ShowProgress();
         }
         if (!notice)

@@ -81,7 +81,7 @@ int CliMain(int argc, char** argv)
         return Ended(*compared);
     const CliParseResult parsed = ParseCliOptions(arguments);
     if (!parsed.options) {
-        std::fprintf(stderr, "ravelin-cli: %s\nTry 'ravelin-cli --help'.\n", parsed.error.c_str());
+        std::fprintf(stderr, "ravelin-cli: %s\n%s\n", parsed.error.c_str(), LoadString(kStrOptTryHelp).c_str());
         return 2;
     }
     // A file opened later could take the closed descriptor's number, and the log with it.
@@ -124,8 +124,8 @@ int CliMain(int argc, char** argv)
     // A document that cannot be written is a bad option: found before anything is measured.
     if (options.json && *options.json != "-") {
         if (const std::optional<std::string> problem = ReplaceFileProblem(*options.json)) {
-            std::fprintf(
-                stderr, "ravelin-cli: --json: cannot write '%s' (%s)\n", options.json->c_str(), problem->c_str());
+            std::fprintf(stderr, "ravelin-cli: %s\n",
+                FormatString(kStrOptJsonCannotWrite, options.json->c_str(), problem->c_str()).c_str());
             return 2;
         }
     }

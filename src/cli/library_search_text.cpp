@@ -1,6 +1,8 @@
 #include "cli/library_search_text.h"
 
 #include "platform/visible_text.h"
+#include "text/format_text.h"
+#include "text/strings.h"
 
 namespace ravelin {
 namespace {
@@ -25,21 +27,20 @@ std::string InstallPathText(const EncoderSearchStep& step, const std::string& se
     using Setting = EncoderSearchStep::Setting;
     if (settingsFile.empty()) {
         const std::string file = std::string(kRegistryOrganisation) + "/" + kRegistryApplication + ".conf";
-        return "INSTPATH in $XDG_CONFIG_HOME/" + file + " or $HOME/.config/" + file
-            + ": not looked for, as neither XDG_CONFIG_HOME nor HOME is set";
+        return FormatString(kStrSearchInstpathNoHome, file.c_str(), file.c_str());
     }
-    std::string text = "INSTPATH in " + VisibleText(settingsFile) + ": ";
+    const std::string shown = VisibleText(settingsFile);
     switch (step.installPath) {
     case Setting::TooLong:
-        return text + "too long (" + std::to_string(step.nInstallPathBytes) + " bytes; at most "
-            + std::to_string(kRegistryBufferSize - 1) + ")";
+        return FormatString(kStrSearchInstpathTooLong, shown.c_str(), static_cast<int>(step.nInstallPathBytes),
+            static_cast<int>(kRegistryBufferSize - 1));
     case Setting::NotAPlainText:
-        return text + "not a plain text";
+        return FormatString(kStrSearchInstpathNotText, shown.c_str());
     case Setting::Read:
     case Setting::NotSet:
         break;
     }
-    return text + "not set";
+    return FormatString(kStrSearchInstpathUnset, shown.c_str());
 }
 
 } // namespace
@@ -49,17 +50,18 @@ std::string BindFailureText(const std::string& path, const EncoderBindFailure& f
     using Reason = EncoderBindFailure::Reason;
     switch (failure.reason) {
     case Reason::None:
-        return "bound";
+        return LoadString(kStrSearchBound);
     case Reason::NoSuchFile:
-        return IsBareName(path) ? "not found in the loader's search path" : "no such file";
+        return LoadString(IsBareName(path) ? kStrSearchNotInPath : kStrSearchNoFile);
     case Reason::NotALibrary: {
         const std::string detail = VisibleText(WithoutLeadingPath(failure.detail, path));
-        return detail.empty() ? "not a shared library" : "not a shared library (" + detail + ")";
+        return detail.empty() ? LoadString(kStrSearchNotLibrary)
+                              : FormatString(kStrSearchNotLibraryWhy, detail.c_str());
     }
     case Reason::MissingFunction:
-        return "a required function is missing: " + VisibleText(failure.detail);
+        return FormatString(kStrSearchMissing, VisibleText(failure.detail).c_str());
     case Reason::InitialisationRefused:
-        return "initialisation refused (MPGE_initializeWork returned an error)";
+        return LoadString(kStrSearchInitRefused);
     }
     return {};
 }
@@ -67,7 +69,7 @@ std::string BindFailureText(const std::string& path, const EncoderBindFailure& f
 std::string LibrarySearchText(const std::vector<EncoderSearchStep>& steps, const std::string& settingsFile)
 {
     using Place = EncoderSearchStep::Place;
-    std::string text = "ravelin-cli: looked for an encoder library in this order:\n";
+    std::string text = "ravelin-cli: " + LoadString(kStrSearchHead) + "\n";
     for (const EncoderSearchStep& step : steps) {
         text += "  ";
         if (step.place == Place::InstallPath && step.strPath.empty()) {
@@ -80,14 +82,14 @@ std::string LibrarySearchText(const std::vector<EncoderSearchStep>& steps, const
             text += " (INSTPATH)";
             break;
         case Place::BesideProgram:
-            text += " (installed with the program)";
+            text += LoadString(kStrSearchBesideProgram);
             break;
         default:
             break;
         }
         text += ": " + BindFailureText(step.strPath, step.failure) + "\n";
     }
-    text += "ravelin-cli: name the library file with --library PATH\n";
+    text += "ravelin-cli: " + LoadString(kStrSearchNameIt) + "\n";
     return text;
 }
 

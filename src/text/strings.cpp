@@ -172,6 +172,167 @@ constexpr StringEntry kStringTable[] = {
         "と並べ、条件・レベル・スイープのサイズごとに比と変化を示します。両側に3回以上の実行があればウェルチの "
         "t 検定で有意 (p < 0.05) かどうかを判定します。終了コードは 0、Ravelin の結果でないファイルには 2、 "
         "--fail-if-slower PCT が PCT パーセントを超える有意な低下を見つけたときは 4 です。" },
+    { kStrNoDisplay, "ravelin: no display; set DISPLAY or run ravelin-cli",
+        "ravelin: ディスプレイがありません。DISPLAY を設定するか ravelin-cli を使ってください" },
+    { kStrHelpUsage,
+        "Usage: ravelin-cli [OPTIONS]\n       ravelin-cli compare A.json B.json [C.json ...] [--reference N]\n"
+        "                           [--fail-if-slower PCT] [--format text|markdown|csv]",
+        "使い方: ravelin-cli [オプション]\n        ravelin-cli compare A.json B.json [C.json ...] [--reference N]\n"
+        "                            [--fail-if-slower PCT] [--format text|markdown|csv]" },
+    { kStrHelpIntro,
+        "Describes this machine, then measures how many times faster than real time the encoder library encodes. The "
+        "log goes to standard output, progress to standard error.",
+        "このマシンを調べ、エンコーダライブラリが実時間の何倍の速さでエンコードするかを測定します。ログは標準出力へ、進"
+        "行状況は標準エラー出力へ出ます。" },
+    { kStrHelpCtrlC,
+        "Ctrl-C stops after the condition being measured (during the system check: the whole run); a second Ctrl-C "
+        "ends at once.",
+        "Ctrl-C は測定中の条件が終わったところで止めます (システムチェック中なら実行全体を止めます)。2 回目の Ctrl-C "
+        "ですぐに終了します。" },
+    { kStrHelpExitStatus,
+        "Exit status: 0 after a run, or after --report (which needs no encoder library); 1 when no encoder library "
+        "could be bound for a run; 2 for invalid options; 3 when the log could not be written to standard output; 4 "
+        "when compare --fail-if-slower found a significant slowdown; 5 when the encoder library failed the run; 6 when "
+        "a sweep measured nothing; 129 or 143 after SIGHUP or SIGTERM; 130 when a second Ctrl-C ended the run.",
+        "終了ステータス: 実行の後と --report (エンコーダライブラリは不要) の後は "
+        "0、実行に使うエンコーダライブラリを読み込めなかったときは 1、オプションが正しくないときは "
+        "2、ログを標準出力に書けなかったときは 3、compare --fail-if-slower が有意な低下を見つけたときは 4、"
+        "エンコーダライブラリが実行に失敗したときは 5、スイープで何も測れなかったときは 6、SIGHUP や SIGTERM "
+        "で終了したときは 129 か 143、2 回目の "
+        "Ctrl-C で終了したときは 130。" },
+    { kStrHelpAll,
+        "measure every condition the library supports (Test ALL): 2 x processors x unit combinations (lumo.so offers "
+        "no unit: one combination)",
+        "ライブラリが対応するすべての条件を測定する (全条件): 2 x プロセッサ数 x ユニットの組み合わせ (lumo.so "
+        "はユニットを提供しないので組み合わせは 1 つ)" },
+    { kStrHelpUnits,
+        "units for one condition: mmx, sse, sse2, 3dnow, e3dnow (comma-separated) or none; default: every unit the "
+        "library offers (lumo.so: none)",
+        "1 つの条件で使うユニット: mmx, sse, sse2, 3dnow, e3dnow (コンマ区切り) または "
+        "none。既定はライブラリが提供するすべてのユニット (lumo.so: none)" },
+    { kStrHelpPsy, "psycho-acoustic model on", "心理音響モデルを使う" },
+    { kStrHelpCpus,
+        "processors the encoder may use, 1 to the system's count (default all); a list (1,2,4,8) or range (1-16) "
+        "measures each count and prints the scaling",
+        "エンコーダが使うプロセッサ数。1 からシステムの数まで (既定はすべて)。一覧 (1,2,4,8) か範囲 (1-16) "
+        "なら数ごとに測定してスケーリングを表示する" },
+    { kStrHelpRepeat,
+        "measure each condition K times (default 1); the log shows the median, standard error the minimum, median, "
+        "maximum and spread",
+        "各条件を K 回測定する (既定 1)。ログには中央値、標準エラー出力には最小値、中央値、最大値とばらつきを出す" },
+    { kStrHelpJson,
+        "write the run, or the --sweep, as a JSON result document (- for standard output; the log then goes to "
+        "standard error)",
+        "実行結果または --sweep を JSON の結果文書として書く (- なら標準出力。そのときログは標準エラー出力へ)" },
+    { kStrHelpLoop, "endurance run until Ctrl-C, then verify the output",
+        "Ctrl-C まで耐久測定し、その後で出力を検証する" },
+    { kStrHelpLibrary, "bind this encoder library instead of the one found at start-up",
+        "起動時に見つかったものの代わりにこのエンコーダライブラリを読み込む" },
+    { kStrHelpTimerMethod, "timer method: 0 performance counter, 1 multimedia timer, 2 tick count, 3 process clock",
+        "タイマー方式: 0 パフォーマンスカウンタ、1 マルチメディアタイマー、2 ティックカウント、3 プロセスクロック" },
+    { kStrHelpReport, "print the system report only", "システム情報だけを表示する" },
+    { kStrHelpNoSystemCheck,
+        "identify the processor, but measure neither its clock nor the caches and memory (the report then shows no "
+        "clock and no cache or memory figures)",
+        "プロセッサを識別するだけで、クロックもキャッシュとメモリも測定しない "
+        "(システム情報にはクロックとキャッシュ・メモリの値が出ない)" },
+    { kStrHelpCpuidDump,
+        "identify the processor of a recorded 'cpuid -1 -r' dump and print its lines of the report, measuring nothing",
+        "記録された 'cpuid -1 -r' のダンプのプロセッサを識別してシステム情報の行を表示する。何も測定しない" },
+    { kStrHelpSweep,
+        "measure latency and read bandwidth from 4 KB to twice the largest cache, four sizes per octave, and print "
+        "them as a table instead of benchmarking (needs no encoder library)",
+        "4 KB から最大のキャッシュの 2 倍まで、オクターブあたり 4 "
+        "サイズでレイテンシと読み出し帯域を測定し、ベンチマークの代わりに表で表示する (エンコーダライブラリは不要)" },
+    { kStrHelpCsv, "with --sweep: also write the points to FILE", "--sweep と一緒に: 測定点を FILE にも書く" },
+    { kStrHelpQuiet, "show no progress", "進行状況を表示しない" },
+    { kStrHelpProgress, "show progress also when standard error is not a terminal, one line per step",
+        "標準エラー出力が端末でなくても進行状況を 1 ステップ 1 行で表示する" },
+    { kStrHelpHelp, "show this text", "この説明を表示する" },
+    { kStrHelpVersion, "show the version", "バージョンを表示する" },
+    { kStrOptNeedsFile, "%s needs a file path", "%s にはファイルパスが必要です" },
+    { kStrOptBadUnits,
+        "%s: '%s' is not a list of units; valid units are mmx, sse, sse2, 3dnow, e3dnow (comma-separated), or none",
+        "%s: '%s' はユニットの一覧ではありません。使えるユニットは mmx, sse, sse2, 3dnow, e3dnow (コンマ区切り) または "
+        "none です" },
+    { kStrOptBadCount, "%s: '%s' is not a processor count; give an integer from 1",
+        "%s: '%s' はプロセッサ数ではありません。1 以上の整数を指定してください" },
+    { kStrOptBadCountList,
+        "%s: '%s' is not a list of processor counts; give integers from 1 as a list such as 1,2,4,8 or a range such as "
+        "1-16, each count once",
+        "%s: '%s' はプロセッサ数の一覧ではありません。1 以上の整数を 1,2,4,8 のような一覧か 1-16 "
+        "のような範囲で、どの数も 1 回だけ指定してください" },
+    { kStrOptBadRepeat, "%s: '%s' is not a number of runs; give an integer from 1 to %d",
+        "%s: '%s' は回数ではありません。1 から %d までの整数を指定してください" },
+    { kStrOptBadTimer, "%s: '%s' is not a method; valid methods are 0 to 3",
+        "%s: '%s' はタイマー方式ではありません。使える方式は 0 から 3 です" },
+    { kStrOptUnexpected, "unexpected argument '%s'", "余分な引数 '%s' があります" },
+    { kStrOptUnknown, "unknown option '%s'", "'%s' というオプションはありません" },
+    { kStrOptNoValue, "%s takes no value", "%s は値をとりません" },
+    { kStrOptNeedsValue, "%s needs a value", "%s には値が必要です" },
+    { kStrOptCpuidDumpAlone,
+        "--cpuid-dump identifies a recorded processor and measures nothing; it takes no other option",
+        "--cpuid-dump は記録されたプロセッサを識別するだけで何も測定しません。ほかのオプションとは一緒に使えません" },
+    { kStrOptReportWith, "--report prints the report only; it cannot be combined with %s",
+        "--report はシステム情報だけを表示します。%s とは一緒に使えません" },
+    { kStrOptLoopRepeat, "--loop runs until Ctrl-C; it cannot be combined with --repeat",
+        "--loop は Ctrl-C まで続けます。--repeat とは一緒に使えません" },
+    { kStrOptCsvNeedsSweep, "--csv writes the points of --sweep; give --sweep too",
+        "--csv は --sweep の測定点を書きます。--sweep も指定してください" },
+    { kStrOptSweepWith, "--sweep measures the memory hierarchy only; it cannot be combined with %s",
+        "--sweep はメモリ階層だけを測定します。%s とは一緒に使えません" },
+    { kStrOptAllWith, "--all measures every combination; it cannot be combined with %s",
+        "--all はすべての組み合わせを測定します。%s とは一緒に使えません" },
+    { kStrOptTryHelp, "Try 'ravelin-cli --help'.", "使い方は 'ravelin-cli --help' で表示できます。" },
+    { kStrOptJsonCannotWrite, "--json: cannot write '%s' (%s)", "--json: '%s' に書き込めません (%s)" },
+    { kStrCliCannotWriteLog, "cannot write the log to standard output: %s", "ログを標準出力に書き込めません: %s" },
+    { kStrCliClockLoop, "measuring the core clock with the instruction loop",
+        "命令ループでコアクロックを測定しています" },
+    { kStrCliCannotBind, "cannot bind the encoder library %s", "エンコーダライブラリ %s を読み込めません" },
+    { kStrCliStoppedInCheck, "stopped during the system check; no condition was measured",
+        "システムチェック中に止めました。条件は 1 つも測定していません" },
+    { kStrCliStopping, "stopping after this condition (Ctrl-C again ends at once)",
+        "この条件の後で止めます (もう一度 Ctrl-C を押すとすぐに終了)" },
+    { kStrCliCpusBeyond, "--cpus: %d is beyond the processors this process may run on; give counts from 1 to %d",
+        "--cpus: %d はこのプロセスが使えるプロセッサ数を超えています。1 から %d までの数を指定してください" },
+    { kStrCliUnitsNotOffered, "--units: the library does not offer %s; it offers %s",
+        "--units: ライブラリは %s を提供していません。提供しているのは %s です" },
+    { kStrSearchBound, "bound", "読み込みました" },
+    { kStrSearchNotInPath, "not found in the loader's search path", "ローダーの検索パスにありません" },
+    { kStrSearchNoFile, "no such file", "ファイルがありません" },
+    { kStrSearchNotLibrary, "not a shared library", "共有ライブラリではありません" },
+    { kStrSearchNotLibraryWhy, "not a shared library (%s)", "共有ライブラリではありません (%s)" },
+    { kStrSearchMissing, "a required function is missing: %s", "必要な関数がありません: %s" },
+    { kStrSearchInitRefused, "initialisation refused (MPGE_initializeWork returned an error)",
+        "初期化を拒否されました (MPGE_initializeWork がエラーを返しました)" },
+    { kStrSearchHead, "looked for an encoder library in this order:", "エンコーダライブラリを次の順に探しました:" },
+    { kStrSearchNameIt, "name the library file with --library PATH",
+        "ライブラリのファイルを --library PATH で指定してください" },
+    { kStrSearchInstpathUnset, "INSTPATH in %s: not set", "%s の INSTPATH: 設定されていません" },
+    { kStrSearchBesideProgram, " (installed with the program)", " (プログラムと一緒にインストールされたもの)" },
+    { kStrSearchInstpathNoHome,
+        "INSTPATH in $XDG_CONFIG_HOME/%s or $HOME/.config/%s: not looked for, as neither XDG_CONFIG_HOME nor HOME is "
+        "set",
+        "$XDG_CONFIG_HOME/%s または $HOME/.config/%s の INSTPATH: XDG_CONFIG_HOME も HOME "
+        "も設定されていないので探していません" },
+    { kStrSearchInstpathTooLong, "INSTPATH in %s: too long (%d bytes; at most %d)",
+        "%s の INSTPATH: 長すぎます (%d バイト。最大 %d)" },
+    { kStrSearchInstpathNotText, "INSTPATH in %s: not a plain text", "%s の INSTPATH: プレーンテキストではありません" },
+    { kStrSweepNoCache, "none", "なし" },
+    { kStrSweepLatencyTsc, "latency by time-stamp counter at %.1f MHz",
+        "レイテンシはタイムスタンプカウンタ (%.1f MHz) で測定" },
+    { kStrSweepLatencyTimer, "latency by timer method %d at %.1f MHz",
+        "レイテンシはタイマー方式 %d (%.1f MHz) で測定" },
+    { kStrSweepBandwidthTimer, "bandwidth by timer method %d (%s)", "帯域はタイマー方式 %d (%s) で測定" },
+    { kStrSweepNoSize, "no size within the cap", "上限内のサイズがありません" },
+    { kStrSweepSizes, "%d sizes from %s to %s", "%d サイズ (%s から %s まで)" },
+    { kStrSweepBuild, "%s build", "%s ビルド" },
+    { kStrSweepColumnSize, "size", "サイズ" },
+    { kStrSweepColumnClk, "latency clk", "レイテンシ clk" },
+    { kStrSweepColumnNs, "latency ns", "レイテンシ ns" },
+    { kStrSweepColumnBandwidth, "bandwidth MiB/s", "帯域 MiB/s" },
+    { kStrCannotWriteFile, "cannot write %s (%s)", "%s に書き込めません (%s)" },
+    { kStrSweepSameFile, "--csv and --json name the same file %s", "--csv と --json が同じファイル %s を指しています" },
     { kStrIntegerRange, "Please enter an integer between %d and %d.", "%d から %d までの整数を入力してください。" },
 };
 
