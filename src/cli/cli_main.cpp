@@ -93,7 +93,13 @@ int CliMain(int argc, char** argv)
     }
     const CliOptions& options = *parsed.options;
     if (options.bHelp) {
-        std::fputs(CliUsage().c_str(), stdout);
+        // A text longer than the stream's buffer fails while it is written; the reason is known
+        // only then.
+        errno = 0;
+        if (std::fputs(CliUsage().c_str(), stdout) == EOF) {
+            ReportLogNotWritten(errno != 0 ? errno : EIO);
+            return kExitLogNotWritten;
+        }
         return Ended(0);
     }
     if (options.bVersion) {
