@@ -18,6 +18,8 @@ struct MemorySweepPoint {
     float fLatencyNs = 0.0f;
     float fBandwidth = 0.0f; // MiB/s, with the widest loads the processor supports
 
+    // Neither probe gave a figure: the size's buffer could not be allocated (or both failed).
+    bool IsMeasured() const { return fLatencyClocks > 0.0f || fBandwidth > 0.0f; }
     bool operator==(const MemorySweepPoint&) const = default;
 };
 

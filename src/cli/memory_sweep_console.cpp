@@ -1,5 +1,6 @@
 #include "cli/memory_sweep_console.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 
@@ -130,6 +131,9 @@ std::string SweepTableHeader()
 
 std::string SweepTableRow(const MemorySweepPoint& point)
 {
+    if (!point.IsMeasured())
+        return FormatText("%10s  not measured: its buffer could not be allocated or the probes failed",
+            SweepSizeText(point.dwSize).c_str());
     return FormatText("%10s %12.2f %11.2f %16.1f", SweepSizeText(point.dwSize).c_str(),
         static_cast<double>(point.fLatencyClocks), static_cast<double>(point.fLatencyNs),
         static_cast<double>(point.fBandwidth));
@@ -232,6 +236,10 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
 
     const std::vector<MemorySweepPoint> points = sweep.Points();
     progress.End(SweepEndText(points.size(), sizes.size()));
+    const bool bAnyMeasured
+        = std::any_of(points.begin(), points.end(), [](const MemorySweepPoint& point) { return point.IsMeasured(); });
+    if (!points.empty() && !bAnyMeasured)
+        streams.errors << "ravelin-cli: no size could be measured (no memory for the probes' buffers?)\n" << std::flush;
     bool bWritten = true;
     if (request.csvPath)
         bWritten
@@ -243,7 +251,9 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
         else
             bWritten = WriteFile(*request.jsonPath, document, streams.errors) && bWritten;
     }
-    return bWritten ? 0 : 2;
+    if (!bWritten)
+        return 2;
+    return points.empty() || bAnyMeasured ? 0 : kExitNothingMeasured;
 }
 
 int RunMemorySweepOnConsole(const SweepConsoleRequest& request, ProgressDisplay display)

@@ -81,6 +81,10 @@ constexpr StringEntry kStringTable[] = {
     { kStrSweepSaveCsv, "Save CSV...", "CSV保存..." },
     { kStrSweepClose, "Close", "閉じる" },
     { kStrSweepSaveFailed, "Cannot write %s.", "%s に書き込めませんでした。" },
+    { kStrLibraryThrew, "The encoder library %s failed with an exception: %s",
+        "エンコーダーライブラリ %s で例外が発生しました: %s" },
+    { kStrRunFailed, "The run failed: %s", "計測に失敗しました: %s" },
+    { kStrUnknownException, "an exception of unknown type", "不明な種類の例外" },
     { kStrSweepMeasureAgain, "Measure again", "再計測" },
     { kStrSweepTitleLine, "%s at %.1f MHz, %s", "%s (%.1f MHz)、%s" },
     { kStrSweepWaitForTest, "A test is running; measure again once it has finished.",
@@ -188,10 +192,13 @@ constexpr StringEntry kStringTable[] = {
     { kStrHelpExitStatus,
         "Exit status: 0 after a run, or after --report (which needs no encoder library); 1 when no encoder library "
         "could be bound for a run; 2 for invalid options; 3 when the log could not be written to standard output; 4 "
-        "when compare --fail-if-slower found a significant slowdown; 130 when a second Ctrl-C ended the run.",
+        "when compare --fail-if-slower found a significant slowdown; 5 when the encoder library failed the run; 6 when "
+        "a sweep measured nothing; 129 or 143 after SIGHUP or SIGTERM; 130 when a second Ctrl-C ended the run.",
         "終了ステータス: 実行の後と --report (エンコーダライブラリは不要) の後は "
         "0、実行に使うエンコーダライブラリを読み込めなかったときは 1、オプションが正しくないときは "
-        "2、ログを標準出力に書けなかったときは 3、compare --fail-if-slower が有意な低下を見つけたときは 4、2 回目の "
+        "2、ログを標準出力に書けなかったときは 3、compare --fail-if-slower が有意な低下を見つけたときは 4、"
+        "エンコーダライブラリが実行に失敗したときは 5、スイープで何も測れなかったときは 6、SIGHUP や SIGTERM "
+        "で終了したときは 129 か 143、2 回目の "
         "Ctrl-C で終了したときは 130。" },
     { kStrHelpAll,
         "measure every condition the library supports (Test ALL): 2 x processors x unit combinations (lumo.so offers "

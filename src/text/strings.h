@@ -69,6 +69,10 @@ enum StringId : int {
     kStrSweepSaveCsv = 211,
     kStrSweepClose = 212,
     kStrSweepSaveFailed = 213, // "%s" the file
+    // Failures a run ends with, shown in the log and on standard error.
+    kStrLibraryThrew = 300, // "%s" the library, "%s" what it threw
+    kStrRunFailed = 301, // "%s" what was thrown
+    kStrUnknownException = 302, // what an exception of no known type says
     kStrSweepMeasureAgain = 220,
     kStrSweepTitleLine = 221, // the saved chart's title: "%s" the processor, "%.1f" its clock, "%s" the date
     kStrSweepWaitForTest = 222, // tooltip of "Measure again" while a test runs

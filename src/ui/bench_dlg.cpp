@@ -646,6 +646,11 @@ void CBenchDlg::OnBenchNotify(CBenchNotifyEvent& notice)
     m_run.OnNotice();
     switch (notice.Code()) {
     case kNotifyRunFinished:
+        // A run that ended by a failure says so where its lines are.
+        if (const std::optional<std::string> failure = notice.TakeText(); failure && !failure->empty()) {
+            AppendToLog("\r\n" + *failure);
+            ScrollLogToEnd();
+        }
         OnRunFinished();
         break;
     case kNotifyMeasuredLine:

@@ -157,6 +157,8 @@ TEST(StringTable, FormattedTextsTakeWhatTheirCallersPassInBothLanguages)
         { kStrPinBadList, { "s", "s" } },
         { kStrPinNotAllowed, { "s", "s" } },
         { kStrPinFailed, { "s", "s" } },
+        { kStrLibraryThrew, { "s", "s" } },
+        { kStrRunFailed, { "s" } },
         { kStrCompareMedian, { "s" } },
         { kStrCompareFaster, { "s" } },
         { kStrCompareSlower, { "s" } },

@@ -925,6 +925,21 @@ TEST_F(BenchDlgTest, TestAllThroughTheRealRunnerLandsEveryLineInOrder)
     }
 }
 
+// A library that throws out of MPGE_processFrame ends the run; the log says so, naming it.
+TEST_F(BenchDlgTest, ALibraryThatThrowsEndsTheRunWithItsFailureInTheLog)
+{
+    Bind("fake_throws_in_frame.so");
+    FakeTimeRunner runner;
+    auto dialog = Open(1, kKeepUnits, runner.Starter());
+    Click(*dialog, IDC_TEST);
+    ASSERT_TRUE(WaitForRunEnd(*dialog));
+    DeliverPosted();
+    EXPECT_EQ(Buttons(*dialog), kIdle);
+    EXPECT_EQ(ResultLines(LogText(*dialog)),
+        std::vector<std::string> { "The encoder library " + FakeEncoderPath("fake_throws_in_frame.so")
+            + " failed with an exception: fake encoder failure" });
+}
+
 class JapaneseBenchDlgTest : public DialogFixture {
 protected:
     void SetUp() override
