@@ -8,7 +8,8 @@ namespace ravelin {
 [[noreturn]] void PreconditionFailed(const char* condition, const std::source_location& where);
 
 // Checked in every build: each use is one test on entry, outside anything that is timed.
-inline void Expects(bool holds, const char* condition, const std::source_location& where = std::source_location::current())
+inline void Expects(
+    bool holds, const char* condition, const std::source_location& where = std::source_location::current())
 {
     if (!holds) [[unlikely]]
         PreconditionFailed(condition, where);
