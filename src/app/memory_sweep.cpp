@@ -36,6 +36,34 @@ std::vector<std::uint32_t> MemorySweepSizes(const MemorySweepCaches& caches, std
     return sizes;
 }
 
+std::vector<std::uint32_t> MemorySweepSizesInRange(const MemorySweepRange& range, std::uint64_t capBytes)
+{
+    const std::uint64_t limit
+        = std::min<std::uint64_t>({ capBytes, range.qwMaxBytes, std::numeric_limits<std::uint32_t>::max() });
+    std::vector<std::uint32_t> sizes;
+    for (const std::uint32_t size : MemorySweepSizes({}, limit))
+        if (size >= range.qwMinBytes)
+            sizes.push_back(size);
+    return sizes;
+}
+
+std::optional<std::uint64_t> MemorySweepRangeCapBytes(const MemorySweepRange& range, std::uint64_t physicalBytes)
+{
+    const std::uint64_t checkCap = ProbeCapKB(physicalBytes) * 1024;
+    if (range.qwMaxBytes <= checkCap)
+        return checkCap;
+    if (physicalBytes == 0 || range.qwMaxBytes > physicalBytes / 4)
+        return std::nullopt;
+    return range.qwMaxBytes;
+}
+
+std::vector<std::uint32_t> MemorySweepSizesOf(const MemorySweepSetup& setup)
+{
+    if (setup.range)
+        return MemorySweepSizesInRange(*setup.range, setup.qwCapBytes);
+    return MemorySweepSizes(SweepCachesOf(setup.sysInfo), setup.qwCapBytes);
+}
+
 std::uint64_t MemorySweepCapBytes(ISystemCheckProbes& probes)
 {
     return ProbeCapKB(probes.PhysicalMemoryBytes()) * 1024;
@@ -46,21 +74,23 @@ MemorySweepPoint MeasureSweepPoint(ISystemCheckProbes& probes, const MemorySweep
     const std::uint32_t features = setup.sysInfo.m_dwFeatures;
     MemorySweepPoint point;
     point.dwSize = size;
-    point.fLatencyClocks = probes.MeasureLatency(size, (features & kFeatureTsc) ? 1 : 0, setup.fClockMHz);
+    point.fLatencyClocks = probes.MeasureSweepLatency(size, (features & kFeatureTsc) ? 1 : 0, setup.fClockMHz);
     if (setup.fClockMHz > 0.0f)
         point.fLatencyNs = point.fLatencyClocks * 1000.0f / setup.fClockMHz;
     const bool widths[] = { probes.IsSseEnabled(setup.sysInfo) != 0, (features & kFeatureMmx) != 0, true };
     const int bits[] = { 128, 64, 32 };
     for (int i = 0; i < 3 && point.fBandwidth <= 0.0f; ++i)
         if (widths[i])
-            point.fBandwidth = probes.MeasureBandwidth(size, bits[i]);
+            point.fBandwidth = setup.bandwidthProcessors.empty()
+                ? probes.MeasureBandwidth(size, bits[i])
+                : probes.MeasureBandwidthOn(size, bits[i], setup.bandwidthProcessors);
     return point;
 }
 
 CMemorySweep::CMemorySweep(ISystemCheckProbes& probes, const MemorySweepSetup& setup)
     : m_probes(probes)
     , m_setup(setup)
-    , m_sizes(MemorySweepSizes(SweepCachesOf(setup.sysInfo), setup.qwCapBytes))
+    , m_sizes(MemorySweepSizesOf(setup))
 {
 }
 

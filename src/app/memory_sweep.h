@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -44,12 +45,36 @@ std::vector<std::uint32_t> MemorySweepSizes(const MemorySweepCaches& caches, std
 // probes report.
 std::uint64_t MemorySweepCapBytes(ISystemCheckProbes& probes);
 
+// The sizes a user asked for (--sweep-range MIN-MAX), in bytes.
+struct MemorySweepRange {
+    std::uint64_t qwMinBytes = 0;
+    std::uint64_t qwMaxBytes = 0;
+
+    bool operator==(const MemorySweepRange&) const = default;
+};
+
+// The sizes of the sweep's grid (4 KB x 2^(k/4), rounded to whole KB) from range's minimum to its
+// maximum, none above capBytes.
+std::vector<std::uint32_t> MemorySweepSizesInRange(const MemorySweepRange& range, std::uint64_t capBytes);
+
+// The largest size a sweep of range may probe: the system check's cap, or above it (up to the
+// range's maximum) as far as a quarter of the physical memory when the range asks for more.
+// Nothing when the range asks for more than that quarter, or the memory is unknown.
+std::optional<std::uint64_t> MemorySweepRangeCapBytes(const MemorySweepRange& range, std::uint64_t physicalBytes);
+
 // What a sweep measures with.
 struct MemorySweepSetup {
     CSystemInfo sysInfo; // features (time-stamp counter, MMX, SSE) and cache sizes
     float fClockMHz = 0.0f;
     std::uint64_t qwCapBytes = 0; // the largest probe size allowed
+    std::optional<MemorySweepRange> range = {}; // the sizes asked for; else up to twice the largest cache
+    // Bandwidth with one thread on each of these processors, reading at once (--threads); empty:
+    // one thread, where the sweep runs.
+    std::vector<int> bandwidthProcessors = {};
 };
+
+// The sizes the sweep of setup measures.
+std::vector<std::uint32_t> MemorySweepSizesOf(const MemorySweepSetup& setup);
 
 // One size: the latency probe (with the time-stamp counter when the processor has one) and the
 // bandwidth probe with the widest loads the processor supports (128-bit with SSE, else 64-bit

@@ -108,6 +108,30 @@ std::string Pin(CliOptions& options, const std::string& name, const std::string&
     return {};
 }
 
+std::string SweepRange(CliOptions& options, const std::string& name, const std::string& value)
+{
+    const std::size_t dash = value.find('-');
+    const std::optional<std::uint64_t> low
+        = dash == std::string::npos ? std::nullopt : ParseSweepSize(value.substr(0, dash));
+    const std::optional<std::uint64_t> high
+        = dash == std::string::npos ? std::nullopt : ParseSweepSize(value.substr(dash + 1));
+    if (!low || !high || *low < 4096 || *high < *low)
+        return FormatString(kStrSweepRangeBad, name.c_str(), value.c_str());
+    options.sweepRange = std::make_pair(*low, *high);
+    return {};
+}
+
+// More threads than any machine has processors is a typing error.
+constexpr int kMostThreads = 8192;
+
+std::string Threads(CliOptions& options, const std::string& name, const std::string& value)
+{
+    options.threads = ParseInteger(value);
+    if (!options.threads || *options.threads < 1 || *options.threads > kMostThreads)
+        return FormatString(kStrThreadsBad, name.c_str(), value.c_str(), kMostThreads);
+    return {};
+}
+
 std::string Repeat(CliOptions& options, const std::string& name, const std::string& value)
 {
     options.repeat = ParseInteger(value);
@@ -141,6 +165,8 @@ constexpr CliOption kOptions[] = {
     { "no-system-check", 0, nullptr, "identify the processor, but measure neither its clock nor the caches and memory (the report then shows no clock and no cache or memory figures)", Switch<&CliOptions::bNoSystemCheck> },
     { "cpuid-dump", 0, "FILE", "identify the processor of a recorded 'cpuid -1 -r' dump and print its lines of the report, measuring nothing", FilePath<&CliOptions::cpuidDump> },
     { "sweep", 0, nullptr, "measure latency and read bandwidth from 4 KB to twice the largest cache, four sizes per octave, and print them as a table instead of benchmarking (needs no encoder library)", Switch<&CliOptions::bSweep> },
+    { "sweep-range", 0, "MIN-MAX", "", SweepRange },
+    { "threads", 0, "N", "", Threads },
     { "csv", 0, "FILE", "with --sweep: also write the points to FILE", FilePath<&CliOptions::csv> },
     { "quiet", 'q', nullptr, "show no progress", Progress<ProgressDisplay::Never> },
     { "progress", 0, nullptr, "show progress also when standard error is not a terminal, one line per step", Progress<ProgressDisplay::Always> },
@@ -200,7 +226,8 @@ void AppendWrapped(std::string& out, const std::string& text, std::size_t indent
 // The options added since the help moved into the string table.
 std::string HelpText(const CliOption& option)
 {
-    const std::pair<const char*, int> kHelpIds[] = { { "pin", kStrHelpPin } };
+    const std::pair<const char*, int> kHelpIds[]
+        = { { "pin", kStrHelpPin }, { "sweep-range", kStrHelpSweepRange }, { "threads", kStrHelpThreads } };
     for (const auto& [name, id] : kHelpIds)
         if (std::string(option.szName) == name)
             return LoadString(id);
@@ -212,6 +239,32 @@ std::string HelpText(const CliOption& option)
 std::span<const CliOption> CliOptionTable()
 {
     return kOptions;
+}
+
+std::optional<std::uint64_t> ParseSweepSize(const std::string& text)
+{
+    std::string digits = text;
+    std::uint64_t unit = 1;
+    std::string suffix;
+    while (!digits.empty() && std::isalpha(static_cast<unsigned char>(digits.back()))) {
+        suffix.insert(suffix.begin(), static_cast<char>(std::toupper(static_cast<unsigned char>(digits.back()))));
+        digits.pop_back();
+    }
+    if (suffix == "K" || suffix == "KB")
+        unit = 1024;
+    else if (suffix == "M" || suffix == "MB")
+        unit = 1024 * 1024;
+    else if (suffix == "G" || suffix == "GB")
+        unit = 1024 * 1024 * 1024;
+    else if (!suffix.empty() && suffix != "B")
+        return std::nullopt;
+    std::uint64_t value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+    // No size of a sweep comes near 2^50 bytes; the bound keeps the product in 64 bits.
+    if (digits.empty() || ec != std::errc() || ptr != end || value > (std::uint64_t { 1 } << 50) / unit)
+        return std::nullopt;
+    return value * unit;
 }
 
 std::string UnitOptionNames(std::uint32_t mask)
@@ -291,6 +344,8 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
         return Error("--loop runs until Ctrl-C; it cannot be combined with --repeat");
     if (options.csv && !options.bSweep)
         return Error("--csv writes the points of --sweep; give --sweep too");
+    if ((options.sweepRange || options.threads) && !options.bSweep)
+        return Error(FormatString(kStrSweepOptionAlone, options.sweepRange ? "--sweep-range" : "--threads"));
     if (options.bSweep) {
         const std::pair<bool, const char*> others[] = { { options.bAll, "--all" },
             { options.units.has_value(), "--units" }, { options.bPsy, "--psy" }, { options.cpus.has_value(), "--cpus" },

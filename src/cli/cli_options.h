@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ravelin {
@@ -34,6 +35,8 @@ struct CliOptions {
     ProgressDisplay progress = ProgressDisplay::OnTerminal;
     bool bSweep = false; // the memory sweep instead of the benchmark
     std::optional<std::string> csv; // where --sweep also writes its points
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> sweepRange; // --sweep-range, bytes
+    std::optional<int> threads; // --threads: bandwidth threads of --sweep
 
     bool operator==(const CliOptions&) const = default;
 };
@@ -65,5 +68,9 @@ std::string CliUsage();
 
 // The units of a mask under the names --units takes, e.g. "mmx, sse2"; "none" for no unit.
 std::string UnitOptionNames(std::uint32_t mask);
+
+// A size as --sweep-range takes it: a whole number of bytes, or of KB, MB or GB with K, M or G
+// after it ("4K", "64M", "1G"; a "B" after the letter and lower case are taken too).
+std::optional<std::uint64_t> ParseSweepSize(const std::string& text);
 
 } // namespace ravelin

@@ -1,5 +1,6 @@
 #include "cli/memory_sweep_console.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 
@@ -112,6 +113,10 @@ std::string SweepConditionsLine(const MemorySweepSetup& setup, const std::vector
         ? FormatText("latency by time-stamp counter at %.1f MHz", static_cast<double>(setup.fClockMHz))
         : FormatText("latency by timer method %d at %.1f MHz", timerMethod, static_cast<double>(setup.fClockMHz));
     line += FormatText("; bandwidth by timer method %d (%s); ", timerMethod, TimerClockSource(timerMethod));
+    if (!setup.bandwidthProcessors.empty())
+        line += FormatString(kStrSweepThreads, static_cast<int>(setup.bandwidthProcessors.size()),
+                    FormatKernelProcessorList(setup.bandwidthProcessors).c_str())
+            + "; ";
     if (sizes.empty())
         line += "no size within the cap";
     else
@@ -119,6 +124,28 @@ std::string SweepConditionsLine(const MemorySweepSetup& setup, const std::vector
             SweepSizeText(sizes.front()).c_str(), SweepSizeText(sizes.back()).c_str());
     line += "; " + buildType + " build";
     return line;
+}
+
+std::optional<std::vector<int>> SweepThreadProcessors(int threads, const std::vector<ProcessorPlace>& allowed)
+{
+    if (threads < 1 || static_cast<std::size_t>(threads) > allowed.size())
+        return std::nullopt;
+    // A core's first thread, then the others, each group in the kernel's order.
+    std::vector<int> first;
+    std::vector<int> more;
+    for (const ProcessorPlace& place : allowed) {
+        const bool leads = place.siblings.empty() || place.siblings.front() == place.nProcessor
+            || std::none_of(allowed.begin(), allowed.end(), [&](const ProcessorPlace& other) {
+                   return other.nProcessor < place.nProcessor
+                       && std::find(place.siblings.begin(), place.siblings.end(), other.nProcessor)
+                       != place.siblings.end();
+               });
+        (leads ? first : more).push_back(place.nProcessor);
+    }
+    first.insert(first.end(), more.begin(), more.end());
+    first.resize(static_cast<std::size_t>(threads));
+    std::sort(first.begin(), first.end());
+    return first;
 }
 
 std::string SweepTableHeader()
@@ -169,13 +196,29 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
         return 2;
     }
 
+    std::optional<std::uint64_t> rangeCap;
+    if (request.range) {
+        const std::uint64_t memory = probes.PhysicalMemoryBytes();
+        rangeCap = MemorySweepRangeCapBytes(*request.range, memory);
+        if (!rangeCap) {
+            streams.errors << "ravelin-cli: "
+                           << FormatString(kStrSweepRangeTooLarge, SweepSizeText(request.range->qwMaxBytes).c_str(),
+                                  SweepSizeText(memory / 4).c_str())
+                           << '\n'
+                           << std::flush;
+            return 2;
+        }
+    }
+
     std::ostream& out = streams.table;
     CSweepProgress progress(streams.progress, streams.bInPlace, stopLine);
     progress.Show(LoadString(kStrCpuClock), 0);
     MemorySweepSetup setup;
     probes.IdentifyProcessor(setup.sysInfo);
     setup.fClockMHz = probes.MeasureClock((setup.sysInfo.m_dwFeatures & kFeatureTsc) ? 1 : 0);
-    setup.qwCapBytes = MemorySweepCapBytes(probes);
+    setup.qwCapBytes = rangeCap ? *rangeCap : MemorySweepCapBytes(probes);
+    setup.range = request.range;
+    setup.bandwidthProcessors = request.bandwidthProcessors;
 
     CMemorySweep sweep(probes, setup);
     const std::vector<std::uint32_t>& sizes = sweep.Sizes();

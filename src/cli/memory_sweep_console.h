@@ -9,6 +9,7 @@
 #include "cli/cli_options.h"
 #include "cli/system_check_console.h"
 #include "platform/environment_facts.h"
+#include "platform/processor_affinity.h"
 
 namespace ravelin {
 
@@ -24,7 +25,13 @@ struct SweepConsoleRequest {
     std::optional<std::string> jsonPath; // also write the result document there; "-": to document
     std::string buildType; // printed with the figures
     std::optional<LoadAverages> loadAtStart; // for the result document
+    std::optional<MemorySweepRange> range = {}; // --sweep-range
+    std::vector<int> bandwidthProcessors = {}; // --threads: one bandwidth thread on each
 };
+
+// The processors --threads N puts its threads on: N of the allowed ones, one per core before
+// a second thread of any core; nothing when fewer than N are allowed.
+std::optional<std::vector<int>> SweepThreadProcessors(int threads, const std::vector<ProcessorPlace>& allowed);
 
 // Where a sweep on the console writes.
 struct SweepConsoleStreams {

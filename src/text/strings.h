@@ -120,6 +120,15 @@ enum StringId : int {
     kStrCompareReference = 475, // after the reference's line
     kStrCompareNeedsValue = 476, // "%s" the option
     kStrHelpCompare = 477, // the paragraph of --help on compare
+    // --sweep-range and --threads.
+    kStrSweepRangeBad = 430, // "%s" the option, "%s" its value
+    kStrThreadsBad = 431, // "%s" the option, "%s" its value, "%d" the most
+    kStrSweepOptionAlone = 432, // "%s" the option
+    kStrSweepRangeTooLarge = 433, // "%s" the largest size asked for, "%s" a quarter of the memory
+    kStrThreadsTooMany = 434, // "%d" threads asked for, "%d" processors allowed
+    kStrHelpSweepRange = 435,
+    kStrHelpThreads = 436,
+    kStrSweepThreads = 437, // "%d" threads, "%s" the processors
     // The framework's message for a number outside its range: "%d" the lowest, "%d" the highest.
     kStrIntegerRange = 0xF113,
 };

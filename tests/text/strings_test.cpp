@@ -170,6 +170,12 @@ TEST(StringTable, FormattedTextsTakeWhatTheirCallersPassInBothLanguages)
         { kStrCompareBadFormat, { "s" } },
         { kStrCompareSlowdown, { "s", "s", "s", "s", "s" } },
         { kStrCompareNeedsValue, { "s" } },
+        { kStrSweepRangeBad, { "s", "s" } },
+        { kStrThreadsBad, { "s", "s", "d" } },
+        { kStrSweepOptionAlone, { "s" } },
+        { kStrSweepRangeTooLarge, { "s", "s" } },
+        { kStrThreadsTooMany, { "d", "d" } },
+        { kStrSweepThreads, { "d", "s" } },
     };
     const std::vector<int> shownAsTheyStand = { kStrStatsTitle, kStrStatsConfidence };
     for (const int id : StringIds()) {
