@@ -1,6 +1,8 @@
 #include "app/memory_sweep.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -36,6 +38,44 @@ std::vector<std::uint32_t> MemorySweepSizes(const MemorySweepCaches& caches, std
     return sizes;
 }
 
+std::optional<std::uint64_t> ParseSweepSize(const std::string& text)
+{
+    std::string digits = text;
+    std::uint64_t unit = 1;
+    std::string suffix;
+    while (!digits.empty() && std::isalpha(static_cast<unsigned char>(digits.back()))) {
+        suffix.insert(suffix.begin(), static_cast<char>(std::toupper(static_cast<unsigned char>(digits.back()))));
+        digits.pop_back();
+    }
+    if (suffix == "K" || suffix == "KB")
+        unit = 1024;
+    else if (suffix == "M" || suffix == "MB")
+        unit = 1024 * 1024;
+    else if (suffix == "G" || suffix == "GB")
+        unit = 1024 * 1024 * 1024;
+    else if (!suffix.empty() && suffix != "B")
+        return std::nullopt;
+    std::uint64_t value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+    // No size of a sweep comes near 2^50 bytes; the bound keeps the product in 64 bits.
+    if (digits.empty() || ec != std::errc() || ptr != end || value > (std::uint64_t { 1 } << 50) / unit)
+        return std::nullopt;
+    return value * unit;
+}
+
+std::optional<MemorySweepRange> ParseMemorySweepRange(const std::string& text)
+{
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos)
+        return std::nullopt;
+    const std::optional<std::uint64_t> low = ParseSweepSize(text.substr(0, dash));
+    const std::optional<std::uint64_t> high = ParseSweepSize(text.substr(dash + 1));
+    if (!low || !high || *low < kSweepFirstSize || *high < *low)
+        return std::nullopt;
+    return MemorySweepRange { *low, *high };
+}
+
 std::vector<std::uint32_t> MemorySweepSizesInRange(const MemorySweepRange& range, std::uint64_t capBytes)
 {
     const std::uint64_t limit
@@ -55,6 +95,28 @@ std::optional<std::uint64_t> MemorySweepRangeCapBytes(const MemorySweepRange& ra
     if (physicalBytes == 0 || range.qwMaxBytes > physicalBytes / 4)
         return std::nullopt;
     return range.qwMaxBytes;
+}
+
+std::optional<std::vector<int>> SweepThreadProcessors(int threads, const std::vector<ProcessorPlace>& allowed)
+{
+    if (threads < 1 || static_cast<std::size_t>(threads) > allowed.size())
+        return std::nullopt;
+    // A core's first thread, then the others, each group in the kernel's order.
+    std::vector<int> first;
+    std::vector<int> more;
+    for (const ProcessorPlace& place : allowed) {
+        const bool leads = place.siblings.empty() || place.siblings.front() == place.nProcessor
+            || std::none_of(allowed.begin(), allowed.end(), [&](const ProcessorPlace& other) {
+                   return other.nProcessor < place.nProcessor
+                       && std::find(place.siblings.begin(), place.siblings.end(), other.nProcessor)
+                       != place.siblings.end();
+               });
+        (leads ? first : more).push_back(place.nProcessor);
+    }
+    first.insert(first.end(), more.begin(), more.end());
+    first.resize(static_cast<std::size_t>(threads));
+    std::sort(first.begin(), first.end());
+    return first;
 }
 
 std::vector<std::uint32_t> MemorySweepSizesOf(const MemorySweepSetup& setup)

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "app/system_check.h"
 #include "cpu/system_info.h"
 #include "platform/bench_notify.h"
+#include "platform/processor_affinity.h"
 
 namespace ravelin {
 
@@ -53,6 +55,13 @@ struct MemorySweepRange {
     bool operator==(const MemorySweepRange&) const = default;
 };
 
+// A size as --sweep-range and the chart window take it: a whole number of bytes, or of KB, MB or
+// GB with K, M or G after it ("4K", "64M", "1G"; a "B" after the letter and lower case are taken
+// too).
+std::optional<std::uint64_t> ParseSweepSize(const std::string& text);
+// "MIN-MAX" of two such sizes, from 4 KB, the minimum no larger than the maximum.
+std::optional<MemorySweepRange> ParseMemorySweepRange(const std::string& text);
+
 // The sizes of the sweep's grid (4 KB x 2^(k/4), rounded to whole KB) from range's minimum to its
 // maximum, none above capBytes.
 std::vector<std::uint32_t> MemorySweepSizesInRange(const MemorySweepRange& range, std::uint64_t capBytes);
@@ -61,6 +70,10 @@ std::vector<std::uint32_t> MemorySweepSizesInRange(const MemorySweepRange& range
 // range's maximum) as far as a quarter of the physical memory when the range asks for more.
 // Nothing when the range asks for more than that quarter, or the memory is unknown.
 std::optional<std::uint64_t> MemorySweepRangeCapBytes(const MemorySweepRange& range, std::uint64_t physicalBytes);
+
+// The processors --threads N puts its threads on: N of the allowed ones, one per core before
+// a second thread of any core; nothing when fewer than N are allowed.
+std::optional<std::vector<int>> SweepThreadProcessors(int threads, const std::vector<ProcessorPlace>& allowed);
 
 // What a sweep measures with.
 struct MemorySweepSetup {

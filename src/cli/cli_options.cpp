@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "app/memory_sweep.h"
 #include "bench/units.h"
 #include "cli/processor_list.h"
 #include "platform/processor_affinity.h"
@@ -110,14 +111,10 @@ std::string Pin(CliOptions& options, const std::string& name, const std::string&
 
 std::string SweepRange(CliOptions& options, const std::string& name, const std::string& value)
 {
-    const std::size_t dash = value.find('-');
-    const std::optional<std::uint64_t> low
-        = dash == std::string::npos ? std::nullopt : ParseSweepSize(value.substr(0, dash));
-    const std::optional<std::uint64_t> high
-        = dash == std::string::npos ? std::nullopt : ParseSweepSize(value.substr(dash + 1));
-    if (!low || !high || *low < 4096 || *high < *low)
+    const std::optional<MemorySweepRange> range = ParseMemorySweepRange(value);
+    if (!range)
         return FormatString(kStrSweepRangeBad, name.c_str(), value.c_str());
-    options.sweepRange = std::make_pair(*low, *high);
+    options.sweepRange = std::make_pair(range->qwMinBytes, range->qwMaxBytes);
     return {};
 }
 
@@ -239,32 +236,6 @@ std::string HelpText(const CliOption& option)
 std::span<const CliOption> CliOptionTable()
 {
     return kOptions;
-}
-
-std::optional<std::uint64_t> ParseSweepSize(const std::string& text)
-{
-    std::string digits = text;
-    std::uint64_t unit = 1;
-    std::string suffix;
-    while (!digits.empty() && std::isalpha(static_cast<unsigned char>(digits.back()))) {
-        suffix.insert(suffix.begin(), static_cast<char>(std::toupper(static_cast<unsigned char>(digits.back()))));
-        digits.pop_back();
-    }
-    if (suffix == "K" || suffix == "KB")
-        unit = 1024;
-    else if (suffix == "M" || suffix == "MB")
-        unit = 1024 * 1024;
-    else if (suffix == "G" || suffix == "GB")
-        unit = 1024 * 1024 * 1024;
-    else if (!suffix.empty() && suffix != "B")
-        return std::nullopt;
-    std::uint64_t value = 0;
-    const char* end = digits.data() + digits.size();
-    const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-    // No size of a sweep comes near 2^50 bytes; the bound keeps the product in 64 bits.
-    if (digits.empty() || ec != std::errc() || ptr != end || value > (std::uint64_t { 1 } << 50) / unit)
-        return std::nullopt;
-    return value * unit;
 }
 
 std::string UnitOptionNames(std::uint32_t mask)

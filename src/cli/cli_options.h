@@ -69,8 +69,4 @@ std::string CliUsage();
 // The units of a mask under the names --units takes, e.g. "mmx, sse2"; "none" for no unit.
 std::string UnitOptionNames(std::uint32_t mask);
 
-// A size as --sweep-range takes it: a whole number of bytes, or of KB, MB or GB with K, M or G
-// after it ("4K", "64M", "1G"; a "B" after the letter and lower case are taken too).
-std::optional<std::uint64_t> ParseSweepSize(const std::string& text);
-
 } // namespace ravelin

@@ -126,28 +126,6 @@ std::string SweepConditionsLine(const MemorySweepSetup& setup, const std::vector
     return line;
 }
 
-std::optional<std::vector<int>> SweepThreadProcessors(int threads, const std::vector<ProcessorPlace>& allowed)
-{
-    if (threads < 1 || static_cast<std::size_t>(threads) > allowed.size())
-        return std::nullopt;
-    // A core's first thread, then the others, each group in the kernel's order.
-    std::vector<int> first;
-    std::vector<int> more;
-    for (const ProcessorPlace& place : allowed) {
-        const bool leads = place.siblings.empty() || place.siblings.front() == place.nProcessor
-            || std::none_of(allowed.begin(), allowed.end(), [&](const ProcessorPlace& other) {
-                   return other.nProcessor < place.nProcessor
-                       && std::find(place.siblings.begin(), place.siblings.end(), other.nProcessor)
-                       != place.siblings.end();
-               });
-        (leads ? first : more).push_back(place.nProcessor);
-    }
-    first.insert(first.end(), more.begin(), more.end());
-    first.resize(static_cast<std::size_t>(threads));
-    std::sort(first.begin(), first.end());
-    return first;
-}
-
 std::string SweepTableHeader()
 {
     return FormatText("%10s %12s %11s %16s", "size", "latency clk", "latency ns", "bandwidth MiB/s");

@@ -29,10 +29,6 @@ struct SweepConsoleRequest {
     std::vector<int> bandwidthProcessors = {}; // --threads: one bandwidth thread on each
 };
 
-// The processors --threads N puts its threads on: N of the allowed ones, one per core before
-// a second thread of any core; nothing when fewer than N are allowed.
-std::optional<std::vector<int>> SweepThreadProcessors(int threads, const std::vector<ProcessorPlace>& allowed);
-
 // Where a sweep on the console writes.
 struct SweepConsoleStreams {
     std::ostream& table;

@@ -186,6 +186,15 @@ constexpr StringEntry kStringTable[] = {
         "(レイテンシは1スレッドのまま)" },
     { kStrSweepThreads, "bandwidth of %d threads at once on processors %s, summed",
         "帯域幅は %d スレッド同時 (プロセッサ %s) の合計" },
+    { kStrChartSizes, "Sizes (MIN-MAX):", "サイズ (MIN-MAX):" },
+    { kStrChartThreads, "Bandwidth threads:", "帯域幅のスレッド数:" },
+    { kStrChartSweepAgain, "Sweep again", "再計測" },
+    { kStrChartRangeBad, "Sizes: '%s' is not MIN-MAX from 4K, such as 4K-256M",
+        "サイズ: '%s' は 4K 以上の MIN-MAX (4K-256M など) ではありません" },
+    { kStrChartRangeTooLarge, "Sizes: %s is more than a quarter of this machine's memory (%s)",
+        "サイズ: %s はこのマシンのメモリの4分の1 (%s) を超えています" },
+    { kStrChartThreadsTooMany, "%d threads need as many processors, and this program may run on %d",
+        "%d スレッドには同じ数のプロセッサが必要ですが、このプログラムが実行できるのは %d 個です" },
     { kStrIntegerRange, "Please enter an integer between %d and %d.", "%d から %d までの整数を入力してください。" },
 };
 

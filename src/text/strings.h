@@ -129,6 +129,13 @@ enum StringId : int {
     kStrHelpSweepRange = 435,
     kStrHelpThreads = 436,
     kStrSweepThreads = 437, // "%d" threads, "%s" the processors
+    // The memory chart's sizes and threads.
+    kStrChartSizes = 438,
+    kStrChartThreads = 439,
+    kStrChartSweepAgain = 440,
+    kStrChartRangeBad = 441, // "%s" the text
+    kStrChartRangeTooLarge = 442, // "%s" the largest size asked for, "%s" a quarter of the memory
+    kStrChartThreadsTooMany = 443, // "%d" threads asked for, "%d" processors allowed
     // The framework's message for a number outside its range: "%d" the lowest, "%d" the highest.
     kStrIntegerRange = 0xF113,
 };

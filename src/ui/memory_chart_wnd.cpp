@@ -8,10 +8,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -167,12 +169,28 @@ CMemoryChartWnd::CMemoryChartWnd(const MemorySweepCaches& caches, float clockMHz
     connect(m_pSaveCsv, &QPushButton::clicked, this, &CMemoryChartWnd::OnSaveCsv);
     connect(m_pClose, &QPushButton::clicked, this, &CMemoryChartWnd::close);
 
+    m_pRange = new QLineEdit(this);
+    m_pRange->setPlaceholderText(QStringLiteral("4K-256M"));
+    m_pThreads = new QSpinBox(this);
+    m_pThreads->setRange(1, 8192);
+    m_pSweepAgain = new QPushButton(Text(kStrChartSweepAgain), this);
+    auto* shape = new QHBoxLayout();
+    shape->addWidget(new QLabel(Text(kStrChartSizes), this));
+    shape->addWidget(m_pRange, 1);
+    shape->addWidget(new QLabel(Text(kStrChartThreads), this));
+    shape->addWidget(m_pThreads);
+    shape->addWidget(m_pSweepAgain);
+    for (QWidget* widget : std::initializer_list<QWidget*> { m_pRange, m_pThreads, m_pSweepAgain })
+        widget->setEnabled(false);
+    connect(m_pSweepAgain, &QPushButton::clicked, this, &CMemoryChartWnd::OnSweepAgain);
+
     auto* buttons = new QHBoxLayout();
     buttons->addWidget(m_pProgress, 1);
     for (QPushButton* button : { m_pStop, m_pSavePng, m_pSaveCsv, m_pClose })
         buttons->addWidget(button);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pView, 1);
+    layout->addLayout(shape);
     layout->addLayout(buttons);
 
     std::uint64_t largest = kSweepFirstSize;
@@ -205,6 +223,7 @@ void CMemoryChartWnd::StartSweep(std::unique_ptr<CMemorySweep> sweep)
     SetSizeRange(largest);
     m_bRunning = true;
     m_pStop->setEnabled(true);
+    m_pSweepAgain->setEnabled(false);
     m_pSweep->Start(m_notify);
 }
 
@@ -233,6 +252,55 @@ void CMemoryChartWnd::OnStop()
     m_pSweep->RequestStop();
     m_pStop->setEnabled(false);
     m_pStop->setText(Text(kStrWait));
+}
+
+void CMemoryChartWnd::OfferNewSweeps(ISystemCheckProbes& probes, const MemorySweepSetup& base)
+{
+    m_pProbes = &probes;
+    m_baseSetup = base;
+    m_pRange->setEnabled(true);
+    m_pThreads->setEnabled(true);
+    m_pSweepAgain->setEnabled(!m_bRunning);
+}
+
+void CMemoryChartWnd::OnSweepAgain()
+{
+    if (m_bRunning || !m_pProbes)
+        return;
+    MemorySweepSetup setup = m_baseSetup;
+    setup.range.reset();
+    setup.bandwidthProcessors.clear();
+    setup.qwCapBytes = MemorySweepCapBytes(*m_pProbes);
+    const std::string rangeText = m_pRange->text().trimmed().toStdString();
+    if (!rangeText.empty()) {
+        const std::optional<MemorySweepRange> range = ParseMemorySweepRange(rangeText);
+        if (!range) {
+            m_pProgress->setText(QString::fromStdString(FormatString(kStrChartRangeBad, rangeText.c_str())));
+            return;
+        }
+        const std::uint64_t memory = m_pProbes->PhysicalMemoryBytes();
+        const std::optional<std::uint64_t> cap = MemorySweepRangeCapBytes(*range, memory);
+        if (!cap) {
+            m_pProgress->setText(QString::fromStdString(FormatString(
+                kStrChartRangeTooLarge, SweepSizeText(range->qwMaxBytes).c_str(), SweepSizeText(memory / 4).c_str())));
+            return;
+        }
+        setup.range = range;
+        setup.qwCapBytes = *cap;
+    }
+    const int threads = m_pThreads->value();
+    if (threads > 1) {
+        const std::vector<int> allowed = AllowedProcessors();
+        const std::optional<std::vector<int>> processors
+            = SweepThreadProcessors(threads, ReadProcessorPlaces(kSystemCpuFolder, allowed));
+        if (!processors) {
+            m_pProgress->setText(QString::fromStdString(
+                FormatString(kStrChartThreadsTooMany, threads, static_cast<int>(allowed.size()))));
+            return;
+        }
+        setup.bandwidthProcessors = *processors;
+    }
+    StartSweep(std::make_unique<CMemorySweep>(*m_pProbes, setup));
 }
 
 void CMemoryChartWnd::AddPoint(const MemorySweepPoint& point)
@@ -364,6 +432,7 @@ bool CMemoryChartWnd::event(QEvent* event)
             AddPoint(measured[i]);
         m_bRunning = false;
         m_pStop->setEnabled(false);
+        m_pSweepAgain->setEnabled(m_pProbes != nullptr);
         m_pStop->setText(Text(kStrStop));
         m_pProgress->setText(QString::fromStdString(SweepEndText(measured.size(), count)));
         if (m_bClosePending)
@@ -393,6 +462,7 @@ void RunMemoryChart(CBenchApp& app, ISystemCheckProbes& probes, QWidget* owner)
     const MemorySweepSetup setup { app.m_sysInfo, app.m_fClockMHz, MemorySweepCapBytes(probes) };
     CMemoryChartWnd window(SweepCachesOf(app.m_sysInfo), app.m_fClockMHz, owner);
     window.StartSweep(std::make_unique<CMemorySweep>(probes, setup));
+    window.OfferNewSweeps(probes, setup);
     window.exec();
 }
 

@@ -11,6 +11,8 @@ class QCategoryAxis;
 class QChart;
 class QChartView;
 class QLabel;
+class QLineEdit;
+class QSpinBox;
 class QLineSeries;
 class QLogValueAxis;
 class QPushButton;
@@ -37,6 +39,13 @@ public:
     void ShowRecorded(const std::vector<MemorySweepPoint>& points);
     // The Stop button: the sweep ends after the size being measured.
     void OnStop();
+    // Offers "Sweep again" with sizes MIN-MAX and a number of bandwidth threads of the user's
+    // choosing, as ravelin-cli --sweep-range and --threads take them, measured by probes with
+    // base's processor record and clock.
+    void OfferNewSweeps(ISystemCheckProbes& probes, const MemorySweepSetup& base);
+    // "Sweep again": a new sweep with the sizes and threads the fields give; a field that is not
+    // valid is named in the progress text and nothing starts.
+    void OnSweepAgain();
 
     // The window as it shows, as a PNG; the points (and the caches) as a CSV file.
     bool SaveChartPng(const QString& path);
@@ -57,6 +66,9 @@ public:
     QPushButton* SavePngButton() const { return m_pSavePng; }
     QPushButton* SaveCsvButton() const { return m_pSaveCsv; }
     QPushButton* CloseButton() const { return m_pClose; }
+    QLineEdit* RangeField() const { return m_pRange; }
+    QSpinBox* ThreadsField() const { return m_pThreads; }
+    QPushButton* SweepAgainButton() const { return m_pSweepAgain; }
 
 protected:
     bool event(QEvent* event) override;
@@ -93,6 +105,11 @@ private:
     QPushButton* m_pSavePng = nullptr;
     QPushButton* m_pSaveCsv = nullptr;
     QPushButton* m_pClose = nullptr;
+    ISystemCheckProbes* m_pProbes = nullptr; // set when new sweeps are offered
+    MemorySweepSetup m_baseSetup;
+    QLineEdit* m_pRange = nullptr;
+    QSpinBox* m_pThreads = nullptr;
+    QPushButton* m_pSweepAgain = nullptr;
 };
 
 // The context menu's "Memory chart…": a sweep of this machine with the application's processor

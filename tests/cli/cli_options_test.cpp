@@ -3,6 +3,7 @@
 #include <map>
 #include <sstream>
 
+#include "app/memory_sweep.h"
 #include "cli/cli_options.h"
 
 namespace ravelin {

@@ -176,6 +176,9 @@ TEST(StringTable, FormattedTextsTakeWhatTheirCallersPassInBothLanguages)
         { kStrSweepRangeTooLarge, { "s", "s" } },
         { kStrThreadsTooMany, { "d", "d" } },
         { kStrSweepThreads, { "d", "s" } },
+        { kStrChartRangeBad, { "s" } },
+        { kStrChartRangeTooLarge, { "s", "s" } },
+        { kStrChartThreadsTooMany, { "d", "d" } },
     };
     const std::vector<int> shownAsTheyStand = { kStrStatsTitle, kStrStatsConfidence };
     for (const int id : StringIds()) {
