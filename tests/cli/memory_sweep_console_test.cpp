@@ -272,9 +272,14 @@ TEST(MemorySweepConsoleShape, ARangeAndThreadsShapeTheTable)
     SweepConsoleRequest request { std::nullopt, std::nullopt, "Debug", std::nullopt };
     request.range = MemorySweepRange { 64 * 1024, 128 * 1024 };
     request.bandwidthProcessors = { 0, 1 };
+    request.jsonPath = "-";
     std::ostringstream out, document, err;
     ASSERT_EQ(RunMemorySweepOnConsole(probes, request, { out, document, err, err, false }, [] { return 0; }), 0)
         << err.str();
+    const nlohmann::json sweep = nlohmann::json::parse(document.str(), nullptr, false)["memory_sweep"];
+    EXPECT_EQ(sweep["range_kb"], (nlohmann::json { { "min", 64 }, { "max", 128 } }));
+    EXPECT_EQ(sweep["bandwidth_processors"], (nlohmann::json { 0, 1 }));
+    EXPECT_EQ(sweep["points"].size(), 5u);
     const std::string table = out.str();
     EXPECT_NE(table.find("; bandwidth of 2 threads at once on processors 0,1, summed; 5 sizes from 64 KB to 128 KB;"),
         std::string::npos)
