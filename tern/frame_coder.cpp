@@ -56,18 +56,68 @@ void CFrameCoder::Code(const FrameAnalysis& analysis, int meanBits, int availabl
             else
                 std::copy(lines, lines + kGranuleLines, coding.xr);
 
-            // An even share of what is left beyond the mean of the parts still to come.
+            // With mid/side, noise in M and S adds up in each of L and R: each may have the
+            // smaller of the two channels' allowed noise.
+            float xminLong[kLongBands];
+            float xminShort[kShortBands][3];
+            const GranuleAnalysis& other = analysis.granule[gr][channels == 2 ? 1 - ch : ch];
+            for (int b = 0; b < kLongBands; ++b)
+                xminLong[b] = frame.bMidSide ? std::min(source.xminLong[b], other.xminLong[b]) : source.xminLong[b];
+            for (int b = 0; b < kShortBands; ++b)
+                for (int w = 0; w < 3; ++w)
+                    xminShort[b][w] = frame.bMidSide ? std::min(source.xminShort[b][w], other.xminShort[b][w])
+                                                     : source.xminShort[b][w];
+
             const int remainingParts = parts - index;
-            const int extra = (availableBits - used - meanPart * remainingParts) / remainingParts;
+            const int left = availableBits - used;
+            int target = 0;
+            if (m_settings.bPsychoacoustic) {
+                // The demand relative to the running mean: a quiet granule leaves bits in the
+                // reservoir, a demanding one (an attack, a short block) draws on it.
+                const float demand = m_fMeanEntropy > 0.0f ? source.perceptualEntropy / m_fMeanEntropy : 1.0f;
+                m_fMeanEntropy = m_fMeanEntropy <= 0.0f ? source.perceptualEntropy
+                                                        : 0.95f * m_fMeanEntropy + 0.05f * source.perceptualEntropy;
+                const float factor = std::clamp(0.85f + 0.15f * demand, 0.85f, 1.6f);
+                const int reservoir = std::max(0, left - meanPart * remainingParts);
+                target = static_cast<int>(static_cast<float>(meanPart) * factor) + reservoir / (2 * remainingParts);
+                // Never more than leaves the later parts of the frame their mean.
+                target = std::min(target, left - meanPart * (remainingParts - 1));
+            } else {
+                // An even share of what is left beyond the mean of the parts still to come.
+                target = meanPart + (left - meanPart * remainingParts) / remainingParts;
+            }
             QuantiserLimits limits;
-            limits.nMaxBits = std::clamp(meanPart + extra, 0, 4095);
-            limits.bShapeNoise = true;
+            limits.nMaxBits = std::clamp(target, 0, 4095);
+            limits.bShapeNoise = m_settings.bPsychoacoustic;
             limits.bBestSplit = m_settings.bPsychoacoustic;
-            m_quantiser.Code(coding, source.xminLong, source.xminShort, limits);
+            m_quantiser.Code(coding, xminLong, xminShort, limits);
+            if (gr == 1)
+                ShareScalefactors(frame, ch);
             used += coding.Part23Bits();
         }
     }
     assert(used <= availableBits);
+}
+
+void CFrameCoder::ShareScalefactors(CodedFrame& frame, int ch) const
+{
+    // scfsi: a group of granule 1's long-block scale factors equal to granule 0's is not sent.
+    const GranuleCoding& first = frame.granule[0][ch];
+    GranuleCoding& second = frame.granule[1][ch];
+    if (first.blockType == BlockType::Short || second.blockType == BlockType::Short)
+        return;
+    constexpr int kGroups[5] = { 0, 6, 11, 16, 21 };
+    bool any = false;
+    for (int group = 0; group < 4; ++group) {
+        bool same = true;
+        for (int band = kGroups[group]; band < kGroups[group + 1] && same; ++band)
+            same = first.nScalefacLong[band] == second.nScalefacLong[band];
+        // Shared scale factors are read with granule 0's lengths, so they need not fit granule 1's.
+        frame.bScfsi[ch][group] = same;
+        any |= same;
+    }
+    if (any)
+        second.nPart2Bits = ScalefactorBits(second, frame.bScfsi[ch]);
 }
 
 void WriteMainData(CBitWriter& writer, const CodedFrame& frame, const BandLayout& layout)

@@ -24,8 +24,11 @@ public:
     void Code(const FrameAnalysis& analysis, int meanBits, int availableBits, CodedFrame& frame);
 
 private:
+    void ShareScalefactors(CodedFrame& frame, int ch) const;
+
     const EncoderSettings m_settings;
     CGranuleQuantiser m_quantiser;
+    float m_fMeanEntropy = 0.0f; // running mean of the granules' perceptual entropy
 };
 
 // Scale factors and Huffman data of every granule, in stream order.

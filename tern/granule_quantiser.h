@@ -40,6 +40,7 @@ struct QuantiserLimits {
     int nMaxBits = 4095; // part 2 and part 3 together
     bool bShapeNoise = false; // amplify the bands whose noise exceeds the allowed noise
     bool bBestSplit = false; // search the region split of the final quantisation
+    int nMaxRounds = 12; // amplification rounds of the noise shaping
 };
 
 class CGranuleQuantiser {
@@ -54,6 +55,12 @@ public:
 
 private:
     int CountBits(GranuleCoding& coding, int globalGain);
+    // The smallest gain from `start` on (or over all gains when start < 0) whose bits fit; -1 if none.
+    int FitGain(GranuleCoding& coding, int budget, int start);
+    // Chooses scalefac_compress for the scale factors; false when they do not fit any.
+    bool UpdatePart2(GranuleCoding& coding) const;
+    int MeasureNoise(const GranuleCoding& coding, const float* xminLong, const float (*xminShort)[3], float* distortion,
+        float* pOverNoise) const;
     void QuantiseAt(GranuleCoding& coding, int globalGain);
     // Quarter-steps by which scale factors and subblock gains lower the step of line band b.
     int BandShift(const GranuleCoding& coding, int band, int window) const;
@@ -62,6 +69,7 @@ private:
     const BandLayout& m_layout;
     float m_xr34[kGranuleLines] = {};
     int m_nLastLine = 0; // lines from here on are zero at any gain
+    GranuleCoding m_best;
 };
 
 // Reorders a short block's lines (xr[window * 192 + line]) band by band, window by window.

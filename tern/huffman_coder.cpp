@@ -24,7 +24,9 @@ constexpr PairGroup kGroups[6] = {
     { { 10, 11, 12, 13 } },
     { { 13, 15, 16, 24 } },
 };
-constexpr int kEscapeGroup = 6; // lanes: table 16's family, table 24's family, escapes
+constexpr int kEscapeGroup = 6;
+constexpr int kTooManyBits
+    = 1 << 20; // a value beyond the tables' reach // lanes: table 16's family, table 24's family, escapes
 
 struct PackedTables {
     std::array<std::array<std::uint64_t, 256>, 7> pairs {};
@@ -102,21 +104,23 @@ int SmallestFamilyMember(const int* linbits, int maxValue)
 
 } // namespace
 
-int CountRegion(const CodingKernels& kernels, const std::int32_t* ix, int begin, int end, int* pTable)
+namespace {
+
+// The bits and table of a region from its largest value and its packed sums: sumOf(g) gives group
+// g's lane sums over the region.
+template <typename SumOf> int ChooseTable(int maxValue, SumOf sumOf, int* pTable)
 {
     *pTable = 0;
-    if (end <= begin)
-        return 0;
-    const int maxValue = kernels.pfnMaxValue(ix + begin, end - begin);
     if (maxValue == 0)
         return 0;
-    const PackedTables& packed = Packed();
+    if (maxValue > kMaxQuantised)
+        return kTooManyBits;
     int best = INT_MAX;
     if (maxValue <= 15) {
         // Up to 14 every lane of the group codes without escapes; 15 is an escape for the
         // tables of lanes 2 and 3 (16 and 24), which the escape group counts below.
         const int g = GroupFor(std::min(maxValue, 14));
-        const std::uint64_t sum = kernels.pfnSumPairs(packed.pairs[g].data(), ix + begin, end - begin);
+        const std::uint64_t sum = sumOf(g);
         const int lanes = maxValue == 15 ? 2 : 4;
         for (int lane = 0; lane < lanes; ++lane) {
             const int bits = Lane(sum, lane);
@@ -128,7 +132,7 @@ int CountRegion(const CodingKernels& kernels, const std::int32_t* ix, int begin,
         if (maxValue < 15)
             return best;
     }
-    const std::uint64_t sum = kernels.pfnSumPairs(packed.pairs[kEscapeGroup].data(), ix + begin, end - begin);
+    const std::uint64_t sum = sumOf(kEscapeGroup);
     const int escapes = Lane(sum, 2);
     const int member16 = SmallestFamilyMember(kLinbits16, maxValue);
     const int member24 = SmallestFamilyMember(kLinbits24, maxValue);
@@ -143,6 +147,19 @@ int CountRegion(const CodingKernels& kernels, const std::int32_t* ix, int begin,
         *pTable = 24 + member24;
     }
     return best;
+}
+
+} // namespace
+
+int CountRegion(const CodingKernels& kernels, const std::int32_t* ix, int begin, int end, int* pTable)
+{
+    *pTable = 0;
+    if (end <= begin)
+        return 0;
+    const int maxValue = kernels.pfnMaxValue(ix + begin, end - begin);
+    const PackedTables& packed = Packed();
+    return ChooseTable(
+        maxValue, [&](int g) { return kernels.pfnSumPairs(packed.pairs[g].data(), ix + begin, end - begin); }, pTable);
 }
 
 void RegionStarts(
@@ -222,18 +239,51 @@ HuffmanChoice ChooseHuffmanBestSplit(const CodingKernels& kernels, const std::in
     HuffmanChoice best = ChooseHuffman(kernels, ix, layout, false);
     const int bigEnd = best.nBigValues * 2;
     const int bands = BandsCovering(layout, bigEnd);
+    if (bands == 0 || best.nBits >= kTooManyBits)
+        return best;
     HuffmanChoice probe;
     const int fixedBits = SplitCount1(kernels, ix, probe);
+
+    // Per band (the last one cut at the big values' end): its largest value and, computed when
+    // first needed, each group's packed sums; a region's sums are the sums of its bands'.
+    int bandMax[22] = {};
+    int bandBegin[23] = {};
+    for (int b = 0; b < bands; ++b) {
+        bandBegin[b] = layout.nLong[b];
+        bandBegin[b + 1] = std::min(layout.nLong[b + 1], bigEnd);
+        bandMax[b] = kernels.pfnMaxValue(ix + bandBegin[b], bandBegin[b + 1] - bandBegin[b]);
+    }
+    std::uint64_t bandSums[7][22];
+    bool known[7] = {};
+    const PackedTables& packed = Packed();
+    const auto regionBits = [&](int first, int last, int* pTable) {
+        int maxValue = 0;
+        for (int b = first; b < last; ++b)
+            maxValue = std::max(maxValue, bandMax[b]);
+        return ChooseTable(
+            maxValue,
+            [&](int g) {
+                if (!known[g]) {
+                    for (int b = 0; b < bands; ++b)
+                        bandSums[g][b] = kernels.pfnSumPairs(
+                            packed.pairs[g].data(), ix + bandBegin[b], bandBegin[b + 1] - bandBegin[b]);
+                    known[g] = true;
+                }
+                std::uint64_t sum = 0;
+                for (int b = first; b < last; ++b)
+                    sum += bandSums[g][b];
+                return sum;
+            },
+            pTable);
+    };
     for (int r0 = 0; r0 < 16 && r0 + 1 <= bands; ++r0) {
-        const int start1 = std::min(layout.nLong[r0 + 1], bigEnd);
         int table0 = 0;
-        const int bits0 = CountRegion(kernels, ix, 0, start1, &table0);
-        for (int r1 = 0; r1 < 8 && r0 + r1 + 2 <= 22; ++r1) {
-            const int start2 = std::min(layout.nLong[r0 + r1 + 2], bigEnd);
+        const int bits0 = regionBits(0, r0 + 1, &table0);
+        for (int r1 = 0; r1 < 8 && r0 + r1 + 2 <= bands; ++r1) {
             int table1 = 0;
             int table2 = 0;
-            const int bits = fixedBits + bits0 + CountRegion(kernels, ix, start1, start2, &table1)
-                + CountRegion(kernels, ix, start2, bigEnd, &table2);
+            const int split = r0 + r1 + 2;
+            const int bits = fixedBits + bits0 + regionBits(r0 + 1, split, &table1) + regionBits(split, bands, &table2);
             if (bits < best.nBits) {
                 best.nBits = bits;
                 best.nRegion0Count = r0;
@@ -242,8 +292,6 @@ HuffmanChoice ChooseHuffmanBestSplit(const CodingKernels& kernels, const std::in
                 best.nTableSelect[1] = table1;
                 best.nTableSelect[2] = table2;
             }
-            if (start2 >= bigEnd)
-                break;
         }
     }
     return best;

@@ -47,17 +47,25 @@ CBenchApp::CBenchApp(const BenchAppServices& services)
 
 std::optional<std::string> CBenchApp::ReadInstallPath()
 {
+    return ReadInstallPathSetting().path;
+}
+
+CBenchApp::InstallPathRead CBenchApp::ReadInstallPathSetting()
+{
+    using Setting = EncoderSearchStep::Setting;
     ISettingsStore& settings = m_services.settings;
     if (!settings.Exists(kRegistryOrganisation, kRegistryApplication))
-        return std::nullopt;
+        return {};
     const std::optional<SettingValue> value
         = settings.Read(kRegistryOrganisation, kRegistryApplication, kRegistryValue);
-    if (!value || value->kind != SettingValue::Kind::String)
-        return std::nullopt;
+    if (!value)
+        return {};
+    if (value->kind != SettingValue::Kind::String)
+        return { std::nullopt, Setting::NotAPlainText, 0 };
     // The text and its terminator must fit the read buffer, or the read fails.
     if (value->text.size() + 1 > kRegistryBufferSize)
-        return std::nullopt;
-    return value->text;
+        return { std::nullopt, Setting::TooLong, value->text.size() };
+    return { value->text, Setting::Read, value->text.size() };
 }
 
 int CBenchApp::TryLoad(EncoderSearchStep::Place place, const std::string& path)
@@ -99,13 +107,16 @@ int CBenchApp::LocateEncoderLibrary()
 {
     using Place = EncoderSearchStep::Place;
     m_librarySearch.clear();
-    const std::string installPath = ReadInstallPath().value_or(std::string());
+    const InstallPathRead installPath = ReadInstallPathSetting();
     const std::string folder = CurrentDirectoryWithSlash(m_services.directory);
     for (const char* candidate : kEncoderCandidates) {
         if (TryLoad(Place::WorkingDirectory, folder + candidate) == 0)
             return 1;
     }
-    if (TryLoad(Place::InstallPath, installPath) == 0)
+    const bool bound = TryLoad(Place::InstallPath, installPath.path.value_or(std::string())) == 0;
+    m_librarySearch.back().installPath = installPath.state;
+    m_librarySearch.back().nInstallPathBytes = installPath.nBytes;
+    if (bound)
         return 1;
     if (const std::string program = m_services.programFile.Path(); !program.empty()) {
         const std::filesystem::path beside = std::filesystem::path(program).parent_path() / kEncoderBesideProgram;

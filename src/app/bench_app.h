@@ -61,8 +61,12 @@ inline constexpr std::size_t kRegistryBufferSize = 268;
 struct EncoderSearchStep {
     enum class Place { WorkingDirectory, InstallPath, BesideProgram, UserChoice, PreviousLibrary, GivenAtStart };
     Place place = Place::WorkingDirectory;
-    std::string strPath; // as given to the loader; empty for an INSTPATH that was not set
+    std::string strPath; // as given to the loader; empty for an INSTPATH that could not be read
     EncoderBindFailure failure; // Reason::None for the library that was bound
+    // For Place::InstallPath: why strPath is empty, and for TooLong the text's length in bytes.
+    enum class Setting { Read, NotSet, NotAPlainText, TooLong };
+    Setting installPath = Setting::Read;
+    std::size_t nInstallPathBytes = 0;
 };
 
 // What a front end settles at start-up in place of the search and of the Shift question: the
@@ -100,6 +104,13 @@ public:
     // The INSTPATH text as the registry key holder reads it: a plain string that fits the
     // 268-byte buffer, else nothing.
     std::optional<std::string> ReadInstallPath();
+    // The same, and why there is none.
+    struct InstallPathRead {
+        std::optional<std::string> path;
+        EncoderSearchStep::Setting state = EncoderSearchStep::Setting::NotSet;
+        std::size_t nBytes = 0; // the text's length
+    };
+    InstallPathRead ReadInstallPathSetting();
 
     // The bound library as the user is told of it: "encoder library /full/path", saying so when
     // the search found it in the working folder and it is not the library that comes with the

@@ -21,6 +21,8 @@ struct MemorySweepPoint {
     float fLatencyNs = 0.0f;
     float fBandwidth = 0.0f; // MiB/s, with the widest loads the processor supports
 
+    // Neither probe gave a figure: the size's buffer could not be allocated (or both failed).
+    bool IsMeasured() const { return fLatencyClocks > 0.0f || fBandwidth > 0.0f; }
     bool operator==(const MemorySweepPoint&) const = default;
 };
 
@@ -124,6 +126,7 @@ public:
 
     const std::vector<std::uint32_t>& Sizes() const { return m_sizes; }
     const MemorySweepSetup& Setup() const { return m_setup; }
+    ISystemCheckProbes& Probes() const { return m_probes; }
     MemorySweepCaches Caches() const { return SweepCachesOf(m_setup.sysInfo); }
     // The points measured so far, in the order of Sizes().
     std::vector<MemorySweepPoint> Points() const;

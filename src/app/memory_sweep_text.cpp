@@ -79,9 +79,11 @@ std::string SweepEndText(std::size_t measured, std::size_t count)
 std::string MemorySweepCsv(const RecordedSweep& sweep)
 {
     std::string text = std::string(kCsvHeader) + "\n";
+    // A size that could not be measured has no figures to give; zeros would read as measured.
     for (const MemorySweepPoint& point : sweep.points)
-        text += FormatText("%u,%.2f,%.3f,%.1f\n", point.dwSize / 1024, static_cast<double>(point.fLatencyClocks),
-            static_cast<double>(point.fLatencyNs), static_cast<double>(point.fBandwidth));
+        if (point.IsMeasured())
+            text += FormatText("%u,%.2f,%.3f,%.1f\n", point.dwSize / 1024, static_cast<double>(point.fLatencyClocks),
+                static_cast<double>(point.fLatencyNs), static_cast<double>(point.fBandwidth));
     text += FormatText("# L1D_KB=%d L2_KB=%d L3_KB=%d clock_MHz=%.1f\n", sweep.caches.nL1DataKB, sweep.caches.nL2KB,
         sweep.caches.nL3KB, static_cast<double>(sweep.fClockMHz));
     return text;

@@ -21,6 +21,7 @@ std::string SweepEndText(std::size_t measured, std::size_t count);
 //   # L1D_KB=48 L2_KB=2048 L3_KB=491520 clock_MHz=2600.0
 //   size_kb,latency_clk,latency_ns,bandwidth_mib_s
 //   4,4.02,1.546,154933.2
+// A point that could not be measured at all is left out.
 struct RecordedSweep {
     MemorySweepCaches caches;
     float fClockMHz = 0.0f;

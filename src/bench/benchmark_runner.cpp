@@ -168,20 +168,28 @@ void MeasureCondition(const BenchRunContext& context, const TestCondition& condi
 
     double speed = 0.0;
     double total = 0.0;
+    SampleStatus status = SampleStatus::Complete;
     std::intptr_t barPosition = 100;
     if (ConfigureEncoder(lib, condition, seen.bInputSeen, 0)) {
         const Chunk first = MeasureChunk(lib, context.clocks, seen.bInputSeen);
         speed = first.speed;
         total = first.seconds;
+    } else {
+        status = SampleStatus::Refused;
     }
 
     for (;;) {
         if (!condition.bLoopMode && total >= kMinimumTotalSeconds)
             break;
+        // A library that stopped encoding has the speed of 0 the line shows, a figure of its own.
         if (speed <= 0.0 || total <= 0.0)
             break;
-        if (IsStopRequested(context.stopSignal))
+        if (IsStopRequested(context.stopSignal)) {
+            // An endurance run ends only this way; any other condition is cut short.
+            if (!condition.bLoopMode)
+                status = SampleStatus::Stopped;
             break;
+        }
         double position = total * kBarPerSecond;
         if (condition.bLoopMode) {
             context.notify.PostText(kNotifyCaption, HeapCopy(FormatDuration(total, kWholeSeconds, kWithSpaces)));
@@ -189,8 +197,10 @@ void MeasureCondition(const BenchRunContext& context, const TestCondition& condi
         }
         context.notify.PostValue(kNotifyProgress, static_cast<std::intptr_t>(position * 1000.0));
         barPosition = static_cast<std::intptr_t>(position * 1000.0);
-        if (!ConfigureEncoder(lib, condition, seen.bInputSeen, 0))
+        if (!ConfigureEncoder(lib, condition, seen.bInputSeen, 0)) {
+            status = SampleStatus::Refused;
             break;
+        }
         const Chunk chunk = MeasureChunk(lib, context.clocks, seen.bInputSeen);
         // A failed chunk means a failing library, whose speed is 0: smoothing would only shrink
         // the speed towards 0 without ever reaching it, and the loop would go on.
@@ -199,7 +209,7 @@ void MeasureCondition(const BenchRunContext& context, const TestCondition& condi
     }
 
     if (context.onSample)
-        context.onSample(condition, { speed * kRealTimePerByte, total });
+        context.onSample(condition, { speed * kRealTimePerByte, total, status });
     AppendResult(condition, speed);
     if (condition.bLoopMode && seen.bOutputSeen)
         AppendVerification(context, condition, total, barPosition);
@@ -239,7 +249,7 @@ int ConfigureEncoder(const CEncoderLib& lib, const TestCondition& condition, int
         return 0;
     MPGE_InputDescription input { bTimedInput ? &ReadNoiseTimed : &ReadNoise, -1, 16, 44100, 2 };
     const MPGE_OutputCallback output = bVerifyOutput ? &VerifyOutput : &DiscardOutput;
-    const MPGE_setConfigure_t set = lib.m_pfnSetConfigure;
+    const auto& set = lib.m_pfnSetConfigure;
     set(MPGE_CONFIG_24, 2, nullptr);
     set(MPGE_CONFIG_INPUT, 2, &input);
     set(MPGE_CONFIG_OUTPUT, 2, reinterpret_cast<void*>(output));
@@ -308,15 +318,40 @@ std::string RestOfResultLine(std::string& shownPart, const std::string& line)
     return rest;
 }
 
+std::string CaughtFailureText(const CEncoderLib& lib)
+{
+    std::string what;
+    try {
+        throw;
+    } catch (const std::exception& exception) {
+        what = exception.what();
+    } catch (...) {
+        what = LoadString(kStrUnknownException);
+    }
+    if (TakeExceptionFromLibrary())
+        return FormatString(kStrLibraryThrew, lib.m_strPath.c_str(), what.c_str());
+    return FormatString(kStrRunFailed, what.c_str());
+}
+
 void RunBenchmark(const BenchRunContext& context)
 {
     PinThreadLocale();
-    // Nothing thrown leaves the worker: the receiver still gets its finished notice.
+    TakeExceptionFromLibrary();
+    // Nothing thrown leaves the worker: the receiver gets its finished notice, with the failure.
+    std::optional<std::string> failure;
     try {
         RunConditions(context);
     } catch (...) {
+        try {
+            failure = CaughtFailureText(context.encoderLib);
+        } catch (...) {
+            failure = std::string();
+        }
     }
-    context.notify.PostValue(kNotifyRunFinished, 0);
+    if (failure)
+        context.notify.PostText(kNotifyRunFinished, std::move(failure));
+    else
+        context.notify.PostValue(kNotifyRunFinished, 0);
 }
 
 std::thread StartBenchThread(const BenchRunContext& context)

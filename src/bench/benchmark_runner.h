@@ -14,7 +14,7 @@ namespace ravelin {
 
 // WM_BENCH_NOTIFY codes the runner sends to the window that started it.
 enum : int {
-    kNotifyRunFinished = 1, // posted, value 0
+    kNotifyRunFinished = 1, // posted, value 0, or a text when the run ended by a failure
     // posted, text: a loop-mode result line as far as it is measured, before the verification;
     // the finished line sent afterwards starts with it
     kNotifyMeasuredLine = 2,
@@ -23,10 +23,16 @@ enum : int {
     kNotifyCaption = 1026, // posted, text or none
 };
 
+// How a sample ended. Only a complete one is a figure of its condition: a stopped one ended at
+// a stop request before its measuring time was reached; a refused one ended because the library
+// refused the condition's settings for one of its passes.
+enum class SampleStatus { Complete, Stopped, Refused };
+
 // What one condition measured, reported just before its result line is sent.
 struct BenchSample {
     double dRealTimeMultiple = 0.0; // the speed the line shows
     double dSeconds = 0.0; // time measured after the warm-up
+    SampleStatus status = SampleStatus::Complete;
 };
 
 // What one run reads: the bound library, the conditions, the stop signal (polled, never
@@ -65,8 +71,13 @@ int ConfigureEncoder(const CEncoderLib& encoderLib, const TestCondition& conditi
 int MeasureEncode(const CEncoderLib& encoderLib, IClockSource& clocks, double* bytes, double* seconds, double limit,
     int bCallbackInput);
 
-// Measures every condition in order on the calling thread, ending with kNotifyRunFinished.
+// Measures every condition in order on the calling thread, ending with kNotifyRunFinished. A
+// failure thrown on the way ends the run; the finished notice then carries its text.
 void RunBenchmark(const BenchRunContext& context);
+
+// Within a catch block: the text of the exception being handled, naming the library when it
+// came out of one of the library's calls.
+std::string CaughtFailureText(const CEncoderLib& encoderLib);
 
 // Starts RunBenchmark on a new worker thread. The caller joins the thread (after the
 // run-finished notice it ends promptly).

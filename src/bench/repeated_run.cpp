@@ -22,18 +22,15 @@ public:
 
     void PostValue(int code, std::intptr_t value) override
     {
-        if (code == kNotifyRunFinished) {
-            // The finished notice must reach the receiver whatever becomes of the last line.
-            try {
-                FlushCondition();
-            } catch (...) {
-            }
-        }
+        if (code == kNotifyRunFinished)
+            BeforeFinished();
         m_context.notify.PostValue(code, value);
     }
 
     void PostText(int code, std::optional<std::string> text) override
     {
+        if (code == kNotifyRunFinished)
+            BeforeFinished();
         if (code == kNotifyCaption && m_nRepeat > 1)
             text = Caption();
         m_context.notify.PostText(code, std::move(text));
@@ -48,13 +45,15 @@ public:
         const std::size_t sample = m_nLines++ % m_nRepeat;
         if (!m_pendingSample) {
             // A condition the library refused: the runner's line stands for it, with the
-            // samples taken before, and the run ends.
+            // samples taken before and the refused one, and the run ends.
+            m_current.push_back({ 0.0, 0.0, SampleStatus::Refused });
             RecordCondition(CurrentCondition(), text.value_or(std::string()));
             m_context.notify.SendText(code, std::move(text));
             return;
         }
         m_current.push_back(*m_pendingSample);
         m_pendingSample.reset();
+        m_strLastLine = text.value_or(std::string());
         if (m_nRepeat == 1) {
             RecordCondition(m_currentCondition, text.value_or(std::string()));
             m_context.notify.SendText(code, std::move(text));
@@ -76,6 +75,15 @@ public:
     std::vector<ConditionResult> TakeResults() { return std::move(m_results); }
 
 private:
+    // The finished notice must reach the receiver whatever becomes of the last line.
+    void BeforeFinished()
+    {
+        try {
+            FlushCondition();
+        } catch (...) {
+        }
+    }
+
     // The condition the runner is at: the repeated list holds each one nRepeat times.
     TestCondition CurrentCondition() const
     {
@@ -106,7 +114,8 @@ private:
     {
         std::vector<double> speeds;
         for (const BenchSample& sample : m_current)
-            speeds.push_back(sample.dRealTimeMultiple);
+            if (sample.status == SampleStatus::Complete)
+                speeds.push_back(sample.dRealTimeMultiple);
         return Summarise(std::move(speeds));
     }
 
@@ -122,7 +131,12 @@ private:
     {
         if (m_current.empty())
             return;
-        std::string line = ResultLineHead() + ConditionResultText(m_currentCondition, CurrentStatistics().dMedian);
+        const SampleStatistics statistics = CurrentStatistics();
+        // Without a complete sample there is no median; the line is the runner's, of what the
+        // last sample measured.
+        std::string line = statistics.nSamples > 0
+            ? ResultLineHead() + ConditionResultText(m_currentCondition, statistics.dMedian)
+            : m_strLastLine;
         RecordCondition(m_currentCondition, line);
         m_context.notify.SendText(kNotifyResultLine, std::move(line));
     }
@@ -134,10 +148,17 @@ private:
     TestCondition m_currentCondition;
     std::optional<BenchSample> m_pendingSample;
     std::vector<BenchSample> m_current;
+    std::string m_strLastLine; // the runner's line of the last sample taken
     std::vector<ConditionResult> m_results;
 };
 
 } // namespace
+
+int ConditionResult::SamplesWith(SampleStatus status) const
+{
+    return static_cast<int>(std::count_if(
+        samples.begin(), samples.end(), [status](const BenchSample& sample) { return sample.status == status; }));
+}
 
 std::vector<ConditionResult> RunRepeatedBenchmark(const BenchRunContext& context, const RepeatSettings& settings)
 {
@@ -170,7 +191,12 @@ std::thread StartRepeatedBenchThread(
         try {
             results = RunRepeatedBenchmark(context, settings);
         } catch (...) {
-            context.notify.PostValue(kNotifyRunFinished, 0);
+            std::string failure;
+            try {
+                failure = CaughtFailureText(context.encoderLib);
+            } catch (...) {
+            }
+            context.notify.PostText(kNotifyRunFinished, std::move(failure));
         }
     });
 }

@@ -12,9 +12,15 @@ namespace ravelin {
 // What a repeated run found for one condition.
 struct ConditionResult {
     TestCondition condition;
-    std::vector<BenchSample> samples; // in the order measured; none when the library refused
-    SampleStatistics speed; // of the samples' multiples of real time
+    // In the order measured, each with its status; a condition whose settings the library
+    // refused at the start holds a refused sample with no figures.
+    std::vector<BenchSample> samples;
+    // Of the complete samples' multiples of real time only; nSamples says how many there were.
+    SampleStatistics speed;
     std::string strResultLine; // as sent to the log, with its leading line break
+
+    int CompleteSamples() const { return speed.nSamples; }
+    int SamplesWith(SampleStatus status) const;
 };
 
 struct RepeatSettings {
@@ -28,11 +34,11 @@ struct RepeatSettings {
 // RunBenchmark's condition loop, and sends one line per condition with the median speed in
 // place of the last sample's. With nRepeat 1, or with an endurance condition in the list (it
 // runs until stopped, so it is one sample), every notice reaches the context's receiver as the
-// runner sent it. The runner's rules hold: a stop request ends the run after the sample being
-// measured (its condition's line then shows the median of the samples taken), a library that
-// refuses a condition's settings ends it with the runner's line, and kNotifyRunFinished comes
-// last. Captions name the condition and the sample. Runs on the calling thread; the results
-// are complete when it returns.
+// runner sent it. Only complete samples count in the statistics and the median line; a
+// condition with none keeps the line of its last sample, as the runner sent it. The runner's rules hold: a stop request
+// ends the run after the sample being measured (its condition's line then shows the median of the samples taken), a
+// library that refuses a condition's settings ends it with the runner's line, and kNotifyRunFinished comes last.
+// Captions name the condition and the sample. Runs on the calling thread; the results are complete when it returns.
 std::vector<ConditionResult> RunRepeatedBenchmark(const BenchRunContext& context, const RepeatSettings& settings);
 
 // RunRepeatedBenchmark on a new worker thread, writing its results there (a starter for the run

@@ -1,5 +1,6 @@
 #include "cli/cli_front_end.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -25,9 +26,11 @@
 #include "cpu/cpu_features.h"
 #include "encoder/mpge_interface.h"
 #include "platform/console.h"
+#include "platform/crash_report.h"
 #include "platform/current_directory.h"
 #include "platform/replaced_file.h"
 #include "platform/settings_store.h"
+#include "platform/visible_text.h"
 #include "results/result_document.h"
 #include "text/format_text.h"
 #include "text/strings.h"
@@ -50,7 +53,8 @@ namespace {
 
 void Fail(const std::string& message)
 {
-    std::fprintf(stderr, "ravelin-cli: %s\n", message.c_str());
+    // Paths and option values may come from anywhere; the line stays one inert line.
+    std::fprintf(stderr, "ravelin-cli: %s\n", VisibleText(message).c_str());
 }
 
 bool s_bLogLossReported = false;
@@ -62,7 +66,7 @@ void ReportLogNotWritten(int error)
     if (s_bLogLossReported)
         return;
     s_bLogLossReported = true;
-    Fail(std::string("cannot write the log to standard output: ") + std::strerror(error));
+    Fail(FormatString(kStrCliCannotWriteLog, std::strerror(error)));
 }
 
 bool FlushLogOutput()
@@ -146,7 +150,7 @@ void CCliFrontEnd::RunSystemCheck(CBenchApp& app)
     // The document gives the core clock both ways; the check measured it with the counter.
     if (m_options.json && (app.m_sysInfo.m_dwFeatures & kFeatureTsc)) {
         if (m_bShowProgress)
-            std::fputs("measuring the core clock with the instruction loop\n", stderr);
+            std::fputs((LoadString(kStrCliClockLoop) + "\n").c_str(), stderr);
         m_instructionLoopClockMHz = SystemCheckProbes().MeasureClock(0);
     }
 }
@@ -179,7 +183,7 @@ bool CCliFrontEnd::BindRequestedLibrary(CBenchApp& app)
     for (const EncoderSearchStep& step : app.m_librarySearch)
         if (step.place == EncoderSearchStep::Place::GivenAtStart)
             reason = ": " + BindFailureText(step.strPath, step.failure);
-    Fail("cannot bind the encoder library " + *m_options.library + reason);
+    Fail(FormatString(kStrCliCannotBind, m_options.library->c_str()) + reason);
     return false;
 }
 
@@ -190,8 +194,8 @@ bool CCliFrontEnd::ApplySettings(CBenchDlgFields& dialog)
         const std::uint32_t units = WithBaseUnits(*m_options.units);
         const std::uint32_t missing = units & ~dialog.m_dwUnitStates;
         if (missing != 0) {
-            Fail("--units: the library does not offer " + UnitOptionNames(missing) + "; it offers "
-                + UnitOptionNames(dialog.m_dwUnitStates));
+            Fail(FormatString(kStrCliUnitsNotOffered, UnitOptionNames(missing).c_str(),
+                UnitOptionNames(dialog.m_dwUnitStates).c_str()));
             return false;
         }
         CheckUnits(dialog, units);
@@ -199,8 +203,7 @@ bool CCliFrontEnd::ApplySettings(CBenchDlgFields& dialog)
     if (m_options.cpus) {
         for (const int count : *m_options.cpus) {
             if (count > dialog.m_nCpuCount) {
-                Fail(FormatText("--cpus: %d is beyond the processors this process may run on; give counts from 1 to %d",
-                    count, dialog.m_nCpuCount));
+                Fail(FormatString(kStrCliCpusBeyond, count, dialog.m_nCpuCount));
                 return false;
             }
         }
@@ -224,7 +227,7 @@ void CCliFrontEnd::RunMainWindow(CBenchApp& app)
     if (m_bStoppedDuringCheck && !m_options.bReport) {
         // The stop was for the whole run, as the Stop button's: the report, and nothing measured.
         WriteLog(dialog.m_strLog + "\n");
-        Fail("stopped during the system check; no condition was measured");
+        Fail(LoadString(kStrCliStoppedInCheck));
         m_nExitCode = m_bLogLost ? kExitLogNotWritten : 0;
         ReportRun(app, dialog, {});
         return;
@@ -253,7 +256,7 @@ void CCliFrontEnd::RunMainWindow(CBenchApp& app)
         = m_options.bAll ? AllConditions(dialog.m_dwUnitStates, dialog.m_nCpuCount) : SettingsConditions(dialog);
     std::vector<ConditionResult> results = Run(app.m_encoderLib, conditions);
     WriteLog("\n");
-    m_nExitCode = m_bLogLost ? kExitLogNotWritten : 0;
+    m_nExitCode = m_bLogLost ? kExitLogNotWritten : m_bRunFailed ? kExitLibraryFailed : 0;
     ReportRun(app, dialog, std::move(results));
 }
 
@@ -275,23 +278,29 @@ void CCliFrontEnd::ReportRun(CBenchApp& app, const CBenchDlgFields& dialog, std:
 {
     const int repeat = m_options.repeat.value_or(1);
     std::vector<double> spreads;
-    for (const ConditionResult& result : results)
-        if (!result.samples.empty())
+    for (const ConditionResult& result : results) {
+        if (result.CompleteSamples() > 0)
             spreads.push_back(result.speed.dRelativeSpread);
+        // The library failed the run: its line says "Initialize Failed", or ends early.
+        if (result.SamplesWith(SampleStatus::Refused) > 0 && m_nExitCode == 0)
+            m_nExitCode = kExitLibraryFailed;
+    }
     const NoiseAssessment noise = AssessNoise(
         spreads, m_loadAtStart ? std::optional(m_loadAtStart->d1Minute) : std::nullopt, dialog.m_nCpuCount);
     std::vector<ScalingRow> scaling;
     if (m_options.cpus && m_options.cpus->size() > 1) {
         std::vector<ProcessorSpeed> speeds;
         for (const ConditionResult& result : results)
-            if (!result.samples.empty())
+            if (result.CompleteSamples() > 0)
                 speeds.push_back({ static_cast<int>(result.condition.nCpuCount), result.speed.dMedian });
         scaling = ScalingTable(std::move(speeds));
     }
     // Only a run that asked for figures beyond the log, and measured something, gets them; the
     // standard error of a plain run stays as it was.
     const bool bStatistics = m_options.repeat || m_options.json || (m_options.cpus && m_options.cpus->size() > 1);
-    if (bStatistics && !spreads.empty()) {
+    const bool bMeasured = std::any_of(
+        results.begin(), results.end(), [](const ConditionResult& result) { return !result.samples.empty(); });
+    if (bStatistics && bMeasured) {
         const std::string summary = RepeatTableText(results, repeat) + UncertaintyTableText(results, repeat)
             + ScalingTableText(scaling) + NoiseWarningText(noise);
         std::fputs(summary.c_str(), stderr);
@@ -360,7 +369,7 @@ std::vector<ConditionResult> CCliFrontEnd::Run(const CEncoderLib& lib, const std
             // Like the dialog's Stop: a second request while one is pending signals nothing more.
             run.RequestStop();
             m_bStopPending = true;
-            m_strCaption = "stopping after this condition (Ctrl-C again ends at once)";
+            m_strCaption = LoadString(kStrCliStopping);
             ShowProgress();
         }
         if (!notice)
@@ -401,6 +410,12 @@ std::vector<ConditionResult> CCliFrontEnd::Run(const CEncoderLib& lib, const std
         case kNotifyRunFinished:
             run.OnRunFinished();
             finished = true;
+            if (notice->text && !notice->text->empty()) {
+                ClearProgress();
+                m_bProgressShown = false;
+                Fail(*notice->text);
+                m_bRunFailed = true;
+            }
             break;
         default:
             break;

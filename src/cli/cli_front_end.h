@@ -39,7 +39,8 @@ public:
     void ShowLibrarySearch(const CBenchApp& app) override;
 
     // 0 after a run or a report, 1 when no library could be bound for a test, 2 for a setting
-    // the library or the machine does not allow, kExitLogNotWritten when the log was lost.
+    // the library or the machine does not allow, kExitLogNotWritten when the log was lost,
+    // kExitLibraryFailed when the library failed the run.
     int ExitCode() const { return m_nExitCode; }
 
 private:
@@ -71,6 +72,7 @@ private:
     int m_nExitCode = 0;
     bool m_bEndedBeforeMeasuring = false; // an option was refused before the system check
     bool m_bStoppedDuringCheck = false; // Ctrl-C during the system check: nothing is measured
+    bool m_bRunFailed = false; // the run ended by a failure (its line is on standard error)
     bool m_bTerminal = false; // standard error is a terminal: progress is redrawn in place
     bool m_bShowProgress = false;
     bool m_bLogOnTerminal = false; // the log's stream is a terminal too

@@ -17,6 +17,7 @@
 #include "platform/environment_facts.h"
 #include "platform/processor_affinity.h"
 #include "platform/replaced_file.h"
+#include "platform/visible_text.h"
 #include "text/format_text.h"
 #include "text/strings.h"
 #include "timing/interval_timer.h"
@@ -49,7 +50,7 @@ bool ApplyPin(const CliOptions& options)
         error = FormatString(kStrPinFailed, FormatKernelProcessorList(*options.pin).c_str(), error.c_str());
     if (error.empty())
         return true;
-    std::fprintf(stderr, "ravelin-cli: %s\n", error.c_str());
+    std::fprintf(stderr, "ravelin-cli: %s\n", VisibleText(error).c_str());
     return false;
 }
 
@@ -81,7 +82,8 @@ int CliMain(int argc, char** argv)
         return Ended(*compared);
     const CliParseResult parsed = ParseCliOptions(arguments);
     if (!parsed.options) {
-        std::fprintf(stderr, "ravelin-cli: %s\nTry 'ravelin-cli --help'.\n", parsed.error.c_str());
+        std::fprintf(
+            stderr, "ravelin-cli: %s\n%s\n", VisibleText(parsed.error).c_str(), LoadString(kStrOptTryHelp).c_str());
         return 2;
     }
     // A file opened later could take the closed descriptor's number, and the log with it.
@@ -91,10 +93,10 @@ int CliMain(int argc, char** argv)
     }
     const CliOptions& options = *parsed.options;
     if (options.bHelp) {
-        // Longer than the stream's buffer: a failed write must be seen when it happens, with its reason.
-        const std::string usage = CliUsage();
+        // A text longer than the stream's buffer fails while it is written; the reason is known
+        // only then.
         errno = 0;
-        if (std::fwrite(usage.data(), 1, usage.size(), stdout) != usage.size()) {
+        if (std::fputs(CliUsage().c_str(), stdout) == EOF) {
             ReportLogNotWritten(errno != 0 ? errno : EIO);
             return kExitLogNotWritten;
         }
@@ -137,8 +139,8 @@ int CliMain(int argc, char** argv)
     // A document that cannot be written is a bad option: found before anything is measured.
     if (options.json && *options.json != "-") {
         if (const std::optional<std::string> problem = ReplaceFileProblem(*options.json)) {
-            std::fprintf(
-                stderr, "ravelin-cli: --json: cannot write '%s' (%s)\n", options.json->c_str(), problem->c_str());
+            std::fprintf(stderr, "ravelin-cli: %s\n",
+                FormatString(kStrOptJsonCannotWrite, options.json->c_str(), problem->c_str()).c_str());
             return 2;
         }
     }

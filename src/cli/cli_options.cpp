@@ -10,6 +10,7 @@
 #include "platform/processor_affinity.h"
 #include "text/format_text.h"
 #include "text/strings.h"
+#include "text/text_wrap.h"
 
 namespace ravelin {
 namespace {
@@ -75,7 +76,7 @@ template <std::optional<std::string> CliOptions::*file>
 std::string FilePath(CliOptions& options, const std::string& name, const std::string& value)
 {
     if (value.empty())
-        return name + " needs a file path";
+        return FormatString(kStrOptNeedsFile, name.c_str());
     options.*file = value;
     return {};
 }
@@ -84,8 +85,7 @@ std::string Units(CliOptions& options, const std::string& name, const std::strin
 {
     options.units = ParseUnits(value);
     if (!options.units)
-        return name + ": '" + value
-            + "' is not a list of units; valid units are mmx, sse, sse2, 3dnow, e3dnow (comma-separated), or none";
+        return FormatString(kStrOptBadUnits, name.c_str(), value.c_str());
     return {};
 }
 
@@ -95,10 +95,8 @@ std::string Cpus(CliOptions& options, const std::string& name, const std::string
     if (options.cpus)
         return {};
     if (value.find_first_of(",-") == std::string::npos)
-        return name + ": '" + value + "' is not a processor count; give an integer from 1";
-    return name + ": '" + value
-        + "' is not a list of processor counts; give integers from 1 as a list such as 1,2,4,8 or a range such as "
-          "1-16, each count once";
+        return FormatString(kStrOptBadCount, name.c_str(), value.c_str());
+    return FormatString(kStrOptBadCountList, name.c_str(), value.c_str());
 }
 
 std::string Pin(CliOptions& options, const std::string& name, const std::string& value)
@@ -133,8 +131,7 @@ std::string Repeat(CliOptions& options, const std::string& name, const std::stri
 {
     options.repeat = ParseInteger(value);
     if (!options.repeat || *options.repeat < 1 || *options.repeat > kMostRepeats)
-        return name + ": '" + value + "' is not a number of runs; give an integer from 1 to "
-            + std::to_string(kMostRepeats);
+        return FormatString(kStrOptBadRepeat, name.c_str(), value.c_str(), kMostRepeats);
     return {};
 }
 
@@ -142,33 +139,33 @@ std::string TimerMethod(CliOptions& options, const std::string& name, const std:
 {
     options.timerMethod = ParseInteger(value);
     if (!options.timerMethod || *options.timerMethod < 0 || *options.timerMethod > 3)
-        return name + ": '" + value + "' is not a method; valid methods are 0 to 3";
+        return FormatString(kStrOptBadTimer, name.c_str(), value.c_str());
     return {};
 }
 
 // clang-format off
 constexpr CliOption kOptions[] = {
-    { "all", 'a', nullptr, "measure every condition the library supports (Test ALL): 2 x processors x unit combinations (lumo.so offers no unit: one combination)", Switch<&CliOptions::bAll> },
-    { "units", 'u', "LIST", "units for one condition: mmx, sse, sse2, 3dnow, e3dnow (comma-separated) or none; default: every unit the library offers (lumo.so: none)", Units },
-    { "psy", 'p', nullptr, "psycho-acoustic model on", Switch<&CliOptions::bPsy> },
-    { "cpus", 'c', "LIST", "processors the encoder may use, 1 to the system's count (default all); a list (1,2,4,8) or range (1-16) measures each count and prints the scaling", Cpus },
+    { "all", 'a', nullptr, "", Switch<&CliOptions::bAll> },
+    { "units", 'u', "LIST", "", Units },
+    { "psy", 'p', nullptr, "", Switch<&CliOptions::bPsy> },
+    { "cpus", 'c', "LIST", "", Cpus },
     { "pin", 0, "LIST", "", Pin },
-    { "repeat", 0, "K", "measure each condition K times (default 1); the log shows the median, standard error the minimum, median, maximum and spread", Repeat },
-    { "json", 0, "FILE", "write the run, or the --sweep, as a JSON result document (- for standard output; the log then goes to standard error)", FilePath<&CliOptions::json> },
-    { "loop", 0, nullptr, "endurance run until Ctrl-C, then verify the output", Switch<&CliOptions::bLoop> },
-    { "library", 'l', "PATH", "bind this encoder library instead of the one found at start-up", FilePath<&CliOptions::library> },
-    { "timer-method", 0, "0..3", "timer method: 0 performance counter, 1 multimedia timer, 2 tick count, 3 process clock", TimerMethod },
-    { "report", 0, nullptr, "print the system report only", Switch<&CliOptions::bReport> },
-    { "no-system-check", 0, nullptr, "identify the processor, but measure neither its clock nor the caches and memory (the report then shows no clock and no cache or memory figures)", Switch<&CliOptions::bNoSystemCheck> },
-    { "cpuid-dump", 0, "FILE", "identify the processor of a recorded 'cpuid -1 -r' dump and print its lines of the report, measuring nothing", FilePath<&CliOptions::cpuidDump> },
-    { "sweep", 0, nullptr, "measure latency and read bandwidth from 4 KB to twice the largest cache, four sizes per octave, and print them as a table instead of benchmarking (needs no encoder library)", Switch<&CliOptions::bSweep> },
+    { "repeat", 0, "K", "", Repeat },
+    { "json", 0, "FILE", "", FilePath<&CliOptions::json> },
+    { "loop", 0, nullptr, "", Switch<&CliOptions::bLoop> },
+    { "library", 'l', "PATH", "", FilePath<&CliOptions::library> },
+    { "timer-method", 0, "0..3", "", TimerMethod },
+    { "report", 0, nullptr, "", Switch<&CliOptions::bReport> },
+    { "no-system-check", 0, nullptr, "", Switch<&CliOptions::bNoSystemCheck> },
+    { "cpuid-dump", 0, "FILE", "", FilePath<&CliOptions::cpuidDump> },
+    { "sweep", 0, nullptr, "", Switch<&CliOptions::bSweep> },
     { "sweep-range", 0, "MIN-MAX", "", SweepRange },
     { "threads", 0, "N", "", Threads },
-    { "csv", 0, "FILE", "with --sweep: also write the points to FILE", FilePath<&CliOptions::csv> },
-    { "quiet", 'q', nullptr, "show no progress", Progress<ProgressDisplay::Never> },
-    { "progress", 0, nullptr, "show progress also when standard error is not a terminal, one line per step", Progress<ProgressDisplay::Always> },
-    { "help", 'h', nullptr, "show this text", Switch<&CliOptions::bHelp> },
-    { "version", 'V', nullptr, "show the version", Switch<&CliOptions::bVersion> },
+    { "csv", 0, "FILE", "", FilePath<&CliOptions::csv> },
+    { "quiet", 'q', nullptr, "", Progress<ProgressDisplay::Never> },
+    { "progress", 0, nullptr, "", Progress<ProgressDisplay::Always> },
+    { "help", 'h', nullptr, "", Switch<&CliOptions::bHelp> },
+    { "version", 'V', nullptr, "", Switch<&CliOptions::bVersion> },
 };
 // clang-format on
 
@@ -198,33 +195,17 @@ std::string Synopsis(const CliOption& option)
     return text;
 }
 
-// Appends text broken at spaces into lines of at most width characters, each after indent.
-void AppendWrapped(std::string& out, const std::string& text, std::size_t indent, std::size_t width)
-{
-    std::size_t start = 0;
-    bool first = true;
-    while (start < text.size()) {
-        std::size_t end = text.size();
-        if (end - start > width) {
-            end = text.rfind(' ', start + width);
-            if (end == std::string::npos || end <= start)
-                end = text.find(' ', start + width);
-            if (end == std::string::npos)
-                end = text.size();
-        }
-        if (!first)
-            out += std::string(indent, ' ');
-        out += text.substr(start, end - start) + "\n";
-        first = false;
-        start = end + 1;
-    }
-}
-
-// The options added since the help moved into the string table.
+// An option's lines in --help, from the string table.
 std::string HelpText(const CliOption& option)
 {
     const std::pair<const char*, int> kHelpIds[]
-        = { { "pin", kStrHelpPin }, { "sweep-range", kStrHelpSweepRange }, { "threads", kStrHelpThreads } };
+        = { { "all", kStrHelpAll }, { "units", kStrHelpUnits }, { "psy", kStrHelpPsy }, { "cpus", kStrHelpCpus },
+              { "pin", kStrHelpPin }, { "repeat", kStrHelpRepeat }, { "json", kStrHelpJson }, { "loop", kStrHelpLoop },
+              { "library", kStrHelpLibrary }, { "timer-method", kStrHelpTimerMethod }, { "report", kStrHelpReport },
+              { "no-system-check", kStrHelpNoSystemCheck }, { "cpuid-dump", kStrHelpCpuidDump },
+              { "sweep", kStrHelpSweep }, { "csv", kStrHelpCsv }, { "sweep-range", kStrHelpSweepRange },
+              { "threads", kStrHelpThreads }, { "quiet", kStrHelpQuiet }, { "progress", kStrHelpProgress },
+              { "help", kStrHelpHelp }, { "version", kStrHelpVersion } };
     for (const auto& [name, id] : kHelpIds)
         if (std::string(option.szName) == name)
             return LoadString(id);
@@ -263,21 +244,21 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
             continue;
         }
         if (bOptionsEnded || argument.size() < 2 || argument[0] != '-')
-            return Error("unexpected argument '" + argument + "'");
+            return Error(FormatString(kStrOptUnexpected, argument.c_str()));
 
         if (argument[1] == '-') {
             const std::size_t equals = argument.find('=');
             const CliOption* option = FindLong(argument.substr(2, equals == std::string::npos ? equals : equals - 2));
             if (!option)
-                return Error("unknown option '" + argument + "'");
+                return Error(FormatString(kStrOptUnknown, argument.c_str()));
             const std::string name = std::string("--") + option->szName;
             std::optional<std::string> value;
             if (equals != std::string::npos)
                 value = argument.substr(equals + 1);
             if (!option->szValue && value)
-                return Error(name + " takes no value");
+                return Error(FormatString(kStrOptNoValue, name.c_str()));
             if (option->szValue && !value && !(value = nextArgument()))
-                return Error(name + " needs a value");
+                return Error(FormatString(kStrOptNeedsValue, name.c_str()));
             if (std::string error = option->pfnApply(options, name, value.value_or(std::string())); !error.empty())
                 return Error(error);
             continue;
@@ -287,14 +268,14 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
         for (std::size_t k = 1; k < argument.size(); ++k) {
             const CliOption* option = FindShort(argument[k]);
             if (!option)
-                return Error(std::string("unknown option '-") + argument[k] + "'");
+                return Error(FormatString(kStrOptUnknown, (std::string("-") + argument[k]).c_str()));
             const std::string name = std::string("--") + option->szName;
             std::optional<std::string> value;
             if (option->szValue) {
                 if (k + 1 < argument.size())
                     value = argument.substr(k + 1);
                 else if (!(value = nextArgument()))
-                    return Error(name + " needs a value");
+                    return Error(FormatString(kStrOptNeedsValue, name.c_str()));
             }
             if (std::string error = option->pfnApply(options, name, value.value_or(std::string())); !error.empty())
                 return Error(error);
@@ -308,13 +289,13 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
     if (options.cpuidDump
         && (options.bAll || options.bReport || options.bLoop || options.bPsy || options.units || options.cpus
             || options.library || options.timerMethod || options.repeat || options.json || options.pin))
-        return Error("--cpuid-dump identifies a recorded processor and measures nothing; it takes no other option");
+        return Error(LoadString(kStrOptCpuidDumpAlone));
     if (options.bReport && options.repeat)
-        return Error("--report prints the report only; it cannot be combined with --repeat");
+        return Error(FormatString(kStrOptReportWith, "--repeat"));
     if (options.bLoop && options.repeat.value_or(1) > 1)
-        return Error("--loop runs until Ctrl-C; it cannot be combined with --repeat");
+        return Error(LoadString(kStrOptLoopRepeat));
     if (options.csv && !options.bSweep)
-        return Error("--csv writes the points of --sweep; give --sweep too");
+        return Error(LoadString(kStrOptCsvNeedsSweep));
     if ((options.sweepRange || options.threads) && !options.bSweep)
         return Error(FormatString(kStrSweepOptionAlone, options.sweepRange ? "--sweep-range" : "--threads"));
     if (options.bSweep) {
@@ -325,18 +306,15 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
             { options.bNoSystemCheck, "--no-system-check" } };
         for (const auto& [given, name] : others)
             if (given)
-                return Error(
-                    std::string("--sweep measures the memory hierarchy only; it cannot be combined with ") + name);
+                return Error(FormatString(kStrOptSweepWith, name));
     }
     const char* const conflictsWithAll[] = { "--loop", "--units", "--psy", "--cpus" };
     const bool given[] = { options.bLoop, options.units.has_value(), options.bPsy, options.cpus.has_value() };
     for (std::size_t k = 0; k < 4; ++k) {
         if (options.bReport && (given[k] || options.bAll))
-            return Error(std::string("--report prints the report only; it cannot be combined with ")
-                + (options.bAll ? "--all" : conflictsWithAll[k]));
+            return Error(FormatString(kStrOptReportWith, options.bAll ? "--all" : conflictsWithAll[k]));
         if (options.bAll && given[k])
-            return Error(
-                std::string("--all measures every combination; it cannot be combined with ") + conflictsWithAll[k]);
+            return Error(FormatString(kStrOptAllWith, conflictsWithAll[k]));
     }
     return { options, std::string() };
 }
@@ -349,32 +327,17 @@ std::string CliUsage()
         synopsisWidth = std::max(synopsisWidth, Synopsis(option).size());
     const std::size_t indent = 2 + synopsisWidth + 2;
 
-    std::string text = "Usage: ravelin-cli [OPTIONS]\n"
-                       "       ravelin-cli compare A.json B.json [C.json ...] [--reference N]\n"
-                       "                           [--fail-if-slower PCT] [--format text|markdown|csv]\n";
-    AppendWrapped(text,
-        "Describes this machine, then measures how many times faster than real time the encoder library "
-        "encodes. The log goes to standard output, progress to standard error.",
-        0, kLineWidth);
+    std::string text = LoadString(kStrHelpUsage) + "\n";
+    AppendWrapped(text, LoadString(kStrHelpIntro), 0, kLineWidth);
     text += "\n";
     for (const CliOption& option : kOptions) {
         const std::string synopsis = Synopsis(option);
         text += "  " + synopsis + std::string(indent - 2 - synopsis.size(), ' ');
         AppendWrapped(text, HelpText(option), indent, kLineWidth - indent);
     }
-    const std::string compare = LoadString(kStrHelpCompare);
-    const char* const paragraphs[] = {
-        compare.c_str(),
-        "Ctrl-C stops after the condition being measured (during the system check: the whole run); a second "
-        "Ctrl-C ends at once.",
-        "Exit status: 0 after a run, or after --report (which needs no encoder library); 1 when no encoder "
-        "library could be bound for a run; 2 for invalid options; 3 when the log could not be written to "
-        "standard output; 4 when compare --fail-if-slower found a significant slowdown; 130 when a second "
-        "Ctrl-C ended the run.",
-    };
-    for (const char* paragraph : paragraphs) {
+    for (const int paragraph : { kStrHelpCompare, kStrHelpCtrlC, kStrHelpExitStatus }) {
         text += "\n";
-        AppendWrapped(text, paragraph, 0, kLineWidth);
+        AppendWrapped(text, LoadString(paragraph), 0, kLineWidth);
     }
     return text;
 }

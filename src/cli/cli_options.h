@@ -47,7 +47,7 @@ struct CliOption {
     const char* szName; // the long form without its "--"
     char cShort; // the short form's letter, 0 for none
     const char* szValue; // the value's name in --help; nullptr for an option without a value
-    const char* szHelp; // its lines in --help, separated by "\n"
+    const char* szHelp; // its --help text when the string table has none (see HelpText)
     // Records the option; the error line when the value is not valid. name is the long form.
     std::string (*pfnApply)(CliOptions& options, const std::string& name, const std::string& value);
 };

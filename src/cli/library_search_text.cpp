@@ -1,6 +1,8 @@
 #include "cli/library_search_text.h"
 
 #include "platform/visible_text.h"
+#include "text/format_text.h"
+#include "text/strings.h"
 
 namespace ravelin {
 namespace {
@@ -19,6 +21,28 @@ std::string WithoutLeadingPath(const std::string& text, const std::string& path)
     return text;
 }
 
+// Why the search had no INSTPATH to try, naming where it looked.
+std::string InstallPathText(const EncoderSearchStep& step, const std::string& settingsFile)
+{
+    using Setting = EncoderSearchStep::Setting;
+    if (settingsFile.empty()) {
+        const std::string file = std::string(kRegistryOrganisation) + "/" + kRegistryApplication + ".conf";
+        return FormatString(kStrSearchInstpathNoHome, file.c_str(), file.c_str());
+    }
+    const std::string shown = VisibleText(settingsFile);
+    switch (step.installPath) {
+    case Setting::TooLong:
+        return FormatString(kStrSearchInstpathTooLong, shown.c_str(), static_cast<int>(step.nInstallPathBytes),
+            static_cast<int>(kRegistryBufferSize - 1));
+    case Setting::NotAPlainText:
+        return FormatString(kStrSearchInstpathNotText, shown.c_str());
+    case Setting::Read:
+    case Setting::NotSet:
+        break;
+    }
+    return FormatString(kStrSearchInstpathUnset, shown.c_str());
+}
+
 } // namespace
 
 std::string BindFailureText(const std::string& path, const EncoderBindFailure& failure)
@@ -26,17 +50,18 @@ std::string BindFailureText(const std::string& path, const EncoderBindFailure& f
     using Reason = EncoderBindFailure::Reason;
     switch (failure.reason) {
     case Reason::None:
-        return "bound";
+        return LoadString(kStrSearchBound);
     case Reason::NoSuchFile:
-        return IsBareName(path) ? "not found in the loader's search path" : "no such file";
+        return LoadString(IsBareName(path) ? kStrSearchNotInPath : kStrSearchNoFile);
     case Reason::NotALibrary: {
         const std::string detail = VisibleText(WithoutLeadingPath(failure.detail, path));
-        return detail.empty() ? "not a shared library" : "not a shared library (" + detail + ")";
+        return detail.empty() ? LoadString(kStrSearchNotLibrary)
+                              : FormatString(kStrSearchNotLibraryWhy, detail.c_str());
     }
     case Reason::MissingFunction:
-        return "a required function is missing: " + VisibleText(failure.detail);
+        return FormatString(kStrSearchMissing, VisibleText(failure.detail).c_str());
     case Reason::InitialisationRefused:
-        return "initialisation refused (MPGE_initializeWork returned an error)";
+        return LoadString(kStrSearchInitRefused);
     }
     return {};
 }
@@ -44,11 +69,11 @@ std::string BindFailureText(const std::string& path, const EncoderBindFailure& f
 std::string LibrarySearchText(const std::vector<EncoderSearchStep>& steps, const std::string& settingsFile)
 {
     using Place = EncoderSearchStep::Place;
-    std::string text = "ravelin-cli: looked for an encoder library in this order:\n";
+    std::string text = "ravelin-cli: " + LoadString(kStrSearchHead) + "\n";
     for (const EncoderSearchStep& step : steps) {
         text += "  ";
         if (step.place == Place::InstallPath && step.strPath.empty()) {
-            text += "INSTPATH in " + VisibleText(settingsFile) + ": not set\n";
+            text += InstallPathText(step, settingsFile) + "\n";
             continue;
         }
         text += VisibleText(step.strPath);
@@ -57,14 +82,14 @@ std::string LibrarySearchText(const std::vector<EncoderSearchStep>& steps, const
             text += " (INSTPATH)";
             break;
         case Place::BesideProgram:
-            text += " (installed with the program)";
+            text += LoadString(kStrSearchBesideProgram);
             break;
         default:
             break;
         }
         text += ": " + BindFailureText(step.strPath, step.failure) + "\n";
     }
-    text += "ravelin-cli: name the library file with --library PATH\n";
+    text += "ravelin-cli: " + LoadString(kStrSearchNameIt) + "\n";
     return text;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/replaced_file.h"
 #include "text/format_text.h"
 #include "text/strings.h"
+#include "text/text_width.h"
 #include "timing/interval_timer.h"
 
 namespace ravelin {
@@ -30,7 +31,7 @@ void NoteLineOpen(const std::ostream& stream, bool bOpen)
 std::string CacheText(const char* name, int kb)
 {
     return std::string(name) + " "
-        + (kb > 0 ? SweepSizeText(std::uint64_t { static_cast<unsigned>(kb) } * 1024) : "none");
+        + (kb > 0 ? SweepSizeText(std::uint64_t { static_cast<unsigned>(kb) } * 1024) : LoadString(kStrSweepNoCache));
 }
 
 // The progress line on standard error; on a terminal one line redrawn in place.
@@ -110,29 +111,33 @@ std::string SweepConditionsLine(const MemorySweepSetup& setup, const std::vector
     std::string line = "# " + CacheText("L1D", caches.nL1DataKB) + ", " + CacheText("L2", caches.nL2KB) + ", "
         + CacheText("L3", caches.nL3KB) + "; ";
     line += (setup.sysInfo.m_dwFeatures & kFeatureTsc)
-        ? FormatText("latency by time-stamp counter at %.1f MHz", static_cast<double>(setup.fClockMHz))
-        : FormatText("latency by timer method %d at %.1f MHz", timerMethod, static_cast<double>(setup.fClockMHz));
-    line += FormatText("; bandwidth by timer method %d (%s); ", timerMethod, TimerClockSource(timerMethod));
+        ? FormatString(kStrSweepLatencyTsc, static_cast<double>(setup.fClockMHz))
+        : FormatString(kStrSweepLatencyTimer, timerMethod, static_cast<double>(setup.fClockMHz));
+    line += "; " + FormatString(kStrSweepBandwidthTimer, timerMethod, TimerClockSource(timerMethod)) + "; ";
     if (!setup.bandwidthProcessors.empty())
         line += FormatString(kStrSweepThreads, static_cast<int>(setup.bandwidthProcessors.size()),
                     FormatKernelProcessorList(setup.bandwidthProcessors).c_str())
             + "; ";
     if (sizes.empty())
-        line += "no size within the cap";
+        line += LoadString(kStrSweepNoSize);
     else
-        line += FormatText("%d sizes from %s to %s", static_cast<int>(sizes.size()),
-            SweepSizeText(sizes.front()).c_str(), SweepSizeText(sizes.back()).c_str());
-    line += "; " + buildType + " build";
+        line += FormatString(kStrSweepSizes, static_cast<int>(sizes.size()), SweepSizeText(sizes.front()).c_str(),
+            SweepSizeText(sizes.back()).c_str());
+    line += "; " + FormatString(kStrSweepBuild, buildType.c_str());
     return line;
 }
 
 std::string SweepTableHeader()
 {
-    return FormatText("%10s %12s %11s %16s", "size", "latency clk", "latency ns", "bandwidth MiB/s");
+    return PadLeft(LoadString(kStrSweepColumnSize), 10) + " " + PadLeft(LoadString(kStrSweepColumnClk), 12) + " "
+        + PadLeft(LoadString(kStrSweepColumnNs), 11) + " " + PadLeft(LoadString(kStrSweepColumnBandwidth), 16);
 }
 
 std::string SweepTableRow(const MemorySweepPoint& point)
 {
+    if (!point.IsMeasured())
+        return FormatText("%10s  not measured: its buffer could not be allocated or the probes failed",
+            SweepSizeText(point.dwSize).c_str());
     return FormatText("%10s %12.2f %11.2f %16.1f", SweepSizeText(point.dwSize).c_str(),
         static_cast<double>(point.fLatencyClocks), static_cast<double>(point.fLatencyNs),
         static_cast<double>(point.fBandwidth));
@@ -147,7 +152,8 @@ bool CanWrite(const std::optional<std::string>& path, std::ostream& errors)
     const std::optional<std::string> problem = ReplaceFileProblem(*path);
     if (!problem)
         return true;
-    errors << "ravelin-cli: cannot write " << *path << " (" << *problem << ")\n" << std::flush;
+    errors << "ravelin-cli: " << FormatString(kStrCannotWriteFile, path->c_str(), problem->c_str()) << "\n"
+           << std::flush;
     return false;
 }
 
@@ -156,7 +162,8 @@ bool WriteFile(const std::string& path, const std::string& text, std::ostream& e
     const std::optional<std::string> problem = ReplaceFile(path, text);
     if (!problem)
         return true;
-    errors << "ravelin-cli: cannot write " << path << " (" << *problem << ")\n" << std::flush;
+    errors << "ravelin-cli: " << FormatString(kStrCannotWriteFile, path.c_str(), problem->c_str()) << "\n"
+           << std::flush;
     return false;
 }
 
@@ -170,7 +177,8 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
         return 2;
     if (request.csvPath && request.jsonPath && *request.jsonPath != "-"
         && IsSameFile(*request.csvPath, *request.jsonPath)) {
-        streams.errors << "ravelin-cli: --csv and --json name the same file " << *request.csvPath << '\n' << std::flush;
+        streams.errors << "ravelin-cli: " << FormatString(kStrSweepSameFile, request.csvPath->c_str()) << '\n'
+                       << std::flush;
         return 2;
     }
 
@@ -248,6 +256,10 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
 
     const std::vector<MemorySweepPoint> points = sweep.Points();
     progress.End(SweepEndText(points.size(), sizes.size()));
+    const bool bAnyMeasured
+        = std::any_of(points.begin(), points.end(), [](const MemorySweepPoint& point) { return point.IsMeasured(); });
+    if (!points.empty() && !bAnyMeasured)
+        streams.errors << "ravelin-cli: no size could be measured (no memory for the probes' buffers?)\n" << std::flush;
     bool bWritten = true;
     if (request.csvPath)
         bWritten
@@ -259,7 +271,9 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
         else
             bWritten = WriteFile(*request.jsonPath, document, streams.errors) && bWritten;
     }
-    return bWritten ? 0 : 2;
+    if (!bWritten)
+        return 2;
+    return points.empty() || bAnyMeasured ? 0 : kExitNothingMeasured;
 }
 
 int RunMemorySweepOnConsole(const SweepConsoleRequest& request, ProgressDisplay display)

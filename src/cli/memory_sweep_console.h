@@ -38,10 +38,15 @@ struct SweepConsoleStreams {
     bool bInPlace; // progress is one line redrawn in place
 };
 
+// The status of a sweep that could measure none of its sizes.
+inline constexpr int kExitNothingMeasured = 6;
+
 // ravelin-cli --sweep: identifies the processor, measures its clock, then runs the sweep on a
 // worker, one table row per size as it is measured. A stop request ends it between sizes; the
-// points measured so far are kept in the table and the files. 0 after a sweep, 2 when a file
-// cannot be written (checked before anything is measured).
+// points measured so far are kept in the table and the files; a size that could not be measured
+// is named in the table, left out of the CSV and has null figures in the document. 0 after a
+// sweep, 2 when a file cannot be written (checked before anything is measured),
+// kExitNothingMeasured when no size could be measured.
 int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleRequest& request,
     const SweepConsoleStreams& streams, const std::function<int()>& isStopRequested,
     StopLine stopLine = StopLine::WrittenWhenSeen);

@@ -29,14 +29,38 @@ std::string RepeatTableText(const std::vector<ConditionResult>& results, int rep
     std::size_t width = std::string("condition").size();
     for (const ConditionResult& result : results)
         width = std::max(width, ConditionLabel(result.condition).size());
-    std::string text = FormatText("%d runs of each condition; the log shows the median\n", repeat);
+    const bool bAllComplete = std::all_of(results.begin(), results.end(),
+        [repeat](const ConditionResult& result) { return result.CompleteSamples() == repeat; });
+    std::string text = bAllComplete
+        ? FormatText("%d runs of each condition; the log shows the median\n", repeat)
+        : FormatText("%d runs of each condition were asked, not all complete; the figures and the log's median are "
+                     "of the complete runs\n",
+            repeat);
     text += FormatText("%-*s  %10s  %10s  %10s  %7s  %4s\n", static_cast<int>(width), "condition", "minimum", "median",
         "maximum", "spread", "runs");
     for (const ConditionResult& result : results) {
-        text += FormatText("%-*s  %10s  %10s  %10s  %5.1f %%  %4d\n", static_cast<int>(width),
-            ConditionLabel(result.condition).c_str(), Speed(result.speed.dMinimum).c_str(),
-            Speed(result.speed.dMedian).c_str(), Speed(result.speed.dMaximum).c_str(),
-            result.speed.dRelativeSpread * 100.0, static_cast<int>(result.samples.size()));
+        const int complete = result.CompleteSamples();
+        std::string line;
+        if (complete > 0)
+            line = FormatText("%-*s  %10s  %10s  %10s  %5.1f %%  %4d", static_cast<int>(width),
+                ConditionLabel(result.condition).c_str(), Speed(result.speed.dMinimum).c_str(),
+                Speed(result.speed.dMedian).c_str(), Speed(result.speed.dMaximum).c_str(),
+                result.speed.dRelativeSpread * 100.0, complete);
+        else
+            line = FormatText("%-*s  %10s  %10s  %10s  %7s  %4d", static_cast<int>(width),
+                ConditionLabel(result.condition).c_str(), "-", "-", "-", "-", 0);
+        // What became of the other runs: a stopped or refused run is no figure of the condition.
+        const int stopped = result.SamplesWith(SampleStatus::Stopped);
+        const int refused = result.SamplesWith(SampleStatus::Refused);
+        if (stopped > 0 || refused > 0) {
+            std::string note;
+            if (stopped > 0)
+                note += FormatText("%d stopped", stopped);
+            if (refused > 0)
+                note += (note.empty() ? "" : ", ") + FormatText("%d refused by the library", refused);
+            line += "  (" + note + ")";
+        }
+        text += line + "\n";
     }
     return text;
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <iostream>
 #include <ostream>
+#include <vector>
 
+#include "app/bench_app.h"
 #include "app/system_check.h"
 #include "cli/console_progress.h"
 #include "platform/console.h"
@@ -125,18 +127,45 @@ std::string ProbeSizeText(std::uint64_t probeBytes)
 }
 
 void RunSystemCheckOnConsole(CBenchApp& app, ISystemCheckProbes& probes, std::ostream& out, bool bInPlace,
-    const std::function<int()>& isStopRequested, StopLine stopLine)
+    const std::function<int()>& isStopRequested, StopLine stopLine, std::ostream* warnings)
 {
     CConsoleCheckProgress progress(out, bInPlace, stopLine);
+    std::vector<std::uint64_t> probeSizes; // of steps 2 to 5, as they were announced
+    bool bStopped = false;
     RunSystemCheck(
         app, probes, progress,
         [&] {
             const int stop = isStopRequested();
-            if (stop)
+            if (stop) {
+                bStopped = true;
                 progress.ShowStopRequested();
+            }
             return stop;
         },
-        [&](std::uint64_t probeBytes) { progress.SetProbeSize(probeBytes); });
+        [&](std::uint64_t probeBytes) {
+            probeSizes.push_back(probeBytes);
+            progress.SetProbeSize(probeBytes);
+        });
+    if (!warnings || bStopped)
+        return;
+    // A level the probes could not measure would otherwise just lose its figures in the report.
+    const struct {
+        int nName;
+        float fLatency;
+        float fBandwidth;
+    } levels[] = {
+        { kStrL1Cache, app.m_fL1Latency, app.m_fL1Bandwidth },
+        { kStrL2Cache, app.m_fL2Latency, app.m_fL2Bandwidth },
+        { kStrL3Cache, app.m_fL3Latency, app.m_fL3Bandwidth },
+        { kStrMemory, app.m_fMemLatency, app.m_fMemBandwidth },
+    };
+    for (std::size_t i = 0; i < probeSizes.size() && i < std::size(levels); ++i) {
+        if (probeSizes[i] == 0 || levels[i].fLatency > 0.0f || levels[i].fBandwidth > 0.0f)
+            continue;
+        *warnings << "ravelin-cli: " << LoadString(levels[i].nName) << " (" << ProbeSizeText(probeSizes[i])
+                  << ") could not be measured: its buffer could not be allocated or the probes failed\n"
+                  << std::flush;
+    }
 }
 
 bool RunSystemCheckOnConsole(CBenchApp& app, std::ostream& out, bool bInPlace, ISystemCheckProbes& probes)
@@ -146,7 +175,8 @@ bool RunSystemCheckOnConsole(CBenchApp& app, std::ostream& out, bool bInPlace, I
     InstallInterruptHandler(StopRequestNotice(bInPlace));
     ClearInterrupts();
     RunSystemCheckOnConsole(
-        app, probes, out, bInPlace, [] { return InterruptCount() > 0 ? 1 : 0; }, StopLine::WrittenAtRequest);
+        app, probes, out, bInPlace, [] { return InterruptCount() > 0 ? 1 : 0; }, StopLine::WrittenAtRequest,
+        &std::cerr);
     const bool bStopped = InterruptCount() > 0;
     ClearInterrupts();
     return bStopped;

@@ -50,13 +50,16 @@ private:
 std::string ProbeSizeText(std::uint64_t probeBytes);
 
 // Runs the system check on the calling thread with its progress on out. isStopRequested stands
-// for the window's Stop button.
+// for the window's Stop button. A level that was probed but gave neither figure (its buffer
+// could not be allocated) is named in one line on warnings, when given.
 void RunSystemCheckOnConsole(CBenchApp& app, ISystemCheckProbes& probes, std::ostream& out, bool bInPlace,
-    const std::function<int()>& isStopRequested, StopLine stopLine = StopLine::WrittenWhenSeen);
+    const std::function<int()>& isStopRequested, StopLine stopLine = StopLine::WrittenWhenSeen,
+    std::ostream* warnings = nullptr);
 
 // The console front end's system check: progress on out, and Ctrl-C during the check acting as
 // the Stop button, with its "Wait" on standard error at once (a second one ends the program at
-// once, as during a run). When it returns no interrupt is counted any more; true when one asked
+// once, as during a run), and a level that could not be measured named on standard error. When
+// it returns no interrupt is counted any more; true when one asked
 // for a stop, which then stands for the whole run.
 bool RunSystemCheckOnConsole(
     CBenchApp& app, std::ostream& out, bool bInPlace, ISystemCheckProbes& probes = SystemCheckProbes());

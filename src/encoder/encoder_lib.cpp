@@ -65,15 +65,15 @@ int CEncoderLib::Load(const std::string& path)
     m_pfnGetUnitStates = Resolved<MPGE_getUnitStates_t>(m_loader, m_hModule, "MPGE_getUnitStates");
 
     const std::pair<const void*, const char*> required[] = {
-        { reinterpret_cast<const void*>(m_pfnInitializeWork), "MPGE_initializeWork" },
-        { reinterpret_cast<const void*>(m_pfnSetConfigure), "MPGE_setConfigure" },
-        { reinterpret_cast<const void*>(m_pfnGetConfigure), "MPGE_getConfigure" },
-        { reinterpret_cast<const void*>(m_pfnDetectConfigure), "MPGE_detectConfigure" },
-        { reinterpret_cast<const void*>(m_pfnProcessFrame), "MPGE_processFrame" },
-        { reinterpret_cast<const void*>(m_pfnCloseCoder), "MPGE_closeCoder" },
-        { reinterpret_cast<const void*>(m_pfnEndCoder), "MPGE_endCoder" },
-        { reinterpret_cast<const void*>(m_pfnGetVersion), "MPGE_getVersion" },
-        { reinterpret_cast<const void*>(m_pfnGetUnitStates), "MPGE_getUnitStates" },
+        { reinterpret_cast<const void*>(m_pfnInitializeWork.Get()), "MPGE_initializeWork" },
+        { reinterpret_cast<const void*>(m_pfnSetConfigure.Get()), "MPGE_setConfigure" },
+        { reinterpret_cast<const void*>(m_pfnGetConfigure.Get()), "MPGE_getConfigure" },
+        { reinterpret_cast<const void*>(m_pfnDetectConfigure.Get()), "MPGE_detectConfigure" },
+        { reinterpret_cast<const void*>(m_pfnProcessFrame.Get()), "MPGE_processFrame" },
+        { reinterpret_cast<const void*>(m_pfnCloseCoder.Get()), "MPGE_closeCoder" },
+        { reinterpret_cast<const void*>(m_pfnEndCoder.Get()), "MPGE_endCoder" },
+        { reinterpret_cast<const void*>(m_pfnGetVersion.Get()), "MPGE_getVersion" },
+        { reinterpret_cast<const void*>(m_pfnGetUnitStates.Get()), "MPGE_getUnitStates" },
     };
     for (const auto& [entry, name] : required) {
         if (!entry)
@@ -97,7 +97,7 @@ int CEncoderLib::Load(const std::string& path)
     return 0;
 }
 
-std::string ReadVersionText(MPGE_getVersion_t getVersion, std::uint32_t* version)
+std::string ReadVersionText(const CLibraryEntry<MPGE_getVersion_t>& getVersion, std::uint32_t* version)
 {
     // The library is promised 260 bytes, but one that writes more must not reach the stack
     // around the buffer; only the first 260 bytes are read.

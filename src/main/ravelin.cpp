@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include <cstring>
+#include <memory>
 
 #include "app/bench_app.h"
 #include "platform/crash_report.h"
@@ -15,7 +16,8 @@ int main(int argc, char** argv)
     if (const std::optional<int> status = ravelin::AnswerGuiCommandLine(argc, argv))
         return *status;
     ravelin::InstallCrashReport("ravelin", ravelin::CrashNotice::LineAndMessageBox);
-    QApplication application(argc, argv);
+    std::unique_ptr<QApplication> application;
+    ravelin::ConstructWithDisplayCheck([&] { application = std::make_unique<QApplication>(argc, argv); });
     ravelin::PrepareGuiApplication();
     ravelin::CQtUserInteraction user;
     // Started again by a copy of the program that an encoder library crashed, to say so.

@@ -1,14 +1,18 @@
 #include "platform/crash_report.h"
 
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-
-#include <sys/wait.h>
-#include <unistd.h>
+#include <exception>
 
 extern char** environ;
 
@@ -17,36 +21,70 @@ namespace {
 
 // Room for a path of PATH_MAX bytes and the words around it.
 constexpr std::size_t kTextBytes = 4096 + 256;
+// The handler's own stack: the message box's fork and exec need little.
+constexpr std::size_t kAlternateStackBytes = 64 * 1024;
 
-struct PreparedSignal {
-    int nSignal;
-    const char* szName;
+struct PreparedText {
     char line[kTextBytes]; // the whole line for standard error, line break included
     std::size_t nLineBytes;
     char boxText[kTextBytes]; // the same words for the message box, without program and break
 };
 
-// Only the handler reads these while s_bReady is set; they are written with it clear.
-PreparedSignal s_signals[] = {
-    { SIGSEGV, "SIGSEGV (segmentation fault)", {}, 0, {} },
-    { SIGBUS, "SIGBUS (bus error)", {}, 0, {} },
-    { SIGILL, "SIGILL (illegal instruction)", {}, 0, {} },
-    { SIGFPE, "SIGFPE (arithmetic exception)", {}, 0, {} },
+struct PreparedSignal {
+    int nSignal;
+    const char* szName;
+    PreparedText plain; // a crash outside the library's calls
+    PreparedText library; // a crash while one of them runs
 };
-std::atomic<bool> s_bReady { false };
+
+// Only the handlers read these while s_bLibraryReady is set; they are written with it clear.
+PreparedSignal s_signals[] = {
+    { SIGSEGV, "SIGSEGV (segmentation fault)", {}, {} },
+    { SIGBUS, "SIGBUS (bus error)", {}, {} },
+    { SIGILL, "SIGILL (illegal instruction)", {}, {} },
+    { SIGFPE, "SIGFPE (arithmetic exception)", {}, {} },
+    { SIGABRT, "SIGABRT (abort)", {}, {} },
+};
+char s_libraryPath[4096];
+std::atomic<bool> s_bLibraryReady { false };
+std::atomic<int> s_nLibraryCalls { 0 };
+std::atomic<bool> s_bExitReported { false };
 char s_programName[64];
 bool s_bMessageBox = false;
 char s_programFile[4096]; // this program's file, for the message box's process
 static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
+
+void Prepare(PreparedText& text, const char* words)
+{
+    std::snprintf(text.boxText, sizeof text.boxText, "%s", words);
+    const int length = std::snprintf(text.line, sizeof text.line, "%s: %s\n", s_programName, words);
+    text.nLineBytes = length > 0 ? std::min(static_cast<std::size_t>(length), sizeof text.line - 1) : 0;
+    // A cut line still ends its line.
+    if (text.nLineBytes > 0)
+        text.line[text.nLineBytes - 1] = '\n';
+}
+
+void WriteLine(const PreparedText& text)
+{
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, text.line, text.nLineBytes);
+}
 
 void ShowMessageBox(const char* text)
 {
+    if (!s_bMessageBox || s_programFile[0] == '\0')
+        return;
     char* const arguments[]
         = { s_programFile, const_cast<char*>(kCrashMessageArgument), const_cast<char*>(text), nullptr };
+    const pid_t parent = getpid();
     // _Fork, unlike fork, runs no handlers and is async-signal-safe; the child at once becomes
     // a fresh copy of the program, untouched by whatever the library broke in this one.
     const pid_t child = _Fork();
     if (child == 0) {
+        // The box goes with the program, however the program ends while it waits for the box.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
         execve(s_programFile, arguments, environ);
         _exit(127);
     }
@@ -58,14 +96,13 @@ void ShowMessageBox(const char* text)
 
 void OnFatalSignal(int signalNumber)
 {
-    if (s_bReady.load()) {
-        for (const PreparedSignal& prepared : s_signals) {
-            if (prepared.nSignal != signalNumber)
-                continue;
-            [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, prepared.line, prepared.nLineBytes);
-            if (s_bMessageBox && s_programFile[0] != '\0')
-                ShowMessageBox(prepared.boxText);
-        }
+    for (const PreparedSignal& prepared : s_signals) {
+        if (prepared.nSignal != signalNumber)
+            continue;
+        const bool bLibrary = s_bLibraryReady.load() && s_nLibraryCalls.load() > 0;
+        const PreparedText& text = bLibrary ? prepared.library : prepared.plain;
+        WriteLine(text);
+        ShowMessageBox(text.boxText);
     }
     // The default action: raised again, it is delivered once the handler returns (a fault would
     // also repeat when its instruction restarts).
@@ -74,6 +111,61 @@ void OnFatalSignal(int signalNumber)
     sigemptyset(&action.sa_mask);
     sigaction(signalNumber, &action, nullptr);
     raise(signalNumber);
+}
+
+// exit() from inside a library call: the rest of the program never learns why it ends, so the
+// library is named here, before anything else of the exit runs (this handler is registered after
+// each library's own).
+void OnExit(int status, void*)
+{
+    if (s_nLibraryCalls.load() == 0 || !s_bLibraryReady.load() || s_bExitReported.exchange(true))
+        return;
+    char words[kTextBytes];
+    std::snprintf(words, sizeof words, "the encoder library %s ended the program with exit(%d) during one of its calls",
+        s_libraryPath, status);
+    PreparedText text {};
+    Prepare(text, words);
+    std::fflush(stdout);
+    WriteLine(text);
+    ShowMessageBox(text.boxText);
+    _exit(kExitLibraryFailed);
+}
+
+// The calling thread's alternate signal stack, made on its first library call and given back
+// when the thread ends.
+struct AlternateStack {
+    void* pStack = nullptr;
+    AlternateStack()
+    {
+        pStack = mmap(nullptr, kAlternateStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pStack == MAP_FAILED) {
+            pStack = nullptr;
+            return;
+        }
+        stack_t stack {};
+        stack.ss_sp = pStack;
+        stack.ss_size = kAlternateStackBytes;
+        if (sigaltstack(&stack, nullptr) != 0) {
+            munmap(pStack, kAlternateStackBytes);
+            pStack = nullptr;
+        }
+    }
+    ~AlternateStack()
+    {
+        if (!pStack)
+            return;
+        stack_t off {};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+        munmap(pStack, kAlternateStackBytes);
+    }
+    AlternateStack(const AlternateStack&) = delete;
+    AlternateStack& operator=(const AlternateStack&) = delete;
+};
+
+void EnsureAlternateStack()
+{
+    thread_local const AlternateStack t_stack;
 }
 
 } // namespace
@@ -86,8 +178,12 @@ void InstallCrashReport(const std::string& programName, CrashNotice notice)
         const ssize_t length = readlink("/proc/self/exe", s_programFile, sizeof s_programFile - 1);
         s_programFile[length > 0 ? length : 0] = '\0';
     }
+    for (PreparedSignal& prepared : s_signals)
+        Prepare(prepared.plain, prepared.szName);
+    EnsureAlternateStack();
     struct sigaction action = {};
     action.sa_handler = OnFatalSignal;
+    action.sa_flags = SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (const PreparedSignal& prepared : s_signals)
         sigaction(prepared.nSignal, &action, nullptr);
@@ -95,21 +191,53 @@ void InstallCrashReport(const std::string& programName, CrashNotice notice)
 
 void SetCrashReportLibrary(const std::string& path)
 {
-    s_bReady.store(false);
+    s_bLibraryReady.store(false);
     if (path.empty())
         return;
+    std::snprintf(s_libraryPath, sizeof s_libraryPath, "%s", path.c_str());
     for (PreparedSignal& prepared : s_signals) {
-        std::snprintf(prepared.boxText, sizeof prepared.boxText, "%s while using the encoder library %s",
-            prepared.szName, path.c_str());
-        const int length
-            = std::snprintf(prepared.line, sizeof prepared.line, "%s: %s\n", s_programName, prepared.boxText);
-        if (length <= 0)
-            return;
-        prepared.nLineBytes = std::min(static_cast<std::size_t>(length), sizeof prepared.line - 1);
-        // A cut line still ends its line.
-        prepared.line[prepared.nLineBytes - 1] = '\n';
+        char words[kTextBytes];
+        std::snprintf(words, sizeof words, "%s while using the encoder library %s", prepared.szName, path.c_str());
+        Prepare(prepared.library, words);
     }
-    s_bReady.store(true);
+    // For an exit from the library's initialisers; CrashReportLibraryLoaded registers it again.
+    on_exit(OnExit, nullptr);
+    s_bLibraryReady.store(true);
+}
+
+void CrashReportLibraryLoaded()
+{
+    // Exit handlers run last registered first: registered after whatever the library's loading
+    // registered, this one runs before the library's own.
+    on_exit(OnExit, nullptr);
+}
+
+namespace {
+
+thread_local bool t_bExceptionFromLibrary = false;
+
+} // namespace
+
+CLibraryCall::CLibraryCall()
+    : m_nUncaughtAtStart(std::uncaught_exceptions())
+{
+    EnsureAlternateStack();
+    s_nLibraryCalls.fetch_add(1);
+}
+
+CLibraryCall::~CLibraryCall()
+{
+    s_nLibraryCalls.fetch_sub(1);
+    // Unwinding through the call: what is being thrown came out of the library.
+    if (std::uncaught_exceptions() > m_nUncaughtAtStart)
+        t_bExceptionFromLibrary = true;
+}
+
+bool TakeExceptionFromLibrary()
+{
+    const bool bFromLibrary = t_bExceptionFromLibrary;
+    t_bExceptionFromLibrary = false;
+    return bFromLibrary;
 }
 
 } // namespace ravelin

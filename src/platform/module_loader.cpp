@@ -22,8 +22,14 @@ public:
         }
         // Named before dlopen: the library's own initialisers run inside it.
         SetCrashReportLibrary(path);
-        ModuleHandle module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ModuleHandle module = nullptr;
+        {
+            const CLibraryCall call;
+            module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        }
         m_namedModule = module;
+        if (module)
+            CrashReportLibraryLoaded();
         if (!module) {
             SetCrashReportLibrary({});
             const char* text = dlerror();
@@ -40,11 +46,15 @@ public:
     {
         if (!module)
             return;
+        {
+            // The library's finalisers run inside dlclose.
+            const CLibraryCall call;
+            dlclose(module);
+        }
         if (module == m_namedModule) {
             SetCrashReportLibrary({});
             m_namedModule = nullptr;
         }
-        dlclose(module);
     }
     LoadError LastLoadError() const override { return t_lastError; }
     std::string FilePath(ModuleHandle module) const override

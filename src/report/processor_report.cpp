@@ -89,6 +89,18 @@ int MemorySizeMB(std::uint64_t totalBytes)
     return static_cast<int>(megabytes & ~static_cast<std::uint64_t>(3));
 }
 
+std::string ProcessorLineName(const CSystemInfo& info)
+{
+    std::string name = info.m_strName;
+    if (!info.m_strCodeName.empty())
+        name += " (" + info.m_strCodeName + ")";
+    if (!name.empty())
+        return info.m_strMaker + " " + name;
+    if (!info.m_strBrand.empty())
+        return info.m_strBrand;
+    return "Unknown CPU";
+}
+
 ProcessorTexts AppendProcessorLines(std::string& report, const CSystemInfo& info, const MeasuredFigures& figures,
     int cpuCount, const ProcessorChecks& checks)
 {
@@ -100,17 +112,13 @@ ProcessorTexts AppendProcessorLines(std::string& report, const CSystemInfo& info
     std::string name = info.m_strName;
     if (!info.m_strCodeName.empty())
         name += " (" + info.m_strCodeName + ")";
-    std::string line;
-    if (!name.empty()) {
-        line = info.m_strMaker + " " + name;
+    const std::string line = ProcessorLineName(info);
+    if (!name.empty())
         texts.strCpu = name;
-    } else if (!info.m_strBrand.empty()) {
-        line = info.m_strBrand;
+    else if (!info.m_strBrand.empty())
         texts.strCpu = info.m_strBrand;
-    } else {
-        line = "Unknown CPU";
+    else
         texts.strCpu = "Unknown";
-    }
     texts.strCpu += count;
     report += "[CPU] " + line + count + " / " + clock + "\r\n";
 

@@ -38,6 +38,10 @@ struct ProcessorTexts {
 ProcessorTexts AppendProcessorLines(std::string& report, const CSystemInfo& info, const MeasuredFigures& figures,
     int cpuCount, const ProcessorChecks& checks);
 
+// The processor as the report's "[CPU]" line names it: maker and name (with the core's code
+// name), else the brand text, else "Unknown CPU".
+std::string ProcessorLineName(const CSystemInfo& info);
+
 // The pieces, for their own tests.
 std::string ShortClockText(float clockMHz);
 std::string FeatureList(const CSystemInfo& info);

@@ -141,15 +141,34 @@ std::string LoggedLine(const std::string& line)
     return text;
 }
 
+const char* SampleStatusName(SampleStatus status)
+{
+    switch (status) {
+    case SampleStatus::Stopped:
+        return "stopped";
+    case SampleStatus::Refused:
+        return "refused";
+    case SampleStatus::Complete:
+        break;
+    }
+    return "complete";
+}
+
 Json ConditionJson(const ConditionResult& result)
 {
     const TestCondition& c = result.condition;
     const SampleStatistics& speed = result.speed;
     Json samples = Json::array();
-    for (std::size_t i = 0; i < result.samples.size(); ++i) {
-        const bool outlier = std::find(speed.outliers.begin(), speed.outliers.end(), i) != speed.outliers.end();
-        samples.push_back({ { "speed_x", result.samples[i].dRealTimeMultiple },
-            { "measured_seconds", result.samples[i].dSeconds }, { "outlier", outlier } });
+    // The statistics and their outliers' indexes are of the complete samples only.
+    std::size_t complete = 0;
+    for (const BenchSample& sample : result.samples) {
+        const bool bComplete = sample.status == SampleStatus::Complete;
+        const bool outlier
+            = bComplete && std::find(speed.outliers.begin(), speed.outliers.end(), complete) != speed.outliers.end();
+        if (bComplete)
+            ++complete;
+        samples.push_back({ { "speed_x", sample.dRealTimeMultiple }, { "measured_seconds", sample.dSeconds },
+            { "outlier", outlier }, { "status", SampleStatusName(sample.status) } });
     }
     Json confidence = nullptr;
     if (speed.confidence95)
@@ -158,7 +177,8 @@ Json ConditionJson(const ConditionResult& result)
                  { { "mmx", c.bMMX != 0 }, { "sse", c.bSSE != 0 }, { "sse2", c.bSSE2 != 0 }, { "3dnow", c.b3DNow != 0 },
                      { "e3dnow", c.bE3DNow != 0 }, { "psy", c.bUsePsy != 0 }, { "loop", c.bLoopMode != 0 },
                      { "cpus", c.nCpuCount } } },
-        { "samples", samples }, { "minimum_x", result.speed.dMinimum }, { "median_x", result.speed.dMedian },
+        { "samples", samples }, { "complete_samples", result.CompleteSamples() },
+        { "minimum_x", result.speed.dMinimum }, { "median_x", result.speed.dMedian },
         { "maximum_x", result.speed.dMaximum }, { "relative_spread", result.speed.dRelativeSpread },
         { "mean_x", speed.dMean },
         { "standard_deviation_x", speed.standardDeviation ? Json(*speed.standardDeviation) : Json(nullptr) },

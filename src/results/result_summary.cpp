@@ -28,9 +28,9 @@ constexpr std::string_view kReadMembers[] = { "format", "format_version", "progr
     "system.levels.size_kb", "system.levels.latency_ns", "system.levels.bandwidth_mb_per_s", "conditions",
     "conditions.settings", "conditions.settings.mmx", "conditions.settings.sse", "conditions.settings.sse2",
     "conditions.settings.3dnow", "conditions.settings.e3dnow", "conditions.settings.psy", "conditions.settings.loop",
-    "conditions.settings.cpus", "conditions.samples", "conditions.samples.speed_x", "conditions.minimum_x",
-    "conditions.median_x", "conditions.maximum_x", "memory_sweep", "memory_sweep.points", "memory_sweep.points.size_kb",
-    "memory_sweep.points.latency_ns", "memory_sweep.points.bandwidth_mb_per_s" };
+    "conditions.settings.cpus", "conditions.samples", "conditions.samples.speed_x", "conditions.samples.status",
+    "conditions.minimum_x", "conditions.median_x", "conditions.maximum_x", "memory_sweep", "memory_sweep.points",
+    "memory_sweep.points.size_kb", "memory_sweep.points.latency_ns", "memory_sweep.points.bandwidth_mb_per_s" };
 
 std::string Joined(const std::string& path, const std::string& key)
 {
@@ -225,8 +225,14 @@ ConditionSummary ReadCondition(const Json& condition, const std::string& path)
         throw FormatError { at + "cpus is not a processor count (1 to " + std::to_string(kMostProcessors) + ")" };
     s.nCpuCount = static_cast<std::uint32_t>(*cpus);
     const Json& samples = Array(condition, "samples", path);
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        summary.speeds.push_back(Figure(samples[i], "speed_x", path + "samples[" + std::to_string(i) + "]."));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const std::string sampleAt = path + "samples[" + std::to_string(i) + "].";
+        const double speed = Figure(samples[i], "speed_x", sampleAt);
+        // A stopped or refused sample is no figure of its condition (older documents mark none).
+        if (samples[i].contains("status") && samples[i]["status"] != "complete")
+            continue;
+        summary.speeds.push_back(speed);
+    }
     summary.nSamples = static_cast<int>(summary.speeds.size());
     summary.dMinimum = Figure(condition, "minimum_x", path);
     summary.dMedian = Figure(condition, "median_x", path);

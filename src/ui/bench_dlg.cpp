@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QToolTip>
@@ -106,6 +107,30 @@ std::string ReadEditText(QWidget* control)
 }
 
 constexpr unsigned kCloseWaitMilliseconds = 300;
+
+// A window opened from the dialog goes beside it, right or else left, narrowed to the room on
+// the screen down to its minimum, so that the dialog's log stays in view.
+void PlaceBeside(QWidget& window, const QWidget& owner)
+{
+    const QScreen* screen = owner.screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QRect beside = owner.frameGeometry();
+    const int frameWidth = window.frameGeometry().width() - window.width();
+    const int rightRoom = room.right() - beside.right() - frameWidth;
+    const int leftRoom = beside.left() - room.left() - frameWidth;
+    const int width = std::max(window.minimumWidth(), std::min(window.width(), std::max(rightRoom, leftRoom)));
+    int x = room.right() - width - frameWidth;
+    if (rightRoom >= width)
+        x = beside.right() + 1;
+    else if (leftRoom >= width)
+        x = beside.left() - width - frameWidth;
+    const int y
+        = std::clamp(beside.top(), room.top(), std::max(room.top(), room.bottom() - window.frameGeometry().height()));
+    window.resize(width, window.height());
+    window.move(std::max(room.left(), x), y);
+}
 
 } // namespace
 
@@ -268,7 +293,6 @@ void CBenchDlg::KeepLogOfControl()
 
 void CBenchDlg::SetUiState(int state)
 {
-    const bool bLibraryBound = m_app.m_encoderLib.m_hModule != nullptr;
     if (state == kIdle) {
         for (const UnitInfo& unit : kUnits) {
             if (QWidget* box = m_built.Control(UnitControlId(unit.dwMask)))
@@ -292,6 +316,16 @@ void CBenchDlg::SetUiState(int state)
         m_notify.PostText(kNotifyCaption, std::nullopt);
     }
 
+    m_nUiState = state;
+    SetButtons(state);
+    // A sweep beside a test would measure the encoder's memory traffic, and the test the sweep's.
+    if (m_pMemoryChart)
+        m_pMemoryChart->SetMeasuringAllowed(state == kIdle || state == kFinished);
+}
+
+void CBenchDlg::SetButtons(int state)
+{
+    const bool bLibraryBound = m_app.m_encoderLib.m_hModule != nullptr;
     QPushButton* testAll = Button(IDC_TEST_ALL);
     QPushButton* test = Button(IDC_TEST);
     QPushButton* change = Button(IDC_CHANGE);
@@ -333,10 +367,47 @@ void CBenchDlg::SetUiState(int state)
     default:
         break;
     }
+    if (IsSweepRunning()) {
+        testAll->setEnabled(false);
+        test->setEnabled(false);
+    }
+}
+
+bool CBenchDlg::IsSweepRunning() const
+{
+    return m_pMemoryChart && m_pMemoryChart->IsSweepRunning();
+}
+
+void CBenchDlg::OnSweepRunningChanged()
+{
+    // A sweep only starts and ends while no test runs.
+    if (!m_run.IsRunActive())
+        SetButtons(m_nUiState);
+}
+
+void CBenchDlg::OpenMemoryChart()
+{
+    if (m_run.IsRunActive())
+        return;
+    if (!m_pMemoryChart) {
+        m_pMemoryChart = CreateMemoryChart(m_app, *m_pSweepProbes, this);
+        connect(m_pMemoryChart, &CMemoryChartWnd::SweepRunningChanged, this, &CBenchDlg::OnSweepRunningChanged);
+        PlaceBeside(*m_pMemoryChart, *this);
+    }
+    m_pMemoryChart->SetMeasuringAllowed(true);
+    // Reopened after it was closed: a fresh sweep, as the first opening gives.
+    if (!m_pMemoryChart->isVisible()) {
+        m_pMemoryChart->show();
+        m_pMemoryChart->OnMeasureAgain();
+    }
+    m_pMemoryChart->raise();
+    m_pMemoryChart->activateWindow();
 }
 
 void CBenchDlg::StartTest(int bAll)
 {
+    if (!m_run.IsRunActive() && IsSweepRunning())
+        return;
     if (!m_run.TryBegin()) {
         SetUiState(kStopPending);
         RequestStop();
@@ -498,7 +569,7 @@ std::unique_ptr<QMenu> CBenchDlg::CreateContextMenu()
     // A sweep during a run would measure the encoder's traffic as well.
     QAction* chart = menu->addAction(QString::fromStdString(LoadString(kStrMemoryChartMenu)));
     chart->setEnabled(!m_run.IsRunActive());
-    connect(chart, &QAction::triggered, this, [this] { RunMemoryChart(m_app, *m_pSweepProbes, this); });
+    connect(chart, &QAction::triggered, this, &CBenchDlg::OpenMemoryChart);
     return menu;
 }
 
@@ -575,6 +646,11 @@ void CBenchDlg::OnBenchNotify(CBenchNotifyEvent& notice)
     m_run.OnNotice();
     switch (notice.Code()) {
     case kNotifyRunFinished:
+        // A run that ended by a failure says so where its lines are.
+        if (const std::optional<std::string> failure = notice.TakeText(); failure && !failure->empty()) {
+            AppendToLog("\r\n" + *failure);
+            ScrollLogToEnd();
+        }
         OnRunFinished();
         break;
     case kNotifyMeasuredLine:

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -15,6 +16,7 @@
 #include "platform/qt/qt_bench_notify.h"
 #include "platform/semaphore.h"
 #include "ui/bench_dlg_layout.h"
+#include "ui/memory_chart_wnd.h"
 
 class QMenu;
 class QPushButton;
@@ -82,6 +84,12 @@ public:
     QString BackgroundToolTip(QPoint position) const;
     // The probes the memory chart measures with; the machine's own by default.
     void SetSweepProbes(ISystemCheckProbes& probes) { m_pSweepProbes = &probes; }
+    // "Memory chart…": shows the chart window beside the dialog and sweeps, or brings an open one
+    // to the front. While it sweeps, "Test" and "Test ALL" are disabled; while a test runs, it
+    // does not measure.
+    void OpenMemoryChart();
+    // The chart window once opened (it stays, hidden when closed), else nullptr.
+    CMemoryChartWnd* MemoryChart() const { return m_pMemoryChart; }
 
     const CBuiltDialog& Built() const { return m_built; }
     CCaptionProgressCtrl& Progress() const { return *m_pProgress; }
@@ -108,6 +116,10 @@ private:
     // After a failed read the log member is older than the control; keep what the control shows.
     void KeepLogOfControl();
     void ConnectControls();
+    // The buttons of a state; none of "Test" and "Test ALL" while the memory chart sweeps.
+    void SetButtons(int state);
+    void OnSweepRunningChanged();
+    bool IsSweepRunning() const;
     QPushButton* Button(int id) const;
     void WaitForWorker();
     // Asks the worker to stop and watches whether it comes back from the library.
@@ -122,6 +134,10 @@ private:
     // After the notifier, which it sends the run's notices to.
     CBenchRunController m_run;
     ISystemCheckProbes* m_pSweepProbes;
+    // A child window of the dialog; the widget tree owns it.
+    QPointer<CMemoryChartWnd> m_pMemoryChart;
+    // The last state the buttons were set for.
+    int m_nUiState = kIdle;
     ProgramEnd m_endProgram;
     QTimer m_returnWatch;
     bool m_bLibraryNotReturning = false; // told so; Close now ends the program

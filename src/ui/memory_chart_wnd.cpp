@@ -3,8 +3,10 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
@@ -12,8 +14,10 @@
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -23,6 +27,7 @@
 #include "app/bench_app.h"
 #include "app/memory_sweep_text.h"
 #include "platform/qt/dialog_builder.h"
+#include "report/processor_report.h"
 #include "text/strings.h"
 #include "ui/bench_dlg_template.h"
 
@@ -35,6 +40,9 @@ constexpr int kInitialHeight = 600;
 constexpr double kSizeMargin = 0.125;
 // More octave labels than this would run into each other; every second one is left out then.
 constexpr int kMaxSizeLabels = 14;
+// Octaves of the longest size axis the minimum size is made for: 4 KB to a cache beyond the
+// 256 MB cap, 480 MB for one.
+constexpr int kLongestSizeAxis = 17;
 const QColor kMarkerColour(200, 40, 40);
 
 QString Text(int id)
@@ -75,12 +83,43 @@ void ClearCategories(QCategoryAxis* axis)
         axis->remove(label);
 }
 
+// The widest label of a size axis that spans this many octaves from the first size.
+int WidestSizeLabel(const QFontMetrics& metrics, int octaves)
+{
+    int widest = 0;
+    for (int octave = 0; octave < octaves; ++octave)
+        widest = std::max(widest,
+            metrics.horizontalAdvance(
+                QString::fromStdString(SweepSizeText(std::uint64_t { kSweepFirstSize } << octave))));
+    return widest;
+}
+
+// The smallest window in which every axis title and label still shows whole: the plot as high
+// as the longer vertical title with the axes and the legend around it, as wide as the row of
+// buttons and wide enough that every second octave of the longest size axis (4 KB to beyond
+// 256 MB) keeps its label, with the value axes' labels and titles beside it.
+QSize MinimumChartSize(const QFont& font, const QStringList& verticalTitles, int buttonRowWidth)
+{
+    const QFontMetrics metrics(font);
+    int longestTitle = 0;
+    for (const QString& title : verticalTitles)
+        longestTitle = std::max(longestTitle, metrics.horizontalAdvance(title));
+    const int line = metrics.height();
+    const int sizeAxis = (WidestSizeLabel(metrics, kLongestSizeAxis) + line) * (kLongestSizeAxis + 1) / 2;
+    const int valueAxes = metrics.horizontalAdvance(QStringLiteral("1000"))
+        + metrics.horizontalAdvance(QStringLiteral("150000")) + 10 * line;
+    return QSize(std::max(buttonRowWidth + 4 * line, sizeAxis + valueAxes), longestTitle + 17 * line);
+}
+
 } // namespace
 
-CMemoryChartWnd::CMemoryChartWnd(const MemorySweepCaches& caches, float clockMHz, QWidget* owner)
+CMemoryChartWnd::CMemoryChartWnd(
+    const MemorySweepCaches& caches, float clockMHz, const std::string& processorName, QWidget* owner)
     : QDialog(owner)
     , m_caches(caches)
     , m_fClockMHz(clockMHz)
+    , m_strProcessor(QString::fromStdString(processorName))
+    , m_measuredOn(QDate::currentDate())
     , m_notify(this)
 {
     PinThreadLocale();
@@ -154,43 +193,48 @@ CMemoryChartWnd::CMemoryChartWnd(const MemorySweepCaches& caches, float clockMHz
     m_pBandwidthAxis->setLinePenColor(m_pBandwidth->color());
     m_pBandwidthAxis->setLabelsColor(m_pBandwidth->color());
 
+    connect(m_pChart, &QChart::plotAreaChanged, this, &CMemoryChartWnd::LabelSizeAxis);
     m_pView = new QChartView(m_pChart, this);
     m_pView->setRenderHint(QPainter::Antialiasing);
+    m_pView->setFrameShape(QFrame::NoFrame);
 
     m_pProgress = new QLabel(this);
     m_pStop = new QPushButton(Text(kStrStop), this);
+    m_pMeasureAgain = new QPushButton(Text(kStrSweepMeasureAgain), this);
     m_pSavePng = new QPushButton(Text(kStrSweepSavePng), this);
     m_pSaveCsv = new QPushButton(Text(kStrSweepSaveCsv), this);
     m_pClose = new QPushButton(Text(kStrSweepClose), this);
     m_pStop->setEnabled(false);
+    m_pMeasureAgain->setEnabled(false);
+    m_pMeasureAgain->setVisible(false);
     m_pClose->setDefault(true);
     connect(m_pStop, &QPushButton::clicked, this, &CMemoryChartWnd::OnStop);
+    connect(m_pMeasureAgain, &QPushButton::clicked, this, &CMemoryChartWnd::OnMeasureAgain);
     connect(m_pSavePng, &QPushButton::clicked, this, &CMemoryChartWnd::OnSavePng);
     connect(m_pSaveCsv, &QPushButton::clicked, this, &CMemoryChartWnd::OnSaveCsv);
     connect(m_pClose, &QPushButton::clicked, this, &CMemoryChartWnd::close);
 
-    m_pRange = new QLineEdit(this);
+    // What "Measure again" measures, shown with it.
+    m_pShapeRow = new QWidget(this);
+    m_pRange = new QLineEdit(m_pShapeRow);
     m_pRange->setPlaceholderText(QStringLiteral("4K-256M"));
-    m_pThreads = new QSpinBox(this);
+    m_pThreads = new QSpinBox(m_pShapeRow);
     m_pThreads->setRange(1, 8192);
-    m_pSweepAgain = new QPushButton(Text(kStrChartSweepAgain), this);
-    auto* shape = new QHBoxLayout();
-    shape->addWidget(new QLabel(Text(kStrChartSizes), this));
+    auto* shape = new QHBoxLayout(m_pShapeRow);
+    shape->setContentsMargins(0, 0, 0, 0);
+    shape->addWidget(new QLabel(Text(kStrChartSizes), m_pShapeRow));
     shape->addWidget(m_pRange, 1);
-    shape->addWidget(new QLabel(Text(kStrChartThreads), this));
+    shape->addWidget(new QLabel(Text(kStrChartThreads), m_pShapeRow));
     shape->addWidget(m_pThreads);
-    shape->addWidget(m_pSweepAgain);
-    for (QWidget* widget : std::initializer_list<QWidget*> { m_pRange, m_pThreads, m_pSweepAgain })
-        widget->setEnabled(false);
-    connect(m_pSweepAgain, &QPushButton::clicked, this, &CMemoryChartWnd::OnSweepAgain);
+    m_pShapeRow->setVisible(false);
 
     auto* buttons = new QHBoxLayout();
     buttons->addWidget(m_pProgress, 1);
-    for (QPushButton* button : { m_pStop, m_pSavePng, m_pSaveCsv, m_pClose })
+    for (QPushButton* button : { m_pStop, m_pMeasureAgain, m_pSavePng, m_pSaveCsv, m_pClose })
         buttons->addWidget(button);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pView, 1);
-    layout->addLayout(shape);
+    layout->addWidget(m_pShapeRow);
     layout->addLayout(buttons);
 
     std::uint64_t largest = kSweepFirstSize;
@@ -198,7 +242,18 @@ CMemoryChartWnd::CMemoryChartWnd(const MemorySweepCaches& caches, float clockMHz
         largest = std::max(largest, marker.first);
     SetSizeRange(largest);
     FitValueAxes();
-    resize(kInitialWidth, kInitialHeight);
+
+    m_askSaveFile = [this](const QString& title, const QString& proposedPath, const QString& filter) {
+        return QFileDialog::getSaveFileName(this, title, proposedPath, filter);
+    };
+    int buttonRow = 0;
+    for (QPushButton* button : { m_pStop, m_pMeasureAgain, m_pSavePng, m_pSaveCsv, m_pClose })
+        buttonRow += button->sizeHint().width() + std::max(0, layout->spacing());
+    QSize minimum = MinimumChartSize(font, { Text(kStrSweepLatencyAxis), Text(kStrSweepBandwidthAxis) }, buttonRow);
+    // The chart keeps its room when the row of the sizes and threads shows too.
+    minimum.rheight() += m_pShapeRow->sizeHint().height() + std::max(0, layout->spacing());
+    setMinimumSize(minimum);
+    resize(std::max(kInitialWidth, minimum.width()), std::max(kInitialHeight, minimum.height()));
 }
 
 CMemoryChartWnd::~CMemoryChartWnd()
@@ -207,10 +262,20 @@ CMemoryChartWnd::~CMemoryChartWnd()
     m_pSweep.reset();
 }
 
+void CMemoryChartWnd::SetSweepFactory(SweepFactory factory)
+{
+    m_makeSweep = std::move(factory);
+    m_pMeasureAgain->setVisible(static_cast<bool>(m_makeSweep));
+    m_pShapeRow->setVisible(static_cast<bool>(m_makeSweep));
+    UpdateMeasureAgain();
+}
+
 void CMemoryChartWnd::StartSweep(std::unique_ptr<CMemorySweep> sweep)
 {
-    if (m_bRunning || !sweep)
+    if (m_bRunning || !sweep || !m_bMeasuringAllowed)
         return;
+    // The previous sweep's worker has ended; its notices carry no point of the new one.
+    m_pSweep.reset();
     m_pSweep = std::move(sweep);
     m_points.clear();
     m_pLatency->clear();
@@ -221,16 +286,75 @@ void CMemoryChartWnd::StartSweep(std::unique_ptr<CMemorySweep> sweep)
     for (const auto& marker : MarkersOf(m_caches))
         largest = std::max(largest, marker.first);
     SetSizeRange(largest);
+    m_measuredOn = QDate::currentDate();
     m_bRunning = true;
     m_pStop->setEnabled(true);
-    m_pSweepAgain->setEnabled(false);
+    m_pStop->setText(Text(kStrStop));
+    UpdateMeasureAgain();
     m_pSweep->Start(m_notify);
+    emit SweepRunningChanged(true);
 }
 
-void CMemoryChartWnd::ShowRecorded(const std::vector<MemorySweepPoint>& points)
+void CMemoryChartWnd::OnMeasureAgain()
+{
+    if (m_bRunning || !m_bMeasuringAllowed || !m_makeSweep)
+        return;
+    std::unique_ptr<CMemorySweep> sweep = m_makeSweep();
+    const std::string rangeText = m_pRange->text().trimmed().toStdString();
+    const int threads = m_pThreads->value();
+    if (!sweep || (rangeText.empty() && threads == 1)) {
+        StartSweep(std::move(sweep));
+        return;
+    }
+    ISystemCheckProbes& probes = sweep->Probes();
+    MemorySweepSetup setup = sweep->Setup();
+    if (!rangeText.empty()) {
+        const std::optional<MemorySweepRange> range = ParseMemorySweepRange(rangeText);
+        if (!range) {
+            m_pProgress->setText(QString::fromStdString(FormatString(kStrChartRangeBad, rangeText.c_str())));
+            return;
+        }
+        const std::uint64_t memory = probes.PhysicalMemoryBytes();
+        const std::optional<std::uint64_t> cap = MemorySweepRangeCapBytes(*range, memory);
+        if (!cap) {
+            m_pProgress->setText(QString::fromStdString(FormatString(
+                kStrChartRangeTooLarge, SweepSizeText(range->qwMaxBytes).c_str(), SweepSizeText(memory / 4).c_str())));
+            return;
+        }
+        setup.range = range;
+        setup.qwCapBytes = *cap;
+    }
+    if (threads > 1) {
+        const std::vector<int> allowed = AllowedProcessors();
+        const std::optional<std::vector<int>> processors
+            = SweepThreadProcessors(threads, ReadProcessorPlaces(kSystemCpuFolder, allowed));
+        if (!processors) {
+            m_pProgress->setText(QString::fromStdString(
+                FormatString(kStrChartThreadsTooMany, threads, static_cast<int>(allowed.size()))));
+            return;
+        }
+        setup.bandwidthProcessors = *processors;
+    }
+    StartSweep(std::make_unique<CMemorySweep>(probes, setup));
+}
+
+void CMemoryChartWnd::SetMeasuringAllowed(bool bAllowed)
+{
+    m_bMeasuringAllowed = bAllowed;
+    UpdateMeasureAgain();
+}
+
+void CMemoryChartWnd::UpdateMeasureAgain()
+{
+    m_pMeasureAgain->setEnabled(!m_bRunning && m_bMeasuringAllowed && m_makeSweep);
+    m_pMeasureAgain->setToolTip(m_bMeasuringAllowed ? QString() : Text(kStrSweepWaitForTest));
+}
+
+void CMemoryChartWnd::ShowRecorded(const std::vector<MemorySweepPoint>& points, QDate measuredOn)
 {
     if (m_bRunning)
         return;
+    m_measuredOn = measuredOn;
     m_points.clear();
     m_pLatency->clear();
     m_pBandwidth->clear();
@@ -254,55 +378,6 @@ void CMemoryChartWnd::OnStop()
     m_pStop->setText(Text(kStrWait));
 }
 
-void CMemoryChartWnd::OfferNewSweeps(ISystemCheckProbes& probes, const MemorySweepSetup& base)
-{
-    m_pProbes = &probes;
-    m_baseSetup = base;
-    m_pRange->setEnabled(true);
-    m_pThreads->setEnabled(true);
-    m_pSweepAgain->setEnabled(!m_bRunning);
-}
-
-void CMemoryChartWnd::OnSweepAgain()
-{
-    if (m_bRunning || !m_pProbes)
-        return;
-    MemorySweepSetup setup = m_baseSetup;
-    setup.range.reset();
-    setup.bandwidthProcessors.clear();
-    setup.qwCapBytes = MemorySweepCapBytes(*m_pProbes);
-    const std::string rangeText = m_pRange->text().trimmed().toStdString();
-    if (!rangeText.empty()) {
-        const std::optional<MemorySweepRange> range = ParseMemorySweepRange(rangeText);
-        if (!range) {
-            m_pProgress->setText(QString::fromStdString(FormatString(kStrChartRangeBad, rangeText.c_str())));
-            return;
-        }
-        const std::uint64_t memory = m_pProbes->PhysicalMemoryBytes();
-        const std::optional<std::uint64_t> cap = MemorySweepRangeCapBytes(*range, memory);
-        if (!cap) {
-            m_pProgress->setText(QString::fromStdString(FormatString(
-                kStrChartRangeTooLarge, SweepSizeText(range->qwMaxBytes).c_str(), SweepSizeText(memory / 4).c_str())));
-            return;
-        }
-        setup.range = range;
-        setup.qwCapBytes = *cap;
-    }
-    const int threads = m_pThreads->value();
-    if (threads > 1) {
-        const std::vector<int> allowed = AllowedProcessors();
-        const std::optional<std::vector<int>> processors
-            = SweepThreadProcessors(threads, ReadProcessorPlaces(kSystemCpuFolder, allowed));
-        if (!processors) {
-            m_pProgress->setText(QString::fromStdString(
-                FormatString(kStrChartThreadsTooMany, threads, static_cast<int>(allowed.size()))));
-            return;
-        }
-        setup.bandwidthProcessors = *processors;
-    }
-    StartSweep(std::make_unique<CMemorySweep>(*m_pProbes, setup));
-}
-
 void CMemoryChartWnd::AddPoint(const MemorySweepPoint& point)
 {
     m_points.push_back(point);
@@ -322,21 +397,45 @@ void CMemoryChartWnd::SetSizeRange(std::uint64_t largestBytes)
     const double min = first - kSizeMargin;
     const double max = last + kSizeMargin;
 
-    // The first category starts outside the range, so no grid line falls on the frame.
-    ClearCategories(m_pSizeAxis);
-    m_pSizeAxis->setStartValue(min - 1.0);
-    const int octaves = static_cast<int>(std::floor(last - first)) + 1;
-    const int step = octaves > kMaxSizeLabels ? 2 : 1;
-    for (int octave = 0; octave < octaves; octave += step)
-        m_pSizeAxis->append(
-            QString::fromStdString(SweepSizeText(std::uint64_t { kSweepFirstSize } << octave)), first + octave);
+    m_nOctaves = static_cast<int>(std::floor(last - first)) + 1;
+    m_nSizeLabelStep = 0;
     m_pSizeAxis->setRange(min, max);
+    LabelSizeAxis();
 
     ClearCategories(m_pCacheAxis);
     m_pCacheAxis->setStartValue(min - 1.0);
     for (const auto& [bytes, label] : MarkersOf(m_caches))
         m_pCacheAxis->append(label, Log2(bytes));
     m_pCacheAxis->setRange(min, max);
+}
+
+int CMemoryChartWnd::SizeLabelStep() const
+{
+    int step = m_nOctaves > kMaxSizeLabels ? 2 : 1;
+    // A label that does not fit between its neighbours is cut to "...": fewer of them then.
+    const double plotWidth = m_pChart->plotArea().width();
+    const double span = m_pSizeAxis->max() - m_pSizeAxis->min();
+    if (plotWidth > 0.0 && span > 0.0) {
+        const QFontMetrics metrics(m_pSizeAxis->labelsFont());
+        const double needed = WidestSizeLabel(metrics, m_nOctaves) + metrics.height() / 2.0;
+        step = std::max(step, static_cast<int>(std::ceil(needed / (plotWidth / span))));
+    }
+    return step;
+}
+
+void CMemoryChartWnd::LabelSizeAxis()
+{
+    const int step = SizeLabelStep();
+    if (step == m_nSizeLabelStep)
+        return;
+    m_nSizeLabelStep = step;
+    const double first = Log2(kSweepFirstSize);
+    // The first category starts outside the range, so no grid line falls on the frame.
+    ClearCategories(m_pSizeAxis);
+    m_pSizeAxis->setStartValue(m_pSizeAxis->min() - 1.0);
+    for (int octave = 0; octave < m_nOctaves; octave += step)
+        m_pSizeAxis->append(
+            QString::fromStdString(SweepSizeText(std::uint64_t { kSweepFirstSize } << octave)), first + octave);
 }
 
 void CMemoryChartWnd::FitValueAxes()
@@ -367,9 +466,37 @@ void CMemoryChartWnd::FitValueAxes()
     m_pBandwidthAxis->applyNiceNumbers();
 }
 
-bool CMemoryChartWnd::SaveChartPng(const QString& path)
+QString CMemoryChartWnd::TitleLine() const
 {
-    const QPixmap picture = grab();
+    return QString::fromStdString(FormatString(kStrSweepTitleLine, m_strProcessor.toStdString().c_str(),
+        static_cast<double>(m_fClockMHz), m_measuredOn.toString(Qt::ISODate).toStdString().c_str()));
+}
+
+QImage CMemoryChartWnd::ChartImage() const
+{
+    const QImage chart = m_pView->grab().toImage();
+    if (chart.isNull())
+        return QImage();
+    const qreal ratio = chart.devicePixelRatio();
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const int titleHeight = QFontMetrics(titleFont).height() * 2;
+    const QSize logical = chart.size() / ratio;
+    QImage image(QSize(logical.width(), logical.height() + titleHeight) * ratio, QImage::Format_ARGB32);
+    image.setDevicePixelRatio(ratio);
+    // The view's own margin colour around the chart, so that the title line belongs to it.
+    image.fill(chart.pixelColor(0, 0));
+    QPainter painter(&image);
+    painter.setFont(titleFont);
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(QRect(0, 0, logical.width(), titleHeight), Qt::AlignCenter, TitleLine());
+    painter.drawImage(QPoint(0, titleHeight), chart);
+    return image;
+}
+
+bool CMemoryChartWnd::SaveChartPng(const QString& path) const
+{
+    const QImage picture = ChartImage();
     return !picture.isNull() && picture.save(path, "PNG");
 }
 
@@ -382,18 +509,43 @@ bool CMemoryChartWnd::SaveCsv(const QString& path) const
     return file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
 }
 
+QString CMemoryChartWnd::SaveFolder(SaveKind kind) const
+{
+    if (!m_strLastFolder.isEmpty() && QFileInfo(m_strLastFolder).isDir())
+        return m_strLastFolder;
+    // The XDG user folders, as the desktop names them.
+    const QStandardPaths::StandardLocation first
+        = kind == SaveKind::Png ? QStandardPaths::PicturesLocation : QStandardPaths::DocumentsLocation;
+    for (const QStandardPaths::StandardLocation location :
+        { first, QStandardPaths::DocumentsLocation, QStandardPaths::HomeLocation }) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
+}
+
+QString CMemoryChartWnd::AskSaveFile(SaveKind kind, int titleId, const QString& fileName, const QString& filter)
+{
+    const QString proposed = QDir(SaveFolder(kind)).filePath(fileName);
+    const QString path = m_askSaveFile(Text(titleId).remove(QStringLiteral("...")), proposed, filter);
+    if (!path.isEmpty())
+        m_strLastFolder = QFileInfo(path).absolutePath();
+    return path;
+}
+
 void CMemoryChartWnd::OnSavePng()
 {
-    const QString path = QFileDialog::getSaveFileName(this, Text(kStrSweepSavePng).remove(QStringLiteral("...")),
-        QStringLiteral("memory_chart.png"), QStringLiteral("PNG (*.png)"));
+    const QString path = AskSaveFile(
+        SaveKind::Png, kStrSweepSavePng, QStringLiteral("memory_chart.png"), QStringLiteral("PNG (*.png)"));
     if (!path.isEmpty() && !SaveChartPng(path))
         ShowSaveFailed(path);
 }
 
 void CMemoryChartWnd::OnSaveCsv()
 {
-    const QString path = QFileDialog::getSaveFileName(this, Text(kStrSweepSaveCsv).remove(QStringLiteral("...")),
-        QStringLiteral("memory_sweep.csv"), QStringLiteral("CSV (*.csv)"));
+    const QString path = AskSaveFile(
+        SaveKind::Csv, kStrSweepSaveCsv, QStringLiteral("memory_sweep.csv"), QStringLiteral("CSV (*.csv)"));
     if (!path.isEmpty() && !SaveCsv(path))
         ShowSaveFailed(path);
 }
@@ -432,11 +584,14 @@ bool CMemoryChartWnd::event(QEvent* event)
             AddPoint(measured[i]);
         m_bRunning = false;
         m_pStop->setEnabled(false);
-        m_pSweepAgain->setEnabled(m_pProbes != nullptr);
         m_pStop->setText(Text(kStrStop));
+        UpdateMeasureAgain();
         m_pProgress->setText(QString::fromStdString(SweepEndText(measured.size(), count)));
-        if (m_bClosePending)
+        emit SweepRunningChanged(false);
+        if (m_bClosePending) {
+            m_bClosePending = false;
             close();
+        }
         break;
     }
     default:
@@ -457,13 +612,15 @@ void CMemoryChartWnd::reject()
     QDialog::reject();
 }
 
-void RunMemoryChart(CBenchApp& app, ISystemCheckProbes& probes, QWidget* owner)
+CMemoryChartWnd* CreateMemoryChart(CBenchApp& app, ISystemCheckProbes& probes, QWidget* owner)
 {
-    const MemorySweepSetup setup { app.m_sysInfo, app.m_fClockMHz, MemorySweepCapBytes(probes) };
-    CMemoryChartWnd window(SweepCachesOf(app.m_sysInfo), app.m_fClockMHz, owner);
-    window.StartSweep(std::make_unique<CMemorySweep>(probes, setup));
-    window.OfferNewSweeps(probes, setup);
-    window.exec();
+    auto* window
+        = new CMemoryChartWnd(SweepCachesOf(app.m_sysInfo), app.m_fClockMHz, ProcessorLineName(app.m_sysInfo), owner);
+    window->SetSweepFactory([&app, &probes] {
+        const MemorySweepSetup setup { app.m_sysInfo, app.m_fClockMHz, MemorySweepCapBytes(probes) };
+        return std::make_unique<CMemorySweep>(probes, setup);
+    });
+    return window;
 }
 
 } // namespace ravelin

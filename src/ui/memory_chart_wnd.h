@@ -1,7 +1,11 @@
 #pragma once
+#include <QDate>
 #include <QDialog>
+#include <QImage>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/memory_sweep.h"
@@ -25,35 +29,54 @@ class ISystemCheckProbes;
 
 // The memory hierarchy as a chart: latency and read bandwidth against a log-2 size axis, with a
 // marker at each reported cache size. The points come from a sweep it runs (drawn as they
-// arrive, with Stop and a progress text) or from a recorded one.
+// arrive, with Stop and a progress text) or from a recorded one. It is a window of its own beside
+// the main dialog, which it never blocks.
 class CMemoryChartWnd final : public QDialog {
     Q_OBJECT
 public:
-    CMemoryChartWnd(const MemorySweepCaches& caches, float clockMHz, QWidget* owner);
+    // Makes the sweep of "Measure again"; a window without one only shows what it was given.
+    using SweepFactory = std::function<std::unique_ptr<CMemorySweep>()>;
+    // Asks for the file to save to: the dialog's title, the proposed path and the file type.
+    using SaveFileAsker
+        = std::function<QString(const QString& title, const QString& proposedPath, const QString& filter)>;
+    enum class SaveKind { Png, Csv };
+
+    // processorName and clockMHz name the measured machine in the saved chart's title line.
+    CMemoryChartWnd(const MemorySweepCaches& caches, float clockMHz, const std::string& processorName, QWidget* owner);
     // Stops a running sweep and waits for the size it is measuring.
     ~CMemoryChartWnd() override;
 
+    void SetSweepFactory(SweepFactory factory);
     // Runs the sweep on its worker; the size axis spans its planned sizes from the start.
     void StartSweep(std::unique_ptr<CMemorySweep> sweep);
-    // Shows the points of a recorded sweep; nothing is measured.
-    void ShowRecorded(const std::vector<MemorySweepPoint>& points);
+    // Shows the points of a recorded sweep, measured on that day; nothing is measured.
+    void ShowRecorded(const std::vector<MemorySweepPoint>& points, QDate measuredOn);
     // The Stop button: the sweep ends after the size being measured.
     void OnStop();
-    // Offers "Sweep again" with sizes MIN-MAX and a number of bandwidth threads of the user's
-    // choosing, as ravelin-cli --sweep-range and --threads take them, measured by probes with
-    // base's processor record and clock.
-    void OfferNewSweeps(ISystemCheckProbes& probes, const MemorySweepSetup& base);
-    // "Sweep again": a new sweep with the sizes and threads the fields give; a field that is not
-    // valid is named in the progress text and nothing starts.
-    void OnSweepAgain();
+    // "Measure again": a new sweep from the factory, when no sweep runs and measuring is allowed,
+    // with the sizes MIN-MAX and the number of bandwidth threads the two fields give (as
+    // ravelin-cli --sweep-range and --threads take them); a field that is not valid is named in
+    // the progress text and nothing starts.
+    void OnMeasureAgain();
+    // Measuring is not allowed while the main dialog's test runs: the two would disturb each
+    // other's figures.
+    void SetMeasuringAllowed(bool bAllowed);
 
-    // The window as it shows, as a PNG; the points (and the caches) as a CSV file.
-    bool SaveChartPng(const QString& path);
+    // The chart alone under its title line, as "Save PNG..." writes it; the points (and the
+    // caches) as a CSV file.
+    QImage ChartImage() const;
+    QString TitleLine() const;
+    bool SaveChartPng(const QString& path) const;
     bool SaveCsv(const QString& path) const;
+    // Where a save dialog opens: the folder of the last save, else the user's pictures (PNG) or
+    // documents (CSV) folder, else the home folder.
+    QString SaveFolder(SaveKind kind) const;
+    void SetSaveFileAsker(SaveFileAsker asker) { m_askSaveFile = std::move(asker); }
 
     bool IsSweepRunning() const { return m_bRunning; }
     const std::vector<MemorySweepPoint>& Points() const { return m_points; }
     QChart* Chart() const { return m_pChart; }
+    QChartView* ChartView() const { return m_pView; }
     QLineSeries* LatencySeries() const { return m_pLatency; }
     QLineSeries* BandwidthSeries() const { return m_pBandwidth; }
     QCategoryAxis* SizeAxis() const { return m_pSizeAxis; }
@@ -63,12 +86,16 @@ public:
     QCategoryAxis* CacheAxis() const { return m_pCacheAxis; }
     QLabel* ProgressLabel() const { return m_pProgress; }
     QPushButton* StopButton() const { return m_pStop; }
+    QPushButton* MeasureAgainButton() const { return m_pMeasureAgain; }
     QPushButton* SavePngButton() const { return m_pSavePng; }
     QPushButton* SaveCsvButton() const { return m_pSaveCsv; }
     QPushButton* CloseButton() const { return m_pClose; }
     QLineEdit* RangeField() const { return m_pRange; }
     QSpinBox* ThreadsField() const { return m_pThreads; }
-    QPushButton* SweepAgainButton() const { return m_pSweepAgain; }
+
+signals:
+    // A sweep started (true) or ended (false).
+    void SweepRunningChanged(bool bRunning);
 
 protected:
     bool event(QEvent* event) override;
@@ -77,13 +104,27 @@ protected:
 private:
     void AddPoint(const MemorySweepPoint& point);
     void SetSizeRange(std::uint64_t largestBytes);
+    // Names every octave of the size axis, or every second, third... when the plot is too narrow.
+    int SizeLabelStep() const;
+    void LabelSizeAxis();
     void FitValueAxes();
     void OnSavePng();
     void OnSaveCsv();
+    // The file the user picks in a save dialog of that kind, empty when cancelled.
+    QString AskSaveFile(SaveKind kind, int titleId, const QString& fileName, const QString& filter);
     void ShowSaveFailed(const QString& path);
+    void UpdateMeasureAgain();
 
     MemorySweepCaches m_caches;
     float m_fClockMHz;
+    QString m_strProcessor;
+    QDate m_measuredOn;
+    SweepFactory m_makeSweep;
+    SaveFileAsker m_askSaveFile;
+    QString m_strLastFolder;
+    bool m_bMeasuringAllowed = true;
+    int m_nOctaves = 0;
+    int m_nSizeLabelStep = 0;
     // Declared before the sweep, so that it outlives the sweep's worker.
     CQtBenchNotify m_notify;
     std::unique_ptr<CMemorySweep> m_pSweep;
@@ -102,18 +143,17 @@ private:
     QValueAxis* m_pBandwidthAxis = nullptr;
     QLabel* m_pProgress = nullptr;
     QPushButton* m_pStop = nullptr;
+    QPushButton* m_pMeasureAgain = nullptr;
     QPushButton* m_pSavePng = nullptr;
     QPushButton* m_pSaveCsv = nullptr;
     QPushButton* m_pClose = nullptr;
-    ISystemCheckProbes* m_pProbes = nullptr; // set when new sweeps are offered
-    MemorySweepSetup m_baseSetup;
+    QWidget* m_pShapeRow = nullptr;
     QLineEdit* m_pRange = nullptr;
     QSpinBox* m_pThreads = nullptr;
-    QPushButton* m_pSweepAgain = nullptr;
 };
 
-// The context menu's "Memory chart…": a sweep of this machine with the application's processor
-// record and clock, in a modal chart window.
-void RunMemoryChart(CBenchApp& app, ISystemCheckProbes& probes, QWidget* owner);
+// The context menu's "Memory chart…": a chart window for this machine with the application's
+// processor record and clock, whose sweeps measure with these probes. It is not shown yet.
+CMemoryChartWnd* CreateMemoryChart(CBenchApp& app, ISystemCheckProbes& probes, QWidget* owner);
 
 } // namespace ravelin

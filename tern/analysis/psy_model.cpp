@@ -46,8 +46,9 @@ CPsyModel::CPsyModel(const AnalysisSettings& settings, const CAnalysisKernels& k
     BuildLayout(m_short, 8, m_pnShortEdges, kShortBands, kGranuleLines / 3);
     m_nBins = std::min(513, rule.LongCutoff() * 1024 / 1152 + 2);
     for (int i = 0; i < 2; ++i) {
-        m_previousRe[i].assign(513, 0.0f);
-        m_previousIm[i].assign(513, 0.0f);
+        m_magnitude[i].assign(513, 0.0f);
+        m_phasorRe[i].assign(513, 0.0f);
+        m_phasorIm[i].assign(513, 0.0f);
     }
     m_previousThreshold.assign(m_long.partitions.size(), 0.0f);
 }
@@ -158,7 +159,7 @@ void CPsyModel::Thresholds(const CLayout& layout, const float* energy, const flo
         partitionEnergy[b] = e;
         weighted[b] = c;
     }
-    const double ln10 = std::log(10.0);
+    const float ln10Over10 = static_cast<float>(std::log(10.0) / 10.0);
     for (int b = 0; b < count; ++b) {
         const float* spread = layout.spreading.data() + b * count;
         float ecb = 0.0f, ct = 0.0f;
@@ -166,13 +167,13 @@ void CPsyModel::Thresholds(const CLayout& layout, const float* energy, const flo
             ecb += spread[j] * partitionEnergy[j];
             ct += spread[j] * weighted[j];
         }
-        double tonality = 0.0;
+        float tonality = 0.0f;
         if (unpredictability && ecb > 0.0f) {
-            const double cb = std::max(1e-6, static_cast<double>(ct) / ecb);
-            tonality = std::clamp(-0.299 - 0.43 * std::log(cb), 0.0, 1.0);
+            const float cb = std::max(1e-6f, ct / ecb);
+            tonality = std::clamp(-0.299f - 0.43f * std::log(cb), 0.0f, 1.0f);
         }
-        const double offsetDb = tonality * layout.offsetTonal[b] + (1.0 - tonality) * layout.offsetNoise[b];
-        threshold[b] = static_cast<float>(ecb * layout.normalise[b] * std::exp(-offsetDb * ln10 / 10.0));
+        const float offsetDb = tonality * layout.offsetTonal[b] + (1.0f - tonality) * layout.offsetNoise[b];
+        threshold[b] = ecb * layout.normalise[b] * std::exp(-offsetDb * ln10Over10);
     }
 }
 
@@ -215,33 +216,34 @@ void CPsyModel::Analyse(const float* origin, GranuleAnalysis& granule)
     }
     // How far each bin's value lies from its prediction (magnitude and phase continued
     // linearly from the two granules before), relative to the two magnitudes: 0 for a steady
-    // tone, about 1 for noise.
+    // tone, about 1 for noise. The history keeps each bin's magnitude and unit phasor (0 for a
+    // silent bin, which predicts nothing).
+    float* magnitude1 = m_magnitude[m_nNewest].data();
+    float* magnitude2 = m_magnitude[1 - m_nNewest].data();
+    const float* u1Re = m_phasorRe[m_nNewest].data();
+    const float* u1Im = m_phasorIm[m_nNewest].data();
+    float* u2Re = m_phasorRe[1 - m_nNewest].data();
+    float* u2Im = m_phasorIm[1 - m_nNewest].data();
     for (int k = 0; k < m_nBins; ++k) {
         const float r = std::sqrt(energy[k]);
-        const float r1Re = m_previousRe[0][k], r1Im = m_previousIm[0][k];
-        const float r2Re = m_previousRe[1][k], r2Im = m_previousIm[1][k];
-        const float r1 = std::sqrt(r1Re * r1Re + r1Im * r1Im);
-        const float r2 = std::sqrt(r2Re * r2Re + r2Im * r2Im);
-        const float predicted = 2.0f * r1 - r2;
-        float pRe = 0.0f, pIm = 0.0f;
-        if (r1 > 0.0f && r2 > 0.0f) {
-            // (u1 * u1 * conj(u2)) with u the unit phasors of the earlier values.
-            const float u1Re = r1Re / r1, u1Im = r1Im / r1;
-            const float u2Re = r2Re / r2, u2Im = -r2Im / r2;
-            const float sqRe = u1Re * u1Re - u1Im * u1Im, sqIm = 2.0f * u1Re * u1Im;
-            pRe = predicted * (sqRe * u2Re - sqIm * u2Im);
-            pIm = predicted * (sqRe * u2Im + sqIm * u2Re);
-        }
+        const float predicted = 2.0f * magnitude1[k] - magnitude2[k];
+        const float sqRe = u1Re[k] * u1Re[k] - u1Im[k] * u1Im[k];
+        const float sqIm = 2.0f * u1Re[k] * u1Im[k];
+        // u1 * u1 * conj(u2)
+        const float pRe = predicted * (sqRe * u2Re[k] + sqIm * u2Im[k]);
+        const float pIm = predicted * (sqIm * u2Re[k] - sqRe * u2Im[k]);
         const float denominator = r + std::fabs(predicted);
         if (denominator > 0.0f) {
             const float dRe = re[k] - pRe, dIm = im[k] - pIm;
             unpredictability[k] = std::min(1.0f, std::sqrt(dRe * dRe + dIm * dIm) / denominator);
         }
+        // The oldest granule's place takes this one.
+        magnitude2[k] = r;
+        const float inverse = r > 0.0f ? 1.0f / r : 0.0f;
+        u2Re[k] = re[k] * inverse;
+        u2Im[k] = im[k] * inverse;
     }
-    std::swap(m_previousRe[0], m_previousRe[1]);
-    std::swap(m_previousIm[0], m_previousIm[1]);
-    std::copy(re, re + 513, m_previousRe[0].begin());
-    std::copy(im, im + 513, m_previousIm[0].begin());
+    m_nNewest = 1 - m_nNewest;
 
     float partitionEnergy[256], threshold[256];
     Thresholds(m_long, energy, unpredictability, partitionEnergy, threshold);

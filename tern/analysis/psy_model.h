@@ -69,8 +69,10 @@ private:
     int m_nBins; // long FFT bins analysed for tonality (up to the bandwidth)
     CLayout m_long;
     CLayout m_short;
-    // The two previous granules' long spectra, and the previous thresholds for pre-echo control.
-    std::vector<float> m_previousRe[2], m_previousIm[2];
+    // The two previous granules' long spectra (m_nNewest the later), and the previous thresholds
+    // for pre-echo control.
+    std::vector<float> m_magnitude[2], m_phasorRe[2], m_phasorIm[2];
+    int m_nNewest = 0;
     std::vector<float> m_previousThreshold;
     bool m_bPreviousShort = false;
 };

@@ -206,7 +206,9 @@ TEST_F(RepeatedRunTest, EachConditionGetsItsOwnLineAndPausesOnlyBetweenItsSample
         (std::vector<std::string> { "1 / 2, run 1 / 2", "1 / 2, run 2 / 2", "2 / 2, run 1 / 2", "2 / 2, run 2 / 2" }));
 }
 
-TEST_F(RepeatedRunTest, StopEndsAfterTheSampleBeingMeasuredWithTheMedianSoFar)
+// The second sample is stopped short of its measuring time: it is kept, marked, and left out of
+// the median, which rests on the first alone.
+TEST_F(RepeatedRunTest, StopEndsAfterTheSampleBeingMeasuredWithTheMedianOfTheCompleteOnes)
 {
     Bind("fake_complete");
     int warmUpsDone = 0;
@@ -216,9 +218,12 @@ TEST_F(RepeatedRunTest, StopEndsAfterTheSampleBeingMeasuredWithTheMedianSoFar)
     };
     const std::vector<ConditionResult> results = Run({ Condition(1), Condition(0) }, 3, { 32 });
 
-    EXPECT_EQ(ResultLines(), std::vector<std::string> { Line((RealTimeMultiple(128) + RealTimeMultiple(32)) / 2.0) });
+    EXPECT_EQ(ResultLines(), std::vector<std::string> { Line(RealTimeMultiple(128)) });
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0].samples.size(), 2u);
+    ASSERT_EQ(results[0].samples.size(), 2u);
+    EXPECT_EQ(results[0].samples[0].status, SampleStatus::Complete);
+    EXPECT_EQ(results[0].samples[1].status, SampleStatus::Stopped);
+    EXPECT_EQ(results[0].CompleteSamples(), 1);
     EXPECT_EQ(m_pauses.size(), 1u) << "no pause once a stop was asked for";
     EXPECT_EQ(m_notify.m_notices.back().code, kNotifyRunFinished);
     EXPECT_EQ(m_stop.Count(), 1);
@@ -228,17 +233,21 @@ TEST_F(RepeatedRunTest, RefusedSettingsEndTheRunWithTheRunnersLine)
 {
     struct Case {
         const char* library;
-        std::size_t samplesKept;
+        std::size_t samplesKept; // the last of them the refused one
     };
     for (const Case& c :
-        { Case { "fake_init_fails_after_bind", 0 }, Case { "fake_init_fails_after_one_condition", 1 } }) {
+        { Case { "fake_init_fails_after_bind", 1 }, Case { "fake_init_fails_after_one_condition", 2 } }) {
         SCOPED_TRACE(c.library);
         Bind(c.library);
         m_notify.m_notices.clear();
         const std::vector<ConditionResult> results = Run({ Condition(1), Condition(0) }, 3);
         EXPECT_EQ(ResultLines(), std::vector<std::string> { "\r\n[RESULT] Initialize Failed" });
         ASSERT_EQ(results.size(), 1u);
-        EXPECT_EQ(results[0].samples.size(), c.samplesKept);
+        ASSERT_EQ(results[0].samples.size(), c.samplesKept);
+        EXPECT_EQ(results[0].samples.back().status, SampleStatus::Refused);
+        // Only the complete samples count.
+        EXPECT_EQ(results[0].CompleteSamples(), static_cast<int>(c.samplesKept) - 1);
+        EXPECT_EQ(results[0].SamplesWith(SampleStatus::Complete), static_cast<int>(c.samplesKept) - 1);
         EXPECT_EQ(results[0].strResultLine, "\r\n[RESULT] Initialize Failed");
         EXPECT_EQ(m_notify.m_notices.back().code, kNotifyRunFinished);
         m_lib.Free();

@@ -165,6 +165,34 @@ TEST(CliOutputTest, ALibraryThatCrashesIsNamedOnStandardError)
     }
 }
 
+// A library that throws, aborts, overflows its stack or calls exit() is named in one line, and the
+// program ends with a status other than 0.
+TEST(CliOutputTest, ALibraryThatThrowsAbortsOverflowsOrExitsIsNamed)
+{
+    CliRunner cli;
+    struct Case {
+        const char* file;
+        int exitCode;
+        const char* words;
+    };
+    const Case cases[] = {
+        { "fake_throws_in_frame.so", 5, "The encoder library %s failed with an exception: fake encoder failure" },
+        { "fake_aborts_in_frame.so", 128 + 6, "SIGABRT (abort) while using the encoder library %s" },
+        { "fake_overflows_in_frame.so", 128 + 11, "SIGSEGV (segmentation fault) while using the encoder library %s" },
+        { "fake_exits_in_init.so", 5, "the encoder library %s ended the program with exit(0) during one of its calls" },
+    };
+    for (const Case& c : cases) {
+        const std::string library = FakeEncoderPath(c.file);
+        const CliRunner::Result result = cli.Run({ "--library", library, "--cpus", "1" });
+        SCOPED_TRACE(c.file);
+        std::string line = c.words;
+        line.replace(line.find("%s"), 2, library);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+        EXPECT_EQ(Occurrences(result.err, "ravelin-cli: " + line + "\n"), 1u) << result.err;
+        EXPECT_EQ(ResultLines(result.out), std::vector<std::string> {}) << result.out;
+    }
+}
+
 // Once the library starts failing (1.5 s after its first pass), the run ends by itself with the
 // line of a failing library, after a few progress lines.
 TEST(CliOutputTest, ALibraryFailingDuringTheRunEndsIt)
@@ -414,7 +442,7 @@ TEST(CliOutputTest, LibraryOptionBindsOrFails)
     std::filesystem::copy_file(FakeEncoderPath("fake_init_fails_after_bind.so"), cli.WorkDir() / "mine.so");
     // A bare name is the file in the working directory; its refusal gives the one failure line.
     const CliRunner::Result failing = cli.Run({ "--all", "--library", "mine.so" });
-    EXPECT_EQ(failing.exitCode, 0) << failing.err;
+    EXPECT_EQ(failing.exitCode, 5) << failing.err;
     EXPECT_EQ(ResultLines(failing.out), std::vector<std::string> { "[RESULT] Initialize Failed" });
     EXPECT_EQ(failing.err.find("Can't read LUMO-DLL"), std::string::npos);
 

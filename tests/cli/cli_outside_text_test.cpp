@@ -95,6 +95,16 @@ TEST(CliOutsideTextTest, ADocumentsTextsAndACpuidBrandCannotDriveTheTerminal)
         std::string::npos)
         << compared.out;
 
+    // Option values and file names echoed in a refusal.
+    for (const std::vector<std::string>& args : { std::vector<std::string> { "--cpus", "\x1b[2J" },
+             std::vector<std::string> { "--library", "/no/such\x1b]0;x\x07.so" },
+             std::vector<std::string> { "--cpuid-dump", "/no/such\r\n[CPU] dump.txt" } }) {
+        const CliRunner::Result refused = cli.Run(args);
+        EXPECT_NE(refused.exitCode, 0) << args.back();
+        EXPECT_EQ(ControlCharacterAt(refused.err), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find(kStandIn), std::string::npos) << refused.err;
+    }
+
     // A recorded processor whose brand text holds ESC [ 2 J and a line break.
     std::string dump = ReadFile(data + "/cpuid/amd-athlon-xp-palomino.txt");
     const std::string brandWords = "0x80000002 0x00: eax=0x6c687441";
@@ -151,6 +161,39 @@ TEST(CliOutsideTextTest, ALibraryThatDoesNotReturnAfterAStopIsNamedAndTheLineKep
     EXPECT_NE(result.out.find(measured + " / "), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("sec / VERIFY No error\n"), std::string::npos) << result.out;
     EXPECT_EQ(result.err.find(notReturning), result.err.rfind(notReturning)) << "said once: " << result.err;
+}
+
+// An INSTPATH that cannot be used says why, and without a settings folder the search names what
+// it would have read.
+TEST(CliOutsideTextTest, TheSearchSaysWhyItHadNoInstallPath)
+{
+    CliRunner cli;
+    const std::filesystem::path settings = cli.ConfigDir() / "Tidewolf" / "LUMO_DLL.conf";
+    std::filesystem::create_directories(settings.parent_path());
+    struct Case {
+        std::string settingsLine;
+        std::string listed;
+    };
+    const Case cases[] = {
+        { "INSTPATH=/" + std::string(299, 'a'),
+            "  INSTPATH in " + settings.string() + ": too long (300 bytes; at most 267)\n" },
+        { "INSTPATH=/a.so, /b.so", "  INSTPATH in " + settings.string() + ": not a plain text\n" },
+        { "OTHER=/a.so", "  INSTPATH in " + settings.string() + ": not set\n" },
+    };
+    for (const Case& c : cases) {
+        std::ofstream(settings) << "[General]\n" << c.settingsLine << "\n";
+        const CliRunner::Result result = cli.Run({ "--report" });
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_NE(result.err.find("\n" + c.listed), std::string::npos) << result.err;
+    }
+
+    cli.WithLauncher("env -u XDG_CONFIG_HOME -u HOME");
+    const CliRunner::Result homeless = cli.Run({ "--report" });
+    EXPECT_NE(homeless.err.find("\n  INSTPATH in $XDG_CONFIG_HOME/Tidewolf/LUMO_DLL.conf or "
+                                "$HOME/.config/Tidewolf/LUMO_DLL.conf: not looked for, as neither "
+                                "XDG_CONFIG_HOME nor HOME is set\n"),
+        std::string::npos)
+        << homeless.err;
 }
 
 } // namespace

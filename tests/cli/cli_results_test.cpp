@@ -121,6 +121,65 @@ TEST(CliResultsTest, RepeatsOverAProcessorListGiveTablesAndADocument)
     EXPECT_EQ(rows, 2);
 }
 
+std::vector<std::string> SampleStatuses(const json& condition)
+{
+    std::vector<std::string> statuses;
+    for (const json& sample : condition["samples"])
+        statuses.push_back(sample.value("status", std::string("(none)")));
+    return statuses;
+}
+
+// The library refuses the settings of the second run: the log says "Initialize Failed", and the
+// tables, the document and the exit status say the same; the figures rest on the one complete run.
+TEST(CliResultsTest, ARunTheLibraryRefusedIsMarkedAndLeftOutOfTheFigures)
+{
+    CliRunner cli;
+    const CliRunner::Result run = cli.Run({ "--library", FakeEncoderPath("fake_init_fails_after_one_condition.so"),
+        "--cpus", "1", "--repeat", "3", "--json", "out.json" });
+    EXPECT_EQ(run.exitCode, 5) << run.err;
+    EXPECT_EQ(ResultLines(run.out), std::vector<std::string> { "[RESULT] Initialize Failed" });
+    EXPECT_NE(run.err.find("3 runs of each condition were asked, not all complete; the figures and the log's median "
+                           "are of the complete runs\n"),
+        std::string::npos)
+        << run.err;
+    EXPECT_TRUE(std::regex_search(run.err, std::regex(R"(cpus 1 .* %     1  \(1 refused by the library\)\n)")))
+        << run.err;
+    const json document = json::parse(ReadFile(cli.WorkDir() / "out.json"), nullptr, false);
+    ASSERT_FALSE(document.is_discarded());
+    ExpectDocumentedFormat(document);
+    ASSERT_EQ(document["conditions"].size(), 1u);
+    const json& condition = document["conditions"][0];
+    EXPECT_EQ(SampleStatuses(condition), (std::vector<std::string> { "complete", "refused" }));
+    EXPECT_EQ(condition["complete_samples"], 1);
+    EXPECT_EQ(condition["median_x"], condition["samples"][0]["speed_x"]);
+}
+
+// Ctrl-C in the first of three runs: the condition still gets its line (what was measured so
+// far), but that run is marked as stopped and no figure rests on it.
+TEST(CliResultsTest, AStoppedRunIsMarkedAndNoFigureRestsOnIt)
+{
+    CliRunner cli;
+    const CliRunner::Result run
+        = cli.RunInterruptWhileHeld({ "--library", FakeEncoderPath("fake_held_encoding.so"), "--cpus", "1", "--repeat",
+                                        "3", "--json", "out.json", "--progress" },
+            "run 1 / 3", "Wait");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = ResultLines(run.out);
+    ASSERT_EQ(lines.size(), 1u) << run.out;
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\[RESULT\]  [1-9][0-9.]*x  / PSY No / UNIT MMX SSE SSE2)")))
+        << lines[0];
+    EXPECT_NE(run.err.find("3 runs of each condition were asked, not all complete"), std::string::npos) << run.err;
+    EXPECT_TRUE(std::regex_search(run.err, std::regex(R"(cpus 1 +- +- +- +- +0  \(1 stopped\)\n)"))) << run.err;
+    const json document = json::parse(ReadFile(cli.WorkDir() / "out.json"), nullptr, false);
+    ASSERT_FALSE(document.is_discarded());
+    ExpectDocumentedFormat(document);
+    const json& condition = document["conditions"][0];
+    EXPECT_EQ(SampleStatuses(condition), std::vector<std::string> { "stopped" });
+    EXPECT_EQ(condition["complete_samples"], 0);
+    EXPECT_LT(condition["samples"][0]["measured_seconds"].get<double>(), 3.5);
+    EXPECT_EQ(condition["result_text"], lines[0]);
+}
+
 TEST(CliResultsTest, DocumentOnStandardOutputSendsTheLogToStandardError)
 {
     CliRunner cli;

@@ -55,5 +55,18 @@ TEST(CliSystemCheckRun, CtrlCDuringTheCheckStopsTheRun)
         << result.err;
 }
 
+// A crash while no call of the library runs (here during the system check, with a library bound)
+// gets a line that names the signal only.
+TEST(CliSystemCheckRun, ACrashOutsideTheLibrarysCallsDoesNotBlameIt)
+{
+    CliRunner cli;
+    cli.WithSystemCheck();
+    const CliRunner::Result result = cli.RunAndSignal(
+        { "--progress", "--library", testing::FakeEncoderPath("fake_ends_at_once.so") }, "2 / 5", "SEGV");
+    EXPECT_EQ(result.exitCode, 128 + 11) << result.err;
+    EXPECT_NE(result.err.find("ravelin-cli: SIGSEGV (segmentation fault)\n"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("while using the encoder library"), std::string::npos) << result.err;
+}
+
 } // namespace
 } // namespace ravelin

@@ -186,6 +186,41 @@ TEST_F(MemorySweepConsoleTest, AFileThatCannotBeWrittenEndsBeforeAnythingIsMeasu
     EXPECT_TRUE(m_probes.Calls().empty());
 }
 
+// From 16 KB on the buffers cannot be allocated: the table names each such size, the CSV leaves
+// them out, the document gives them no figures; a sweep that measured nothing at all fails.
+TEST_F(MemorySweepConsoleTest, ASizeThatCouldNotBeMeasuredIsNamedAndLeftOut)
+{
+    m_probes.m_qwFailsFrom = 16 * 1024;
+    const std::string csv = (m_folder.Path() / "points.csv").string();
+    const std::string document = (m_folder.Path() / "sweep.json").string();
+    m_request.csvPath = csv;
+    m_request.jsonPath = document;
+    ASSERT_EQ(Run(), 0) << m_err.str();
+    EXPECT_NE(m_out.str().find("     13 KB         7.40        3.70         127830.0\n"
+                               "     16 KB  not measured: its buffer could not be allocated or the probes failed\n"),
+        std::string::npos)
+        << m_out.str();
+    std::ifstream csvFile(csv);
+    std::ostringstream csvText;
+    csvText << csvFile.rdbuf();
+    const std::optional<RecordedSweep> recorded = ParseMemorySweepCsv(csvText.str());
+    ASSERT_TRUE(recorded);
+    ASSERT_EQ(recorded->points.size(), 8u) << csvText.str();
+    EXPECT_EQ(recorded->points.back().dwSize, 13u * 1024);
+    std::ifstream jsonFile(document);
+    const nlohmann::json json = nlohmann::json::parse(jsonFile);
+    const nlohmann::json& points = json["memory_sweep"]["points"];
+    ASSERT_EQ(points.size(), 13u);
+    EXPECT_TRUE(points[8]["latency_ns"].is_null());
+    EXPECT_TRUE(points[8]["bandwidth_mb_per_s"].is_null());
+
+    m_probes.m_qwFailsFrom = 4096;
+    m_out.str("");
+    m_err.str("");
+    EXPECT_EQ(Run(), kExitNothingMeasured);
+    EXPECT_NE(m_err.str().find("ravelin-cli: no size could be measured"), std::string::npos) << m_err.str();
+}
+
 TEST_F(MemorySweepConsoleTest, TheResultDocumentHoldsThePointsInItsDocumentedFormat)
 {
     m_request.jsonPath = (m_folder.Path() / "sweep.json").string();

@@ -23,6 +23,7 @@ namespace {
 class QuickProbes final : public ISystemCheckProbes {
 public:
     bool m_bInterruptInL1 = false;
+    std::uint64_t m_qwFailsFrom = 0; // from this size on the buffers cannot be allocated: both probes give 0
     std::vector<std::uint64_t> m_latencySizes;
     int m_nL1KB = 32, m_nL2KB = 1024, m_nL3KB = 0;
     std::uint64_t m_nMemoryBytes = 8ull << 30;
@@ -45,9 +46,10 @@ public:
             // Standard error shows what came before the step ended.
             std::cerr << "(L1 step ends)\n";
         }
-        return 4.0f;
+        return Fails(size) ? 0.0f : 4.0f;
     }
-    float MeasureBandwidth(std::uint64_t, int) override { return 100.0f; }
+    float MeasureBandwidth(std::uint64_t size, int) override { return Fails(size) ? 0.0f : 100.0f; }
+    bool Fails(std::uint64_t size) const { return m_qwFailsFrom > 0 && size >= m_qwFailsFrom; }
 };
 
 class SystemCheckConsoleTest : public ::testing::Test {
@@ -135,6 +137,19 @@ TEST_F(SystemCheckConsoleTest, CtrlCOnATerminalPutsWaitAfterTheLineThatKeepsIt)
     const std::string text = m_out.str();
     ASSERT_GE(text.size(), last.size());
     EXPECT_EQ(text.substr(text.size() - last.size()), last) << text;
+}
+
+// The memory probe's buffer cannot be allocated (as under "ulimit -v"): its figures are gone
+// from the report, and one line on standard error says which level and size could not be measured.
+TEST_F(SystemCheckConsoleTest, ALevelThatCouldNotBeMeasuredIsNamed)
+{
+    m_probes.m_qwFailsFrom = 4ull << 20;
+    ::testing::internal::CaptureStderr();
+    RunSystemCheckOnConsole(m_app, m_out, false, m_probes);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+        "ravelin-cli: Memory (4 MB) could not be measured: its buffer could not be allocated or the probes failed\n");
+    EXPECT_EQ(m_app.m_fL2Latency, 4.0f);
+    EXPECT_EQ(m_app.m_fMemLatency, 0.0f);
 }
 
 TEST(ProbeSizeText, WholeMegabytesElseKilobytes)

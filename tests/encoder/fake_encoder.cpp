@@ -28,13 +28,19 @@
 //                            exists in the working directory
 //   FAKE_CRASH_IN_INIT       MPGE_initializeWork crashes (SIGSEGV)
 //   FAKE_CRASH_IN_FRAME      MPGE_processFrame crashes (SIGSEGV)
+//   FAKE_THROWS_IN_FRAME     MPGE_processFrame throws std::runtime_error("fake encoder failure")
+//   FAKE_ABORTS_IN_FRAME     MPGE_processFrame calls abort()
+//   FAKE_OVERFLOWS_IN_FRAME  MPGE_processFrame recurses until the stack overflows
+//   FAKE_EXITS_IN_INIT       MPGE_initializeWork calls exit(0)
 // It "encodes" by pulling 4608-byte blocks through the input callback and handing a 417-byte
 // block derived from them to the output callback. FakeEncoder_Calls counts calls by name;
 // FakeEncoder_ConfigureLog lists the MPGE_setConfigure calls since the last MPGE_initializeWork.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 #include "encoder/mpge_interface.h"
@@ -104,6 +110,17 @@ void Crash()
     // turns the fault into something else.
     volatile std::uintptr_t address = 16;
     *reinterpret_cast<volatile int*>(address) = 1;
+}
+#endif
+
+#ifdef FAKE_OVERFLOWS_IN_FRAME
+// Each level keeps a buffer live across the next call, so that no optimisation turns the
+// recursion into a loop.
+int Recurse(int depth)
+{
+    volatile char buffer[512];
+    buffer[0] = static_cast<char>(depth);
+    return Recurse(depth + 1) + buffer[0];
 }
 #endif
 
@@ -225,6 +242,9 @@ FAKE_EXPORT std::int32_t MPGE_initializeWork()
 #ifdef FAKE_CRASH_IN_INIT
     Crash();
 #endif
+#ifdef FAKE_EXITS_IN_INIT
+    std::exit(0);
+#endif
     s_configureCount = 0;
     s_inputDescription = {};
 #ifdef FAKE_INIT_FAILS
@@ -282,6 +302,15 @@ FAKE_EXPORT std::int32_t MPGE_processFrame()
     ++Calls("MPGE_processFrame");
 #ifdef FAKE_CRASH_IN_FRAME
     Crash();
+#endif
+#ifdef FAKE_THROWS_IN_FRAME
+    throw std::runtime_error("fake encoder failure");
+#endif
+#ifdef FAKE_ABORTS_IN_FRAME
+    std::abort();
+#endif
+#ifdef FAKE_OVERFLOWS_IN_FRAME
+    return Recurse(0);
 #endif
     return EncodeOneFrame();
 }

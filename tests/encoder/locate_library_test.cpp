@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -188,20 +189,33 @@ TEST_F(LocateLibraryTest, AnInstallPathThatIsNoPlainStringOrTooLongIsIgnored)
     // The text and its terminator must fit 268 bytes: 267 characters do, 268 do not.
     const std::string fits = "/" + std::string(266, 'a');
     const std::string tooLong = "/" + std::string(267, 'a');
+    using Setting = EncoderSearchStep::Setting;
     struct Case {
         std::string line;
         std::optional<std::string> expected;
+        Setting state;
+        std::size_t nBytes;
     };
     const Case cases[] = {
-        { "INSTPATH=" + fits, fits },
-        { "INSTPATH=" + tooLong, std::nullopt },
-        { "INSTPATH=/a.so, /b.so", std::nullopt },
-        { "INSTPATH=@ByteArray(/a.so)", std::nullopt },
-        { "OTHER=/a.so", std::nullopt },
+        { "INSTPATH=" + fits, fits, Setting::Read, 267 },
+        { "INSTPATH=" + tooLong, std::nullopt, Setting::TooLong, 268 },
+        { "INSTPATH=/a.so, /b.so", std::nullopt, Setting::NotAPlainText, 0 },
+        { "INSTPATH=@ByteArray(/a.so)", std::nullopt, Setting::NotAPlainText, 0 },
+        { "OTHER=/a.so", std::nullopt, Setting::NotSet, 0 },
     };
     for (const Case& c : cases) {
         WriteSettings(c.line);
         EXPECT_EQ(m_app.ReadInstallPath(), c.expected) << c.line;
+        const CBenchApp::InstallPathRead read = m_app.ReadInstallPathSetting();
+        EXPECT_EQ(read.state, c.state) << c.line;
+        EXPECT_EQ(read.nBytes, c.nBytes) << c.line;
+        // The search records why it had no INSTPATH to try.
+        m_app.LocateEncoderLibrary();
+        const auto step = std::find_if(m_app.m_librarySearch.begin(), m_app.m_librarySearch.end(),
+            [](const EncoderSearchStep& s) { return s.place == EncoderSearchStep::Place::InstallPath; });
+        ASSERT_NE(step, m_app.m_librarySearch.end()) << c.line;
+        EXPECT_EQ(step->installPath, c.state) << c.line;
+        EXPECT_EQ(step->nInstallPathBytes, c.nBytes) << c.line;
     }
 }
 

@@ -25,6 +25,8 @@ public:
     float m_fClockMHz = 2000.0f;
     std::uint64_t m_qwMemoryBytes = 16ull << 30; // the probe sizes' cap is then 256 MB
     std::function<void(std::uint64_t size)> m_onLatency;
+    // From this size on the probes' buffers cannot be allocated, so both give 0; 0: never.
+    std::uint64_t m_qwFailsFrom = 0;
 
     static float Latency(std::uint64_t size) { return 4.0f + 2.0f * static_cast<float>(Octaves(size)); }
     static float Bandwidth(std::uint64_t size, int widthBits)
@@ -60,15 +62,16 @@ public:
             + std::to_string(static_cast<int>(clockMHz)));
         if (m_onLatency)
             m_onLatency(size);
-        return Latency(size);
+        return Fails(size) ? 0.0f : Latency(size);
     }
     float MeasureBandwidth(std::uint64_t size, int widthBits) override
     {
         Log("bandwidth " + std::to_string(size / 1024) + " " + std::to_string(widthBits));
-        return Bandwidth(size, widthBits);
+        return Fails(size) ? 0.0f : Bandwidth(size, widthBits);
     }
 
 private:
+    bool Fails(std::uint64_t size) const { return m_qwFailsFrom > 0 && size >= m_qwFailsFrom; }
     static double Octaves(std::uint64_t size) { return std::log2(static_cast<double>(size) / 4096.0); }
     void Log(std::string call)
     {

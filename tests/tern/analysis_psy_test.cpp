@@ -147,6 +147,35 @@ TEST(AnalysisPsy, ShortBlocksGetTheirOwnAllowedNoise)
     EXPECT_EQ(shortBlocks, 1);
 }
 
+TEST(AnalysisPsy, EveryRateGivesFiniteAllowedNoiseAboveTheQuietFloor)
+{
+    for (int rate : { 32000, 44100, 48000 }) {
+        AnalysisSettings settings = ModelOn();
+        settings.nSampleRate = rate;
+        const CFixedRule rule(settings);
+        std::vector<float> input = Signal(700.0, 9000.0, 4000.0f);
+        for (int n = 0; n < 5 * kFrameSamples; ++n)
+            input[n] *= 0.01f; // and a rise into short blocks
+        bool sawShort = false;
+        for (const FrameAnalysis& frame : Analyse(settings, input))
+            for (int gr = 0; gr < 2; ++gr) {
+                const GranuleAnalysis& g = frame.granule[gr][0];
+                sawShort = sawShort || g.blockType == BlockType::Short;
+                ASSERT_TRUE(std::isfinite(g.perceptualEntropy)) << rate;
+                for (int b = 0; b < kLongBands; ++b)
+                    ASSERT_TRUE(std::isfinite(g.xminLong[b]) && g.xminLong[b] >= rule.QuietLong(b)) << rate << " " << b;
+                if (g.blockType != BlockType::Short)
+                    continue;
+                for (int b = 0; b < kShortBands; ++b)
+                    for (int w = 0; w < 3; ++w) {
+                        ASSERT_TRUE(std::isfinite(g.xminShort[b][w]) && g.xminShort[b][w] >= rule.QuietShort(b))
+                            << rate << " " << b;
+                    }
+            }
+        EXPECT_TRUE(sawShort) << rate;
+    }
+}
+
 // A rise too small to switch to short blocks (9.5 dB) still may not let the allowed noise of a
 // long block rise by more than about twice per granule: the noise would spread before the rise.
 TEST(AnalysisPsy, PreEchoControlHoldsTheAllowedNoiseBackAtARise)

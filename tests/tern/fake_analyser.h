@@ -16,6 +16,7 @@ struct FakeAnalysis {
     float fToneLevel = 0.1f; // its value (full scale 1)
     float fInputGain = 0.25f / 32768.0f; // otherwise xr[i] = input sample i of the granule times this
     int nDelay = 1;
+    bool bBlockCycle = false; // granules cycle long, start, short, stop (both channels alike)
 };
 
 class CFakeAnalyser : public tern::IFrameAnalyser {
@@ -32,7 +33,9 @@ public:
         for (int gr = 0; gr < 2; ++gr)
             for (int ch = 0; ch < m_settings.nChannels; ++ch) {
                 tern::GranuleAnalysis& granule = frame->granule[gr][ch];
-                granule.blockType = tern::BlockType::Long;
+                constexpr tern::BlockType kCycle[4]
+                    = { tern::BlockType::Long, tern::BlockType::Start, tern::BlockType::Short, tern::BlockType::Stop };
+                granule.blockType = m_fake.bBlockCycle ? kCycle[(2 * m_nFrames + gr) % 4] : tern::BlockType::Long;
                 for (int i = 0; i < tern::kGranuleLines; ++i) {
                     if (m_fake.nToneLine >= 0)
                         granule.xr[i] = i == m_fake.nToneLine ? m_fake.fToneLevel : 0.0f;
@@ -40,7 +43,10 @@ public:
                         granule.xr[i] = pcm[ch][gr * tern::kGranuleLines + i] * m_fake.fInputGain;
                 }
                 std::fill(std::begin(granule.xminLong), std::end(granule.xminLong), 1e-6f);
+                for (auto& band : granule.xminShort)
+                    std::fill(std::begin(band), std::end(band), 1e-7f);
             }
+        ++m_nFrames;
         m_pending.push_back(std::move(frame));
         if (static_cast<int>(m_pending.size()) <= m_fake.nDelay)
             return false;
@@ -54,6 +60,7 @@ private:
     tern::AnalysisSettings m_settings;
     FakeAnalysis m_fake;
     std::deque<std::unique_ptr<tern::FrameAnalysis>> m_pending;
+    long long m_nFrames = 0;
 };
 
 inline tern::AnalyserFactory FakeFactory(FakeAnalysis fake)

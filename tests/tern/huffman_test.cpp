@@ -1,5 +1,6 @@
 // The Huffman tables as data (prefix-free and complete), and the coder's bit counts and writing
 // against a decoder built from the same tables.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -117,7 +118,8 @@ TEST(TernHuffmanTables, EverySymbolOfEveryTableRoundTrips)
         SCOPED_TRACE(select);
         // The pairs of the table (escapes with random extra values), then the count1 quadruples.
         std::vector<std::int32_t> values;
-        std::uniform_int_distribution<int> extra(15, MaxValue(select));
+        // Only tables with linbits draw extra values; the others have a largest value below 15.
+        std::uniform_int_distribution<int> extra(15, std::max(15, MaxValue(select)));
         for (int x = 0; x < table.nSize; ++x)
             for (int y = 0; y < table.nSize; ++y) {
                 const bool escape = table.nLinbits > 0;

@@ -162,6 +162,93 @@ TEST_F(TernLibrary, ToneSurvivesEncodingAndJoinsInEveryMode)
     }
 }
 
+// Bursts out of silence, with the model on: the analysis switches to short blocks around them,
+// and the stream with its short blocks (reordered lines, scale factors per window) still gives
+// the input back.
+TEST_F(TernLibrary, ShortBlocksAroundAttacksDecodeToTheInput)
+{
+    const int frames = 6 * kRate;
+    std::vector<short> bursts(static_cast<std::size_t>(frames) * 2, 0);
+    // A struck tone: full level at once, then decaying.
+    for (int start = kRate / 8; start + 4000 < frames; start += kRate / 4)
+        for (int i = 0; i < 4000; ++i)
+            bursts[2 * (start + i)] = bursts[2 * (start + i) + 1]
+                = static_cast<short>(16000 * std::exp(-i / 800.0) * std::sin(2 * M_PI * 1000.0 * i / kRate));
+    for (int mode : { 1, 2 }) {
+        SCOPED_TRACE(mode);
+        const auto stream = Encode(bursts, { 1, true, true, mode, 0 });
+        ASSERT_EQ(tern_test::FfmpegErrors(stream), "");
+        int shortGranules = 0;
+        for (const auto& frame : tern_test::Frames(stream)) {
+            const tern_test::SideInfo info = tern_test::ReadSideInfo(stream, frame);
+            for (const auto& granule : info.nBlockType)
+                for (int type : granule)
+                    shortGranules += type == 2;
+        }
+        EXPECT_GE(shortGranules, 40); // 24 bursts, both channels
+        const auto decoded = tern_test::Decode(stream, 2);
+        double signal = 0;
+        double error = 0;
+        for (std::size_t i = 0; i < bursts.size(); ++i) {
+            signal += double(bursts[i]) * bursts[i];
+            const double difference = double(bursts[i]) - decoded.at(i + 2 * kDelay);
+            error += difference * difference;
+        }
+        EXPECT_GT(10 * std::log10(signal / error), 10.0);
+    }
+}
+
+// With the model on, the noise shaping's scale factors, their sharing between granules (scfsi)
+// and the pre-emphasis (preflag) are all in use, and the decoder, which applies them, still gives
+// the input back.
+TEST_F(TernLibrary, ScaleFactorsSharedAndPreEmphasisedDecodeToTheInput)
+{
+    // A chord over hiss: quiet hiss leaves granules alike (shared scale factors), loud hiss makes
+    // the upper bands need amplification (pre-emphasis).
+    struct Case {
+        double fHiss;
+        bool bExpectScfsi;
+        bool bExpectPreflag;
+        double fMinSnr;
+    };
+    for (const Case& c : { Case { 300.0, true, false, 15.0 }, Case { 1500.0, false, true, 8.0 } }) {
+        SCOPED_TRACE(c.fHiss);
+        std::vector<short> music(static_cast<std::size_t>(8 * kRate) * 2);
+        std::mt19937 random(4);
+        std::normal_distribution<double> hiss(0.0, c.fHiss);
+        for (int i = 0; i < 8 * kRate; ++i) {
+            const double t = double(i) / kRate;
+            const double chord = 6000 * std::sin(2 * M_PI * 220.0 * t) + 3000 * std::sin(2 * M_PI * 330.0 * t)
+                + 2000 * std::sin(2 * M_PI * 2750.0 * t) + 800 * std::sin(2 * M_PI * 7100.0 * t);
+            music[2 * i] = static_cast<short>(chord + hiss(random));
+            music[2 * i + 1] = static_cast<short>(0.7 * chord + hiss(random));
+        }
+        const auto stream = Encode(music, { 1, true, true, 1, 0 });
+        ASSERT_EQ(tern_test::FfmpegErrors(stream), "");
+        int scfsi = 0;
+        int preflag = 0;
+        int scalefactors = 0;
+        for (const auto& frame : tern_test::Frames(stream)) {
+            const tern_test::SideInfo info = tern_test::ReadSideInfo(stream, frame);
+            for (int ch = 0; ch < 2; ++ch) {
+                scfsi += info.nScfsi[ch] != 0 && info.nScalefacCompress[0][ch] != 0;
+                for (int gr = 0; gr < 2; ++gr) {
+                    preflag += info.bPreflag[gr][ch];
+                    scalefactors += info.nScalefacCompress[gr][ch] != 0;
+                }
+            }
+        }
+        EXPECT_GT(scalefactors, 100);
+        if (c.bExpectScfsi) {
+            EXPECT_GT(scfsi, 0);
+        }
+        if (c.bExpectPreflag) {
+            EXPECT_GT(preflag, 0);
+        }
+        EXPECT_GT(WorstWindowSnr(music, tern_test::Decode(stream, 2)), c.fMinSnr);
+    }
+}
+
 TEST_F(TernLibrary, OutputIsIdenticalAcrossPassesAndWorkerCounts)
 {
     const auto noise = Noise(15 * kRate / 1152 * 1152);

@@ -66,6 +66,7 @@ struct Pass {
     bool bTrack = true;
     bool bDeclareLength = false;
     bool bInfoFrame = false;
+    bool bPsycho = false;
     FakeAnalysis fake;
 };
 
@@ -92,7 +93,7 @@ Result Encode(const Pass& pass, const std::vector<std::int16_t>& samples)
     EXPECT_EQ(session.SetConfigure(2, 0, reinterpret_cast<void*>(CollectOutput)), 0);
     EXPECT_EQ(session.SetConfigure(3, pass.nMode, nullptr), 0);
     EXPECT_EQ(session.SetConfigure(4, pass.nBitrate, nullptr), 0);
-    EXPECT_EQ(session.SetConfigure(8, 0, nullptr), 0);
+    EXPECT_EQ(session.SetConfigure(8, pass.bPsycho ? 1 : 0, nullptr), 0);
     EXPECT_EQ(session.SetConfigure(19, pass.nWorkers, nullptr), 0);
     EXPECT_EQ(session.SetConfigure(24, pass.bInfoFrame ? 2 : 0, nullptr), 0);
     EXPECT_EQ(session.DetectConfigure(), 0);
@@ -142,6 +143,29 @@ TEST(TernSession, EveryRateBitrateAndModeDecodesCleanly)
                     EXPECT_LE(frame.nMainDataBegin, 511);
                 }
                 EXPECT_EQ(frames.front().nMainDataBegin, 0);
+                EXPECT_EQ(tern_test::FfmpegErrors(result.vStream), "");
+            }
+        }
+    }
+}
+
+// Start, short and stop blocks (window switching, the short blocks' scale factors and their
+// reordered lines) in every mode and rate, with the noise shaping on and off.
+TEST(TernSession, WindowSwitchingBlocksDecodeCleanly)
+{
+    for (int rate : { 32000, 44100, 48000 }) {
+        for (int mode : { 1, 2, 3 }) {
+            for (bool psycho : { false, true }) {
+                SCOPED_TRACE(testing::Message() << rate << " Hz mode " << mode << " psy " << psycho);
+                Pass pass;
+                pass.nRate = rate;
+                pass.nMode = mode;
+                pass.bPsycho = psycho;
+                pass.bDeclareLength = true;
+                pass.fake.bBlockCycle = true;
+                const long long samples = 12 * 1152;
+                const Result result = Encode(pass, Noise(samples, 2, 3));
+                ASSERT_EQ(static_cast<long long>(tern_test::Frames(result.vStream).size()), FramesFor(samples));
                 EXPECT_EQ(tern_test::FfmpegErrors(result.vStream), "");
             }
         }

@@ -95,4 +95,42 @@ inline std::vector<FrameHeader> Frames(const std::vector<std::uint8_t>& mp3, std
     return frames;
 }
 
+struct SideInfo {
+    int nScfsi[2] = {}; // per channel, the four groups' bits
+    int nBlockType[2][2] = {}; // [granule][channel]: 0 long, 1 start, 2 short, 3 stop
+    int nScalefacCompress[2][2] = {};
+    bool bPreflag[2][2] = {};
+};
+
+// The side information of an MPEG-1 frame.
+inline SideInfo ReadSideInfo(const std::vector<std::uint8_t>& mp3, const FrameHeader& header)
+{
+    const int channels = header.nMode == 3 ? 1 : 2;
+    std::size_t bit = (header.nOffset + 4) * 8;
+    const auto read = [&](int count) {
+        int value = 0;
+        for (int i = 0; i < count; ++i, ++bit)
+            value = (value << 1) | ((mp3[bit / 8] >> (7 - bit % 8)) & 1);
+        return value;
+    };
+    SideInfo info;
+    read(9 + (channels == 1 ? 5 : 3));
+    for (int ch = 0; ch < channels; ++ch)
+        info.nScfsi[ch] = read(4);
+    for (int gr = 0; gr < 2; ++gr)
+        for (int ch = 0; ch < channels; ++ch) {
+            read(12 + 9 + 8);
+            info.nScalefacCompress[gr][ch] = read(4);
+            if (read(1)) {
+                info.nBlockType[gr][ch] = read(2);
+                read(1 + 10 + 9);
+            } else {
+                read(15 + 7);
+            }
+            info.bPreflag[gr][ch] = read(1) != 0;
+            read(2);
+        }
+    return info;
+}
+
 } // namespace tern_test

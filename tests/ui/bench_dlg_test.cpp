@@ -37,6 +37,7 @@
 #include "platform/qt/up_down_control.h"
 #include "support/fake_clock_source.h"
 #include "support/fake_encoders.h"
+#include "support/fake_sweep_probes.h"
 #include "support/fake_user_interaction.h"
 #include "support/pump_until.h"
 #include "text/strings.h"
@@ -46,6 +47,7 @@
 #include "ui/caption_progress_ctrl.h"
 #include "ui/dialog_layout.h"
 #include "ui/gui_front_end.h"
+#include "ui/memory_chart_wnd.h"
 
 namespace ravelin {
 namespace {
@@ -836,6 +838,62 @@ TEST_F(BenchDlgTest, TheMemoryChartIsNotOfferedWhileARunMeasures)
     EXPECT_TRUE(dialog->CreateContextMenu()->actions()[1]->isEnabled());
 }
 
+TEST_F(BenchDlgTest, TestAndTheMemoryChartsSweepExcludeEachOther)
+{
+    Bind();
+    app.m_sysInfo.m_nL1DataKB = 16;
+    app.m_sysInfo.m_dwFeatures = kFeatureTsc;
+    testing::FakeSweepProbes probes;
+    CSemaphore entered { 0, 1 };
+    CSemaphore release { 0, 1 };
+    probes.m_onLatency = [&](std::uint64_t size) {
+        if (size == 5 * 1024) {
+            entered.Release();
+            release.Wait(20000);
+        }
+    };
+    auto dialog = Open();
+    dialog->SetSweepProbes(probes);
+    dialog->OpenMemoryChart();
+    CMemoryChartWnd* chart = dialog->MemoryChart();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(chart->IsSweepRunning());
+    ASSERT_TRUE(entered.Wait(20000));
+
+    // While it sweeps: no test, whatever sets the buttons again; the rest of the dialog works.
+    EXPECT_EQ(Buttons(*dialog), (ButtonStates { false, "Test ALL", false, "Test", true }));
+    dialog->StartTest(0);
+    dialog->StartTest(1);
+    Click(*dialog, IDC_LOOP_MODE);
+    Click(*dialog, IDC_LOOP_MODE);
+    EXPECT_EQ(Buttons(*dialog), (ButtonStates { false, "Test ALL", false, "Test", true }));
+    EXPECT_EQ(worker.m_nStarts, 0);
+    EXPECT_EQ(dialog->RunLock().Count(), 1);
+    release.Release();
+    ASSERT_TRUE(PumpUntil([&] { return !chart->IsSweepRunning(); }));
+    EXPECT_EQ(Buttons(*dialog), kIdle);
+
+    // While a test runs: the chart does not measure again until it has finished.
+    probes.m_onLatency = nullptr;
+    EXPECT_TRUE(chart->MeasureAgainButton()->isEnabled());
+    Click(*dialog, IDC_TEST);
+    ASSERT_EQ(worker.m_nStarts, 1);
+    EXPECT_FALSE(chart->MeasureAgainButton()->isEnabled());
+    EXPECT_FALSE(chart->MeasureAgainButton()->toolTip().isEmpty());
+    chart->OnMeasureAgain();
+    EXPECT_FALSE(chart->IsSweepRunning());
+    EXPECT_FALSE(dialog->CreateContextMenu()->actions()[1]->isEnabled());
+    worker.OpenGate();
+    ASSERT_TRUE(WaitForRunEnd(*dialog));
+    DeliverPosted();
+    EXPECT_TRUE(chart->MeasureAgainButton()->isEnabled());
+    chart->MeasureAgainButton()->click();
+    EXPECT_TRUE(chart->IsSweepRunning());
+    EXPECT_FALSE(dialog->Built().Control(IDC_TEST)->isEnabled());
+    ASSERT_TRUE(PumpUntil([&] { return !chart->IsSweepRunning(); }));
+    EXPECT_EQ(Buttons(*dialog), kIdle);
+}
+
 TEST_F(BenchDlgTest, TestAllThroughTheRealRunnerLandsEveryLineInOrder)
 {
     Bind();
@@ -865,6 +923,21 @@ TEST_F(BenchDlgTest, TestAllThroughTheRealRunnerLandsEveryLineInOrder)
         // A measured speed, not the zero of a failed chunk.
         EXPECT_THAT(lines[i], ::testing::ContainsRegex("^\\[RESULT\\] +[1-9][0-9.]*x  / PSY"));
     }
+}
+
+// A library that throws out of MPGE_processFrame ends the run; the log says so, naming it.
+TEST_F(BenchDlgTest, ALibraryThatThrowsEndsTheRunWithItsFailureInTheLog)
+{
+    Bind("fake_throws_in_frame.so");
+    FakeTimeRunner runner;
+    auto dialog = Open(1, kKeepUnits, runner.Starter());
+    Click(*dialog, IDC_TEST);
+    ASSERT_TRUE(WaitForRunEnd(*dialog));
+    DeliverPosted();
+    EXPECT_EQ(Buttons(*dialog), kIdle);
+    EXPECT_EQ(ResultLines(LogText(*dialog)),
+        std::vector<std::string> { "The encoder library " + FakeEncoderPath("fake_throws_in_frame.so")
+            + " failed with an exception: fake encoder failure" });
 }
 
 class JapaneseBenchDlgTest : public DialogFixture {

@@ -1,9 +1,12 @@
 // Draws the real main dialog after a short run with the fast test library, once per language, and
 // the caption of its progress bar over an empty, a half-full and a full bar; writes the pictures
-// for the README: ravelin-screenshots DIR [SWEEP.csv]
-// With a recorded sweep (ravelin-cli --sweep --csv FILE) it also draws the memory chart of it.
+// for the README:
+//   ravelin-screenshots DIR [SWEEP.csv PROCESSOR YYYY-MM-DD]
+// With a recorded sweep (ravelin-cli --sweep --csv FILE), the processor it ran on and when, it
+// also draws the memory chart of it as "Save PNG..." saves it.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
@@ -146,11 +149,17 @@ QImage SideBySide(const QImage& left, const QImage& right)
     return both;
 }
 
-bool DrawMemoryChart(Language language, const RecordedSweep& sweep, const QString& path)
+// The recorded sweep's machine and date, which its file does not hold.
+struct SweepOrigin {
+    std::string strProcessor;
+    QDate measuredOn;
+};
+
+bool DrawMemoryChart(Language language, const RecordedSweep& sweep, const SweepOrigin& origin, const QString& path)
 {
     SetProcessLanguageForTesting(language);
-    CMemoryChartWnd window(sweep.caches, sweep.fClockMHz, nullptr);
-    window.ShowRecorded(sweep.points);
+    CMemoryChartWnd window(sweep.caches, sweep.fClockMHz, origin.strProcessor, nullptr);
+    window.ShowRecorded(sweep.points, origin.measuredOn);
     window.show();
     QCoreApplication::processEvents();
     if (window.SaveChartPng(path))
@@ -175,13 +184,22 @@ std::optional<RecordedSweep> ReadSweep(const char* path)
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: ravelin-screenshots DIR [SWEEP.csv]\n");
+    if (argc != 2 && argc != 5) {
+        std::fprintf(stderr, "usage: ravelin-screenshots DIR [SWEEP.csv PROCESSOR YYYY-MM-DD]\n");
         return 2;
     }
     std::optional<RecordedSweep> sweep;
-    if (argc == 3 && !(sweep = ReadSweep(argv[2])))
-        return 2;
+    SweepOrigin origin;
+    if (argc == 5) {
+        if (!(sweep = ReadSweep(argv[2])))
+            return 2;
+        origin.strProcessor = argv[3];
+        origin.measuredOn = QDate::fromString(QString::fromLocal8Bit(argv[4]), Qt::ISODate);
+        if (!origin.measuredOn.isValid()) {
+            std::fprintf(stderr, "ravelin-screenshots: %s is no date\n", argv[4]);
+            return 2;
+        }
+    }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     if (!QDir().mkpath(folder.path())) {
         std::fprintf(stderr, "ravelin-screenshots: cannot create %s\n", argv[1]);
@@ -199,8 +217,8 @@ int main(int argc, char** argv)
         && Save(japanese.dialog, folder.filePath("main_dialog_ja.png"))
         && Save(SideBySide(english.captions, japanese.captions), folder.filePath("progress_caption.png"));
     if (sweep) {
-        bSaved = DrawMemoryChart(Language::English, *sweep, folder.filePath("memory_chart_en.png")) && bSaved;
-        bSaved = DrawMemoryChart(Language::Japanese, *sweep, folder.filePath("memory_chart_ja.png")) && bSaved;
+        bSaved = DrawMemoryChart(Language::English, *sweep, origin, folder.filePath("memory_chart_en.png")) && bSaved;
+        bSaved = DrawMemoryChart(Language::Japanese, *sweep, origin, folder.filePath("memory_chart_ja.png")) && bSaved;
     }
     return bSaved ? 0 : 1;
 }
