@@ -85,6 +85,8 @@ constexpr StringEntry kStringTable[] = {
         "エンコーダーライブラリ %s で例外が発生しました: %s" },
     { kStrRunFailed, "The run failed: %s", "計測に失敗しました: %s" },
     { kStrUnknownException, "an exception of unknown type", "不明な種類の例外" },
+    { kStrSystemCheckFailed, "The system check failed: %s", "システムチェックに失敗しました: %s" },
+    { kStrSweepFailed, "The memory sweep failed: %s", "メモリスイープに失敗しました: %s" },
     { kStrSweepMeasureAgain, "Measure again", "再計測" },
     { kStrSweepTitleLine, "%s at %.1f MHz, %s", "%s (%.1f MHz)、%s" },
     { kStrSweepWaitForTest, "A test is running; measure again once it has finished.",

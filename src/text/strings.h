@@ -73,6 +73,8 @@ enum StringId : int {
     kStrLibraryThrew = 300, // "%s" the library, "%s" what it threw
     kStrRunFailed = 301, // "%s" what was thrown
     kStrUnknownException = 302, // what an exception of no known type says
+    kStrSystemCheckFailed = 303, // "%s" what was thrown
+    kStrSweepFailed = 304, // "%s" what was thrown
     kStrSweepMeasureAgain = 220,
     kStrSweepTitleLine = 221, // the saved chart's title: "%s" the processor, "%.1f" its clock, "%s" the date
     kStrSweepWaitForTest = 222, // tooltip of "Measure again" while a test runs

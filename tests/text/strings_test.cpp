@@ -159,6 +159,8 @@ TEST(StringTable, FormattedTextsTakeWhatTheirCallersPassInBothLanguages)
         { kStrPinFailed, { "s", "s" } },
         { kStrLibraryThrew, { "s", "s" } },
         { kStrRunFailed, { "s" } },
+        { kStrSystemCheckFailed, { "s" } },
+        { kStrSweepFailed, { "s" } },
         { kStrCompareMedian, { "s" } },
         { kStrCompareFaster, { "s" } },
         { kStrCompareSlower, { "s" } },
