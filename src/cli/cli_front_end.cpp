@@ -30,6 +30,7 @@
 #include "platform/current_directory.h"
 #include "platform/replaced_file.h"
 #include "platform/settings_store.h"
+#include "platform/visible_text.h"
 #include "results/result_document.h"
 #include "text/format_text.h"
 #include "text/strings.h"
@@ -52,7 +53,8 @@ namespace {
 
 void Fail(const std::string& message)
 {
-    std::fprintf(stderr, "ravelin-cli: %s\n", message.c_str());
+    // Paths and option values may come from anywhere; the line stays one inert line.
+    std::fprintf(stderr, "ravelin-cli: %s\n", VisibleText(message).c_str());
 }
 
 bool s_bLogLossReported = false;

@@ -17,6 +17,7 @@
 #include "platform/environment_facts.h"
 #include "platform/processor_affinity.h"
 #include "platform/replaced_file.h"
+#include "platform/visible_text.h"
 #include "text/format_text.h"
 #include "text/strings.h"
 #include "timing/interval_timer.h"
@@ -49,7 +50,7 @@ bool ApplyPin(const CliOptions& options)
         error = FormatString(kStrPinFailed, FormatKernelProcessorList(*options.pin).c_str(), error.c_str());
     if (error.empty())
         return true;
-    std::fprintf(stderr, "ravelin-cli: %s\n", error.c_str());
+    std::fprintf(stderr, "ravelin-cli: %s\n", VisibleText(error).c_str());
     return false;
 }
 
@@ -81,7 +82,8 @@ int CliMain(int argc, char** argv)
         return Ended(*compared);
     const CliParseResult parsed = ParseCliOptions(arguments);
     if (!parsed.options) {
-        std::fprintf(stderr, "ravelin-cli: %s\n%s\n", parsed.error.c_str(), LoadString(kStrOptTryHelp).c_str());
+        std::fprintf(
+            stderr, "ravelin-cli: %s\n%s\n", VisibleText(parsed.error).c_str(), LoadString(kStrOptTryHelp).c_str());
         return 2;
     }
     // A file opened later could take the closed descriptor's number, and the log with it.

@@ -128,7 +128,7 @@ std::optional<int> RunCompareCommand(const std::vector<std::string>& arguments)
         if (percent) {
             const std::vector<std::string> slowdowns = SlowdownsBeyond(documents, reference, *percent);
             for (const std::string& line : slowdowns)
-                std::fprintf(stderr, "ravelin-cli: compare: %s\n", line.c_str());
+                std::fprintf(stderr, "ravelin-cli: compare: %s\n", VisibleText(line).c_str());
             if (!slowdowns.empty())
                 return kExitSignificantlySlower;
         }

@@ -5,6 +5,7 @@
 #include "cli/cli_front_end.h"
 #include "cpu/cpuid_dump.h"
 #include "cpu/processor_identification.h"
+#include "platform/visible_text.h"
 #include "report/processor_report.h"
 #include "text/strings.h"
 
@@ -16,7 +17,7 @@ int PrintCpuidDumpReport(const std::string& path)
     std::string error;
     std::optional<CRecordedCpuidSource> dump = ReadCpuidDump(path, error);
     if (!dump) {
-        std::fprintf(stderr, "ravelin-cli: %s\n", error.c_str());
+        std::fprintf(stderr, "ravelin-cli: %s\n", VisibleText(error).c_str());
         return 2;
     }
     const CSystemInfo info = IdentifyProcessorOf(*dump);

@@ -1,17 +1,17 @@
 #include "cpu/cpuid_dump.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+
+#include "platform/text_file.h"
 
 namespace ravelin {
 namespace {
 
 // A file of this size is no CPUID dump; reading stops there rather than filling memory.
-constexpr std::streamsize kMaxDumpBytes = 1 << 20;
+constexpr std::size_t kMaxDumpBytes = 1 << 20;
 
 class CLineReader {
 public:
@@ -191,23 +191,22 @@ std::optional<std::map<int, CRecordedCpuidSource>> ParseCpuidDumpProcessors(std:
 
 std::optional<CRecordedCpuidSource> ReadCpuidDump(const std::string& path, std::string& error)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = path + ": cannot open: " + std::strerror(errno);
+    // A FIFO would wait for a writer and a device never end; only a regular file is read.
+    const BoundedFileRead file = ReadRegularFile(path, kMaxDumpBytes);
+    switch (file.outcome) {
+    case BoundedFileRead::Outcome::CannotRead:
+        error = path + ": cannot open: " + file.strReason;
         return std::nullopt;
-    }
-    std::string text(static_cast<std::size_t>(kMaxDumpBytes) + 1, '\0');
-    file.read(text.data(), kMaxDumpBytes + 1);
-    if (file.bad()) {
-        error = path + ": cannot read";
+    case BoundedFileRead::Outcome::NotARegularFile:
+        error = path + ": not a regular file";
         return std::nullopt;
-    }
-    text.resize(static_cast<std::size_t>(file.gcount()));
-    if (text.size() > static_cast<std::size_t>(kMaxDumpBytes)) {
+    case BoundedFileRead::Outcome::TooLarge:
         error = path + ": not a CPUID dump (too large)";
         return std::nullopt;
+    case BoundedFileRead::Outcome::Read:
+        break;
     }
-    std::optional<CRecordedCpuidSource> source = ParseCpuidDump(text, error);
+    std::optional<CRecordedCpuidSource> source = ParseCpuidDump(file.strText, error);
     if (!source)
         error = path + ": " + error;
     return source;

@@ -95,6 +95,16 @@ TEST(CliOutsideTextTest, ADocumentsTextsAndACpuidBrandCannotDriveTheTerminal)
         std::string::npos)
         << compared.out;
 
+    // Option values and file names echoed in a refusal.
+    for (const std::vector<std::string>& args : { std::vector<std::string> { "--cpus", "\x1b[2J" },
+             std::vector<std::string> { "--library", "/no/such\x1b]0;x\x07.so" },
+             std::vector<std::string> { "--cpuid-dump", "/no/such\r\n[CPU] dump.txt" } }) {
+        const CliRunner::Result refused = cli.Run(args);
+        EXPECT_NE(refused.exitCode, 0) << args.back();
+        EXPECT_EQ(ControlCharacterAt(refused.err), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find(kStandIn), std::string::npos) << refused.err;
+    }
+
     // A recorded processor whose brand text holds ESC [ 2 J and a line break.
     std::string dump = ReadFile(data + "/cpuid/amd-athlon-xp-palomino.txt");
     const std::string brandWords = "0x80000002 0x00: eax=0x6c687441";

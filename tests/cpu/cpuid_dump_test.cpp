@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+
+#include <sys/stat.h>
 
 #include "cpu/processor_identification.h"
 
@@ -89,9 +92,16 @@ TEST(ReadCpuidDump, FileErrorsNameTheFile)
     EXPECT_NE(error.find(notADump), std::string::npos) << error;
     EXPECT_NE(error.find("line 1"), std::string::npos) << error;
 
-    error.clear();
-    EXPECT_FALSE(ReadCpuidDump(::testing::TempDir(), error)); // a directory
-    EXPECT_FALSE(error.empty());
+    // Only a regular file is read: a folder, a device that never ends, a FIFO without a writer.
+    const std::string fifo = ::testing::TempDir() + "dump-fifo.txt";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : { ::testing::TempDir(), std::string("/dev/zero"), fifo }) {
+        error.clear();
+        EXPECT_FALSE(ReadCpuidDump(path, error));
+        EXPECT_EQ(error, path + ": not a regular file");
+    }
+    std::remove(fifo.c_str());
 }
 
 // The expected identification of each recorded dump. Where a dump's own description differs
