@@ -7,18 +7,31 @@ namespace tern {
 
 namespace {
 
+// The values are at most kMaxQuantised + 1, so they narrow to 16 bits without loss, and for
+// non-negative values max(a, b) = b + sat(a - b): four values per step in two chains.
 std::int32_t MaxValueMmx(const std::int32_t* ix, int n)
 {
-    __m64 best = _mm_setzero_si64();
-    for (int i = 0; i < n; i += 2) {
-        const __m64 v = *reinterpret_cast<const __m64*>(ix + i);
-        const __m64 greater = _mm_cmpgt_pi32(v, best);
-        best = _mm_or_si64(_mm_and_si64(greater, v), _mm_andnot_si64(greater, best));
+    __m64 best0 = _mm_setzero_si64();
+    __m64 best1 = _mm_setzero_si64();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m64 a
+            = _mm_packs_pi32(*reinterpret_cast<const __m64*>(ix + i), *reinterpret_cast<const __m64*>(ix + i + 2));
+        const __m64 b
+            = _mm_packs_pi32(*reinterpret_cast<const __m64*>(ix + i + 4), *reinterpret_cast<const __m64*>(ix + i + 6));
+        best0 = _mm_add_pi16(best0, _mm_subs_pu16(a, best0));
+        best1 = _mm_add_pi16(best1, _mm_subs_pu16(b, best1));
     }
-    const std::int32_t low = _mm_cvtsi64_si32(best);
-    const std::int32_t high = _mm_cvtsi64_si32(_mm_srli_si64(best, 32));
+    for (; i < n; i += 2) {
+        const __m64 a = _mm_packs_pi32(*reinterpret_cast<const __m64*>(ix + i), _mm_setzero_si64());
+        best0 = _mm_add_pi16(best0, _mm_subs_pu16(a, best0));
+    }
+    __m64 best = _mm_add_pi16(best0, _mm_subs_pu16(best1, best0));
+    best = _mm_add_pi16(best, _mm_subs_pu16(_mm_srli_si64(best, 32), best));
+    best = _mm_add_pi16(best, _mm_subs_pu16(_mm_srli_si64(best, 16), best));
+    const std::int32_t result = _mm_cvtsi64_si32(best) & 0xffff;
     _mm_empty();
-    return low > high ? low : high;
+    return result;
 }
 
 // Two pairs per step: the four values narrowed to 16 bits and capped at 15 (x - sat(x - 15)),

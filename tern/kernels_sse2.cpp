@@ -23,20 +23,24 @@ void QuantiseSse2(const float* xr34, float istep, std::int32_t* ix, int n)
     }
 }
 
+// As the MMX kernel: narrowed to 16 bits, max(a, b) = b + sat(a - b), sixteen values per step.
 std::int32_t MaxValueSse2(const std::int32_t* ix, int n)
 {
-    __m128i best = _mm_setzero_si128();
+    __m128i best0 = _mm_setzero_si128();
+    __m128i best1 = _mm_setzero_si128();
     int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ix + i));
-        const __m128i greater = _mm_cmpgt_epi32(v, best);
-        best = _mm_or_si128(_mm_and_si128(greater, v), _mm_andnot_si128(greater, best));
+    for (; i + 16 <= n; i += 16) {
+        const auto load = [&](int at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(ix + i + at)); };
+        const __m128i a = _mm_packs_epi32(load(0), load(4));
+        const __m128i b = _mm_packs_epi32(load(8), load(12));
+        best0 = _mm_add_epi16(best0, _mm_subs_epu16(a, best0));
+        best1 = _mm_add_epi16(best1, _mm_subs_epu16(b, best1));
     }
-    alignas(16) std::int32_t lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), best);
-    std::int32_t result = lanes[0];
-    for (int k = 1; k < 4; ++k)
-        result = lanes[k] > result ? lanes[k] : result;
+    __m128i best = _mm_add_epi16(best0, _mm_subs_epu16(best1, best0));
+    best = _mm_add_epi16(best, _mm_subs_epu16(_mm_srli_si128(best, 8), best));
+    best = _mm_add_epi16(best, _mm_subs_epu16(_mm_srli_si128(best, 4), best));
+    best = _mm_add_epi16(best, _mm_subs_epu16(_mm_srli_si128(best, 2), best));
+    std::int32_t result = _mm_cvtsi128_si32(best) & 0xffff;
     for (; i < n; ++i)
         result = ix[i] > result ? ix[i] : result;
     return result;

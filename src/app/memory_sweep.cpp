@@ -180,6 +180,12 @@ std::vector<MemorySweepPoint> CMemorySweep::Points() const
     return m_points;
 }
 
+std::string CMemorySweep::Failure() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_strFailure;
+}
+
 void CMemorySweep::Run(IBenchNotify& receiver)
 {
     PinThreadLocale();
@@ -196,7 +202,17 @@ void CMemorySweep::Run(IBenchNotify& receiver)
             receiver.PostValue(kSweepPointMeasured, static_cast<std::intptr_t>(i));
         }
     } catch (...) {
-        // Nothing may leave the worker; what was measured stays, and the receiver hears the end.
+        // Nothing may leave the worker; what was measured stays, and the receiver hears the end
+        // and can ask why.
+        std::string what = LoadString(kStrUnknownException);
+        try {
+            throw;
+        } catch (const std::exception& exception) {
+            what = exception.what();
+        } catch (...) {
+        }
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_strFailure = FormatString(kStrSweepFailed, what.c_str());
     }
     receiver.PostValue(kSweepFinished, static_cast<std::intptr_t>(measured));
 }

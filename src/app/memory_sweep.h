@@ -130,6 +130,9 @@ public:
     MemorySweepCaches Caches() const { return SweepCachesOf(m_setup.sysInfo); }
     // The points measured so far, in the order of Sizes().
     std::vector<MemorySweepPoint> Points() const;
+    // What a failure thrown during the sweep said (it ended the sweep there); empty when none was.
+    // Read after kSweepFinished.
+    std::string Failure() const;
 
 private:
     void Run(IBenchNotify& receiver);
@@ -140,6 +143,7 @@ private:
     std::atomic<bool> m_bStopRequested { false };
     mutable std::mutex m_mutex;
     std::vector<MemorySweepPoint> m_points;
+    std::string m_strFailure;
     std::thread m_worker;
 };
 

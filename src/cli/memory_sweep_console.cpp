@@ -258,6 +258,9 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
     progress.End(SweepEndText(points.size(), sizes.size()));
     const bool bAnyMeasured
         = std::any_of(points.begin(), points.end(), [](const MemorySweepPoint& point) { return point.IsMeasured(); });
+    const std::string failure = sweep.Failure();
+    if (!failure.empty())
+        streams.errors << "ravelin-cli: " << failure << '\n' << std::flush;
     if (!points.empty() && !bAnyMeasured)
         streams.errors << "ravelin-cli: no size could be measured (no memory for the probes' buffers?)\n" << std::flush;
     bool bWritten = true;
@@ -273,7 +276,7 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
     }
     if (!bWritten)
         return 2;
-    return points.empty() || bAnyMeasured ? 0 : kExitNothingMeasured;
+    return failure.empty() && (points.empty() || bAnyMeasured) ? 0 : kExitNothingMeasured;
 }
 
 int RunMemorySweepOnConsole(const SweepConsoleRequest& request, ProgressDisplay display)

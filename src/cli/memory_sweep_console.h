@@ -38,7 +38,7 @@ struct SweepConsoleStreams {
     bool bInPlace; // progress is one line redrawn in place
 };
 
-// The status of a sweep that could measure none of its sizes.
+// The status of a sweep that failed or could measure none of its sizes.
 inline constexpr int kExitNothingMeasured = 6;
 
 // ravelin-cli --sweep: identifies the processor, measures its clock, then runs the sweep on a

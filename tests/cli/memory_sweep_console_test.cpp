@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "app/memory_sweep_text.h"
@@ -219,6 +220,21 @@ TEST_F(MemorySweepConsoleTest, ASizeThatCouldNotBeMeasuredIsNamedAndLeftOut)
     m_err.str("");
     EXPECT_EQ(Run(), kExitNothingMeasured);
     EXPECT_NE(m_err.str().find("ravelin-cli: no size could be measured"), std::string::npos) << m_err.str();
+}
+
+// A probe that throws ends the sweep there: the sizes before it stay, one line says what failed,
+// and the status is not 0.
+TEST_F(MemorySweepConsoleTest, AFailureThrownDuringTheSweepIsNamedAndFailsIt)
+{
+    m_probes.m_onLatency = [](std::uint64_t size) {
+        if (size >= 8 * 1024)
+            throw std::runtime_error("probe failure");
+    };
+    EXPECT_EQ(Run(), kExitNothingMeasured);
+    EXPECT_NE(m_err.str().find("ravelin-cli: The memory sweep failed: probe failure\n"), std::string::npos)
+        << m_err.str();
+    EXPECT_NE(m_out.str().find("\n      7 KB "), std::string::npos) << m_out.str();
+    EXPECT_EQ(m_out.str().find("\n      8 KB "), std::string::npos) << m_out.str();
 }
 
 TEST_F(MemorySweepConsoleTest, TheResultDocumentHoldsThePointsInItsDocumentedFormat)

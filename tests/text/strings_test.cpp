@@ -159,6 +159,8 @@ TEST(StringTable, FormattedTextsTakeWhatTheirCallersPassInBothLanguages)
         { kStrPinFailed, { "s", "s" } },
         { kStrLibraryThrew, { "s", "s" } },
         { kStrRunFailed, { "s" } },
+        { kStrSystemCheckFailed, { "s" } },
+        { kStrSweepFailed, { "s" } },
         { kStrCompareMedian, { "s" } },
         { kStrCompareFaster, { "s" } },
         { kStrCompareSlower, { "s" } },
@@ -213,6 +215,8 @@ TEST(StringTable, FormattedTextsTakeWhatTheirCallersPassInBothLanguages)
         { kStrSweepBuild, { "s" } },
         { kStrCannotWriteFile, { "s", "s" } },
         { kStrSweepSameFile, { "s" } },
+        { kStrNoiseSpread, { "d", "d", "f", "f" } },
+        { kStrNoiseLoad, { "f", "d" } },
     };
     const std::vector<int> shownAsTheyStand = { kStrStatsTitle, kStrStatsConfidence };
     for (const int id : StringIds()) {
