@@ -34,31 +34,36 @@ std::int32_t MaxValueMmx(const std::int32_t* ix, int n)
     return result;
 }
 
-// Two pairs per step: the four values narrowed to 16 bits and capped at 15 (x - sat(x - 15)),
-// then x * 16 + y for both pairs by one multiply-add.
+// Four pairs per step: the eight values narrowed to 16 bits and capped at 15 (x - sat(x - 15)),
+// x * 16 + y for the pairs by multiply-adds, the indices read back through memory, the four packed
+// entries added in two chains.
 std::uint64_t SumPairsMmx(const std::uint64_t* packed, const std::int32_t* ix, int n)
 {
     const __m64 fifteen = _mm_set1_pi16(15);
     const __m64 weights = _mm_set_pi16(1, 16, 1, 16);
-    __m64 sum = _mm_setzero_si64();
+    __m64 sum0 = _mm_setzero_si64();
+    __m64 sum1 = _mm_setzero_si64();
+    const auto at = [&](int k) { return *reinterpret_cast<const __m64*>(ix + k); };
     int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m64 a = *reinterpret_cast<const __m64*>(ix + i);
-        const __m64 b = *reinterpret_cast<const __m64*>(ix + i + 2);
-        __m64 values = _mm_packs_pi32(a, b);
-        values = _mm_sub_pi16(values, _mm_subs_pu16(values, fifteen));
-        const __m64 index = _mm_madd_pi16(values, weights);
-        const int first = _mm_cvtsi64_si32(index);
-        const int second = _mm_cvtsi64_si32(_mm_srli_si64(index, 32));
-        sum = _mm_add_pi16(sum, *reinterpret_cast<const __m64*>(packed + first));
-        sum = _mm_add_pi16(sum, *reinterpret_cast<const __m64*>(packed + second));
+    for (; i + 8 <= n; i += 8) {
+        __m64 a = _mm_packs_pi32(at(i), at(i + 2));
+        __m64 b = _mm_packs_pi32(at(i + 4), at(i + 6));
+        a = _mm_sub_pi16(a, _mm_subs_pu16(a, fifteen));
+        b = _mm_sub_pi16(b, _mm_subs_pu16(b, fifteen));
+        alignas(8) std::int32_t index[4];
+        *reinterpret_cast<__m64*>(index) = _mm_madd_pi16(a, weights);
+        *reinterpret_cast<__m64*>(index + 2) = _mm_madd_pi16(b, weights);
+        sum0 = _mm_add_pi16(sum0, *reinterpret_cast<const __m64*>(packed + index[0]));
+        sum1 = _mm_add_pi16(sum1, *reinterpret_cast<const __m64*>(packed + index[1]));
+        sum0 = _mm_add_pi16(sum0, *reinterpret_cast<const __m64*>(packed + index[2]));
+        sum1 = _mm_add_pi16(sum1, *reinterpret_cast<const __m64*>(packed + index[3]));
     }
-    if (i < n) {
+    for (; i < n; i += 2) {
         const int x = ix[i] < 15 ? ix[i] : 15;
         const int y = ix[i + 1] < 15 ? ix[i + 1] : 15;
-        sum = _mm_add_pi16(sum, *reinterpret_cast<const __m64*>(packed + x * 16 + y));
+        sum0 = _mm_add_pi16(sum0, *reinterpret_cast<const __m64*>(packed + x * 16 + y));
     }
-    const std::uint64_t result = static_cast<std::uint64_t>(_mm_cvtm64_si64(sum));
+    const std::uint64_t result = static_cast<std::uint64_t>(_mm_cvtm64_si64(_mm_add_pi16(sum0, sum1)));
     _mm_empty();
     return result;
 }
