@@ -12,7 +12,8 @@ inline constexpr double kNoisyLoadPerProcessor = 0.25;
 
 // Why a run's figures should not be trusted; no reasons when nothing speaks against them.
 struct NoiseAssessment {
-    std::vector<std::string> reasons;
+    std::vector<std::string> reasons; // in English, as the result document keeps them
+    std::vector<std::string> shownReasons; // the same in the language of the process, for a person
 
     bool IsNoisy() const { return !reasons.empty(); }
 };

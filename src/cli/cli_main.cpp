@@ -13,6 +13,7 @@
 #include "cli/cpuid_dump_report.h"
 #include "cli/memory_sweep_console.h"
 #include "platform/console.h"
+#include "platform/console_charset.h"
 #include "platform/crash_report.h"
 #include "platform/environment_facts.h"
 #include "platform/processor_affinity.h"
@@ -74,6 +75,7 @@ void ReportAllowedProcessors(const CliOptions& options)
 
 int CliMain(int argc, char** argv)
 {
+    WriteConsoleInLocaleCharset();
     InstallCrashReport("ravelin-cli", CrashNotice::Line);
     IgnoreBrokenPipes();
     InstallTerminationHandler();

@@ -125,9 +125,9 @@ std::string NoiseWarningText(const NoiseAssessment& noise)
 {
     if (!noise.IsNoisy())
         return std::string();
-    std::string text = "ravelin-cli: warning: the figures are noisy: ";
-    for (std::size_t i = 0; i < noise.reasons.size(); ++i)
-        text += (i ? "; " : "") + noise.reasons[i];
+    std::string text = "ravelin-cli: " + LoadString(kStrNoiseWarning);
+    for (std::size_t i = 0; i < noise.shownReasons.size(); ++i)
+        text += (i ? "; " : "") + noise.shownReasons[i];
     return text + "\n";
 }
 

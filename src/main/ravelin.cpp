@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/bench_app.h"
+#include "platform/console_charset.h"
 #include "platform/crash_report.h"
 #include "platform/qt/qt_user_interaction.h"
 #include "text/strings.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv)
 {
+    ravelin::WriteConsoleInLocaleCharset();
     if (const std::optional<int> status = ravelin::AnswerGuiCommandLine(argc, argv))
         return *status;
     ravelin::InstallCrashReport("ravelin", ravelin::CrashNotice::LineAndMessageBox);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "platform/console_charset.h"
 #include "platform/replaced_file.h"
 
 namespace ravelin {
@@ -101,8 +102,10 @@ bool IsOpen(ConsoleStream stream)
     return fcntl(stream == ConsoleStream::Output ? STDOUT_FILENO : STDERR_FILENO, F_GETFD) != -1;
 }
 
-void InstallInterruptHandler(std::string_view stopNotice)
+void InstallInterruptHandler(std::string_view text)
 {
+    // The handler writes to the descriptor itself, so the notice is in the console's set already.
+    const std::string stopNotice = ToConsoleCharset(std::string(text));
     s_nStopNoticeLength.store(0, std::memory_order_release);
     const std::size_t length = std::min(stopNotice.size(), sizeof s_szStopNotice - 1);
     std::copy_n(stopNotice.data(), length, s_szStopNotice);

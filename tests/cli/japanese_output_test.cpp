@@ -5,13 +5,17 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iconv.h>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/noise_check.h"
 #include "cli/cli_runner.h"
 #include "cli/memory_sweep_console.h"
+#include "cli/run_summary.h"
 #include "support/fake_encoders.h"
 #include "support/fake_sweep_probes.h"
 #include "text/strings.h"
@@ -152,6 +156,62 @@ TEST(JapaneseOutput, TheSweepsTableAndProgressSpeakJapanese)
     EXPECT_EQ(EnglishSentence(table.str()), "") << table.str();
     EXPECT_EQ(EnglishSentence(errors.str()), "") << errors.str();
     SetProcessLanguageForTesting(Language::English);
+}
+
+// The warning is read by a person, the document's reasons by programs: only the warning changes.
+TEST(JapaneseOutput, TheNoiseWarningIsJapaneseWhileTheDocumentsReasonsStayEnglish)
+{
+    SetProcessLanguageForTesting(Language::Japanese);
+    const NoiseAssessment noise = AssessNoise({ 0.2, 0.05 }, 9.0, 15);
+    const std::string warning = NoiseWarningText(noise);
+    SetProcessLanguageForTesting(Language::English);
+    ASSERT_EQ(noise.reasons.size(), 2u);
+    EXPECT_EQ(noise.reasons[0], "the spread of 1 of 2 conditions exceeds 10 % (largest 20.0 %)");
+    EXPECT_EQ(noise.reasons[1], "the load average at the start was 9.00, above a quarter of the 15 processors");
+    EXPECT_EQ(warning,
+        "ravelin-cli: 警告: 測定値のばらつきが大きい: 1 / 2 条件のばらつきが 10 % を超えています (最大 20.0 %); "
+        "開始時のロードアベレージが 9.00 で、プロセッサ 15 個の 4 分の 1 を超えています\n");
+}
+
+std::string Iconv(const std::string& text, const char* to)
+{
+    iconv_t conversion = iconv_open(to, "UTF-8");
+    std::string in = text;
+    std::string out(text.size() * 4, '\0');
+    char* from = in.data();
+    char* into = out.data();
+    std::size_t fromLeft = in.size(), intoLeft = out.size();
+    iconv(conversion, &from, &fromLeft, &into, &intoLeft);
+    iconv_close(conversion);
+    out.resize(out.size() - intoLeft);
+    return out;
+}
+
+// Under an EUC-JP locale the console's text is EUC-JP (the locale need not be installed for its
+// name to say so); the result document stays UTF-8.
+TEST(JapaneseOutput, AnEucJpLocaleGetsEucJpOnTheConsoleAndUtf8InDocuments)
+{
+    CliRunner cli;
+    SetProcessLanguageForTesting(Language::Japanese);
+    const std::string expected
+        = "ravelin-cli: " + FormatString(kStrOptUnknown, "--bogus") + "\n" + LoadString(kStrOptTryHelp) + "\n";
+    SetProcessLanguageForTesting(Language::English);
+    const CliRunner::Result refused = cli.Run({ "--bogus" }, "LANG=ja_JP.eucJP");
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err, Iconv(expected, "EUC-JP"));
+    EXPECT_NE(refused.err, expected);
+    EXPECT_EQ(cli.Run({ "--bogus" }, "LANG=ja_JP.UTF-8").err, expected);
+
+    const std::string document = (cli.WorkDir() / "out.json").string();
+    const CliRunner::Result run
+        = cli.Run({ "--no-system-check", "--library", FakeEncoderPath("fake_ends_at_once.so"), "--json", document },
+            "LANG=ja_JP.eucJP");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find(Iconv("[結果]", "EUC-JP")), std::string::npos) << run.out;
+    std::ifstream file(document);
+    std::ostringstream text;
+    text << file.rdbuf();
+    EXPECT_NE(text.str().find("[結果]"), std::string::npos);
 }
 
 } // namespace

@@ -204,6 +204,8 @@ TEST(StringTable, FormattedTextsTakeWhatTheirCallersPassInBothLanguages)
         { kStrSweepBuild, { "s" } },
         { kStrCannotWriteFile, { "s", "s" } },
         { kStrSweepSameFile, { "s" } },
+        { kStrNoiseSpread, { "d", "d", "f", "f" } },
+        { kStrNoiseLoad, { "f", "d" } },
     };
     const std::vector<int> shownAsTheyStand = { kStrStatsTitle, kStrStatsConfidence };
     for (const int id : StringIds()) {
