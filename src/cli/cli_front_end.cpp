@@ -145,6 +145,8 @@ void CCliFrontEnd::RunSystemCheck(CBenchApp& app)
     }
     std::ostream discard(nullptr);
     m_bStoppedDuringCheck = RunSystemCheckOnConsole(app, m_bShowProgress ? std::cerr : discard, m_bTerminal);
+    if (!app.m_strSystemCheckFailure.empty())
+        Fail(app.m_strSystemCheckFailure);
     if (m_bStoppedDuringCheck)
         return;
     // The document gives the core clock both ways; the check measured it with the counter.

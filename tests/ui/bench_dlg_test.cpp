@@ -958,6 +958,15 @@ TEST_F(BenchDlgTest, ALibraryThatThrowsEndsTheRunWithItsFailureInTheLog)
             + " failed with an exception: fake encoder failure" });
 }
 
+// A system check that a thrown failure ended says so under the report.
+TEST_F(BenchDlgTest, AFailedSystemCheckIsNamedUnderTheReport)
+{
+    Bind();
+    app.m_strSystemCheckFailure = "The system check failed: probe failure";
+    auto dialog = Open();
+    EXPECT_EQ(ResultLines(LogText(*dialog)), std::vector<std::string> { "The system check failed: probe failure" });
+}
+
 class JapaneseBenchDlgTest : public DialogFixture {
 protected:
     void SetUp() override
