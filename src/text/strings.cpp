@@ -174,6 +174,36 @@ constexpr StringEntry kStringTable[] = {
         "と並べ、条件・レベル・スイープのサイズごとに比と変化を示します。両側に3回以上の実行があればウェルチの "
         "t 検定で有意 (p < 0.05) かどうかを判定します。終了コードは 0、Ravelin の結果でないファイルには 2、 "
         "--fail-if-slower PCT が PCT パーセントを超える有意な低下を見つけたときは 4 です。" },
+    { kStrSweepRangeBad, "%s: '%s' is not a range of sizes; give MIN-MAX from 4K, with K, M or G, such as 4K-1G",
+        "%s: '%s' はサイズの範囲ではありません。4K 以上の MIN-MAX を K、M、G を付けて 4K-1G のように指定してください" },
+    { kStrThreadsBad, "%s: '%s' is not a number of threads; give an integer from 1 to %d",
+        "%s: '%s' はスレッド数ではありません。1 から %d までの整数を指定してください" },
+    { kStrSweepOptionAlone, "%s shapes the memory sweep; give --sweep too",
+        "%s はメモリスイープの設定です。--sweep も指定してください" },
+    { kStrSweepRangeTooLarge, "--sweep-range: %s is more than a quarter of this machine's memory (%s)",
+        "--sweep-range: %s はこのマシンのメモリの4分の1 (%s) を超えています" },
+    { kStrThreadsTooMany, "--threads: %d threads need as many processors, and this process may run on %d",
+        "--threads: %d スレッドには同じ数のプロセッサが必要ですが、このプロセスが実行できるのは %d 個です" },
+    { kStrHelpSweepRange,
+        "with --sweep: the sizes from MIN to MAX (such as 4K-1G; K, M, G) instead of 4 KB to twice the largest "
+        "cache; MAX may go past the usual cap of 256 MB up to a quarter of memory",
+        "--sweep と共に: 4 KB から最大キャッシュの2倍までの代わりに MIN から MAX までのサイズ (4K-1G など; K, M, G)。"
+        "MAX は通常の上限 256 MB を超えてメモリの4分の1まで指定できる" },
+    { kStrHelpThreads,
+        "with --sweep: measure bandwidth with N threads at once, each on a processor of its own, and report their "
+        "sum (latency stays one thread)",
+        "--sweep と共に: N 個のスレッドでそれぞれ別のプロセッサ上で同時に帯域幅を計測し、その合計を示す "
+        "(レイテンシは1スレッドのまま)" },
+    { kStrSweepThreads, "bandwidth of %d threads at once on processors %s, summed",
+        "帯域幅は %d スレッド同時 (プロセッサ %s) の合計" },
+    { kStrChartSizes, "Sizes (MIN-MAX):", "サイズ (MIN-MAX):" },
+    { kStrChartThreads, "Bandwidth threads:", "帯域幅のスレッド数:" },
+    { kStrChartRangeBad, "Sizes: '%s' is not MIN-MAX from 4K, such as 4K-256M",
+        "サイズ: '%s' は 4K 以上の MIN-MAX (4K-256M など) ではありません" },
+    { kStrChartRangeTooLarge, "Sizes: %s is more than a quarter of this machine's memory (%s)",
+        "サイズ: %s はこのマシンのメモリの4分の1 (%s) を超えています" },
+    { kStrChartThreadsTooMany, "%d threads need as many processors, and this program may run on %d",
+        "%d スレッドには同じ数のプロセッサが必要ですが、このプログラムが実行できるのは %d 個です" },
     { kStrNoDisplay, "ravelin: no display; set DISPLAY or run ravelin-cli",
         "ravelin: ディスプレイがありません。DISPLAY を設定するか ravelin-cli を使ってください" },
     { kStrHelpUsage,
