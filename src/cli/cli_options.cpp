@@ -172,6 +172,8 @@ std::string Synopsis(const CliOption& option)
     return text;
 }
 
+} // namespace
+
 // An option's lines in --help, from the string table.
 std::string HelpText(const CliOption& option)
 {
@@ -187,8 +189,6 @@ std::string HelpText(const CliOption& option)
             return LoadString(id);
     return option.szHelp;
 }
-
-} // namespace
 
 std::span<const CliOption> CliOptionTable()
 {
