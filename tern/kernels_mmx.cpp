@@ -1,81 +1,141 @@
-// MMX kernels: the integer loops (maxima, the packed Huffman length sums) on 64-bit registers.
-#include <mmintrin.h>
-
+// MMX kernels: the integer loops (maxima, the packed Huffman length sums) on the 64-bit MMX
+// registers. Written as assembly: compilers are free to carry MMX intrinsics out on SSE2
+// registers (GCC does on x86-64, Clang does for some), which would not be this unit's code.
 #include "coding_kernels.h"
 
 namespace tern {
 
 namespace {
 
-// The values are at most kMaxQuantised + 1, so they narrow to 16 bits without loss, and for
-// non-negative values max(a, b) = b + sat(a - b): four values per step in two chains.
+alignas(8) const std::int16_t kFifteen[4] = { 15, 15, 15, 15 };
+alignas(8) const std::int16_t kPairWeights[4] = { 16, 1, 16, 1 }; // x * 16 + y
+alignas(8) const std::int16_t kQuadWeights[4] = { 8, 4, 2, 1 }; // v * 8 + w * 4, x * 2 + y
+
+// The values are at most kMaxQuantised + 1, so they narrow to 16 bits without loss (packssdw),
+// and for non-negative values max(a, b) = b + sat(a - b): four values per step.
 std::int32_t MaxValueMmx(const std::int32_t* ix, int n)
 {
-    __m64 best0 = _mm_setzero_si64();
-    __m64 best1 = _mm_setzero_si64();
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m64 a
-            = _mm_packs_pi32(*reinterpret_cast<const __m64*>(ix + i), *reinterpret_cast<const __m64*>(ix + i + 2));
-        const __m64 b
-            = _mm_packs_pi32(*reinterpret_cast<const __m64*>(ix + i + 4), *reinterpret_cast<const __m64*>(ix + i + 6));
-        best0 = _mm_add_pi16(best0, _mm_subs_pu16(a, best0));
-        best1 = _mm_add_pi16(best1, _mm_subs_pu16(b, best1));
-    }
-    for (; i < n; i += 2) {
-        const __m64 a = _mm_packs_pi32(*reinterpret_cast<const __m64*>(ix + i), _mm_setzero_si64());
-        best0 = _mm_add_pi16(best0, _mm_subs_pu16(a, best0));
-    }
-    __m64 best = _mm_add_pi16(best0, _mm_subs_pu16(best1, best0));
-    best = _mm_add_pi16(best, _mm_subs_pu16(_mm_srli_si64(best, 32), best));
-    best = _mm_add_pi16(best, _mm_subs_pu16(_mm_srli_si64(best, 16), best));
-    const std::int32_t result = _mm_cvtsi64_si32(best) & 0xffff;
-    _mm_empty();
-    return result;
+    std::int32_t result = 0;
+    long pairs = n / 2;
+    const std::int32_t* at = ix;
+    __asm__ volatile("pxor %%mm0, %%mm0\n\t"
+                     "cmp $2, %[pairs]\n\t"
+                     "jl 2f\n"
+                     "1:\n\t"
+                     "movq (%[at]), %%mm1\n\t"
+                     "packssdw 8(%[at]), %%mm1\n\t"
+                     "psubusw %%mm0, %%mm1\n\t"
+                     "paddw %%mm1, %%mm0\n\t"
+                     "add $16, %[at]\n\t"
+                     "sub $2, %[pairs]\n\t"
+                     "cmp $2, %[pairs]\n\t"
+                     "jge 1b\n"
+                     "2:\n\t"
+                     "test %[pairs], %[pairs]\n\t"
+                     "jz 3f\n\t"
+                     "movq (%[at]), %%mm1\n\t"
+                     "pxor %%mm2, %%mm2\n\t"
+                     "packssdw %%mm2, %%mm1\n\t"
+                     "psubusw %%mm0, %%mm1\n\t"
+                     "paddw %%mm1, %%mm0\n"
+                     "3:\n\t"
+                     "movq %%mm0, %%mm1\n\t"
+                     "psrlq $32, %%mm1\n\t"
+                     "psubusw %%mm0, %%mm1\n\t"
+                     "paddw %%mm1, %%mm0\n\t"
+                     "movq %%mm0, %%mm1\n\t"
+                     "psrlq $16, %%mm1\n\t"
+                     "psubusw %%mm0, %%mm1\n\t"
+                     "paddw %%mm1, %%mm0\n\t"
+                     "movd %%mm0, %[result]\n\t"
+                     "emms"
+                     : [result] "=r"(result), [at] "+r"(at), [pairs] "+r"(pairs)
+                     :
+                     : "mm0", "mm1", "mm2", "cc", "memory");
+    return result & 0xffff;
 }
 
-// Two pairs per step: the four values narrowed to 16 bits and capped at 15 (x - sat(x - 15)),
-// then x * 16 + y for both pairs by one multiply-add.
+// Two pairs per step: the four values narrowed and capped at 15 (v - sat(v - 15)), x * 16 + y for
+// both pairs by one pmaddwd, their packed entries added in 16-bit lanes.
 std::uint64_t SumPairsMmx(const std::uint64_t* packed, const std::int32_t* ix, int n)
 {
-    const __m64 fifteen = _mm_set1_pi16(15);
-    const __m64 weights = _mm_set_pi16(1, 16, 1, 16);
-    __m64 sum = _mm_setzero_si64();
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m64 a = *reinterpret_cast<const __m64*>(ix + i);
-        const __m64 b = *reinterpret_cast<const __m64*>(ix + i + 2);
-        __m64 values = _mm_packs_pi32(a, b);
-        values = _mm_sub_pi16(values, _mm_subs_pu16(values, fifteen));
-        const __m64 index = _mm_madd_pi16(values, weights);
-        const int first = _mm_cvtsi64_si32(index);
-        const int second = _mm_cvtsi64_si32(_mm_srli_si64(index, 32));
-        sum = _mm_add_pi16(sum, *reinterpret_cast<const __m64*>(packed + first));
-        sum = _mm_add_pi16(sum, *reinterpret_cast<const __m64*>(packed + second));
-    }
-    if (i < n) {
-        const int x = ix[i] < 15 ? ix[i] : 15;
-        const int y = ix[i + 1] < 15 ? ix[i + 1] : 15;
-        sum = _mm_add_pi16(sum, *reinterpret_cast<const __m64*>(packed + x * 16 + y));
-    }
-    const std::uint64_t result = static_cast<std::uint64_t>(_mm_cvtm64_si64(sum));
-    _mm_empty();
+    std::uint64_t result = 0;
+    long values = n;
+    const std::int32_t* at = ix;
+    long first = 0;
+    long second = 0;
+    __asm__ volatile(
+        "pxor %%mm0, %%mm0\n\t"
+        "movq %[fifteen], %%mm7\n\t"
+        "movq %[weights], %%mm6\n\t"
+        "pxor %%mm5, %%mm5\n\t"
+        "cmp $4, %[values]\n\t"
+        "jl 2f\n"
+        "1:\n\t"
+        "movq (%[at]), %%mm1\n\t"
+        "packssdw 8(%[at]), %%mm1\n\t"
+        "movq %%mm1, %%mm2\n\t"
+        "psubusw %%mm7, %%mm2\n\t"
+        "psubw %%mm2, %%mm1\n\t"
+        "pmaddwd %%mm6, %%mm1\n\t"
+        "movd %%mm1, %k[first]\n\t"
+        "psrlq $32, %%mm1\n\t"
+        "movd %%mm1, %k[second]\n\t"
+        "paddw (%[packed],%[first],8), %%mm0\n\t"
+        "paddw (%[packed],%[second],8), %%mm0\n\t"
+        "add $16, %[at]\n\t"
+        "sub $4, %[values]\n\t"
+        "cmp $4, %[values]\n\t"
+        "jge 1b\n"
+        "2:\n\t"
+        "test %[values], %[values]\n\t"
+        "jz 3f\n\t"
+        "movq (%[at]), %%mm1\n\t"
+        "packssdw %%mm5, %%mm1\n\t"
+        "movq %%mm1, %%mm2\n\t"
+        "psubusw %%mm7, %%mm2\n\t"
+        "psubw %%mm2, %%mm1\n\t"
+        "pmaddwd %%mm6, %%mm1\n\t"
+        "movd %%mm1, %k[first]\n\t"
+        "paddw (%[packed],%[first],8), %%mm0\n"
+        "3:\n\t"
+        "movq %%mm0, %[result]\n\t"
+        "emms"
+        : [result] "=r"(result), [at] "+r"(at), [values] "+r"(values), [first] "=&r"(first), [second] "=&r"(second)
+        : [packed] "r"(packed), [fifteen] "m"(kFifteen), [weights] "m"(kPairWeights)
+        : "mm0", "mm1", "mm2", "mm5", "mm6", "mm7", "cc", "memory");
     return result;
 }
 
+// One quadruple per step: narrowed, v * 8 + w * 4 and x * 2 + y by pmaddwd, added to the index.
 std::uint64_t SumQuadsMmx(const std::uint64_t* packed, const std::int32_t* ix, int n)
 {
-    const __m64 weights = _mm_set_pi16(1, 2, 4, 8);
-    __m64 sum = _mm_setzero_si64();
-    for (int i = 0; i < n; i += 4) {
-        const __m64 a = *reinterpret_cast<const __m64*>(ix + i);
-        const __m64 b = *reinterpret_cast<const __m64*>(ix + i + 2);
-        const __m64 halves = _mm_madd_pi16(_mm_packs_pi32(a, b), weights);
-        const int index = _mm_cvtsi64_si32(halves) + _mm_cvtsi64_si32(_mm_srli_si64(halves, 32));
-        sum = _mm_add_pi16(sum, *reinterpret_cast<const __m64*>(packed + index));
-    }
-    const std::uint64_t result = static_cast<std::uint64_t>(_mm_cvtm64_si64(sum));
-    _mm_empty();
+    std::uint64_t result = 0;
+    long quads = n / 4;
+    const std::int32_t* at = ix;
+    long index = 0;
+    __asm__ volatile("pxor %%mm0, %%mm0\n\t"
+                     "movq %[weights], %%mm6\n\t"
+                     "test %[quads], %[quads]\n\t"
+                     "jz 2f\n"
+                     "1:\n\t"
+                     "movq (%[at]), %%mm1\n\t"
+                     "packssdw 8(%[at]), %%mm1\n\t"
+                     "pmaddwd %%mm6, %%mm1\n\t"
+                     "movq %%mm1, %%mm2\n\t"
+                     "psrlq $32, %%mm2\n\t"
+                     "paddd %%mm2, %%mm1\n\t"
+                     "movd %%mm1, %k[index]\n\t"
+                     "paddw (%[packed],%[index],8), %%mm0\n\t"
+                     "add $16, %[at]\n\t"
+                     "dec %[quads]\n\t"
+                     "jnz 1b\n"
+                     "2:\n\t"
+                     "movq %%mm0, %[result]\n\t"
+                     "emms"
+                     : [result] "=r"(result), [at] "+r"(at), [quads] "+r"(quads), [index] "=&r"(index)
+                     : [packed] "r"(packed), [weights] "m"(kQuadWeights)
+                     : "mm0", "mm1", "mm2", "mm6", "cc", "memory");
     return result;
 }
 

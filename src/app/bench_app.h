@@ -131,6 +131,9 @@ public:
     // The user stopped the system check before it measured every level; the figures of the
     // levels it left out are 0.
     bool m_bSystemCheckStopped = false;
+    // What a failure thrown during the system check said (it ended the check there); empty when
+    // none was.
+    std::string m_strSystemCheckFailure;
 
     // Every load of the last LocateEncoderLibrary or ChangeEncoderLibrary, in order.
     std::vector<EncoderSearchStep> m_librarySearch;

@@ -2,12 +2,15 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "app/system_check.h"
 #include "cpu/system_info.h"
 #include "platform/bench_notify.h"
+#include "platform/processor_affinity.h"
 
 namespace ravelin {
 
@@ -46,12 +49,47 @@ std::vector<std::uint32_t> MemorySweepSizes(const MemorySweepCaches& caches, std
 // probes report.
 std::uint64_t MemorySweepCapBytes(ISystemCheckProbes& probes);
 
+// The sizes a user asked for (--sweep-range MIN-MAX), in bytes.
+struct MemorySweepRange {
+    std::uint64_t qwMinBytes = 0;
+    std::uint64_t qwMaxBytes = 0;
+
+    bool operator==(const MemorySweepRange&) const = default;
+};
+
+// A size as --sweep-range and the chart window take it: a whole number of bytes, or of KB, MB or
+// GB with K, M or G after it ("4K", "64M", "1G"; a "B" after the letter and lower case are taken
+// too).
+std::optional<std::uint64_t> ParseSweepSize(const std::string& text);
+// "MIN-MAX" of two such sizes, from 4 KB, the minimum no larger than the maximum.
+std::optional<MemorySweepRange> ParseMemorySweepRange(const std::string& text);
+
+// The sizes of the sweep's grid (4 KB x 2^(k/4), rounded to whole KB) from range's minimum to its
+// maximum, none above capBytes.
+std::vector<std::uint32_t> MemorySweepSizesInRange(const MemorySweepRange& range, std::uint64_t capBytes);
+
+// The largest size a sweep of range may probe: the system check's cap, or above it (up to the
+// range's maximum) as far as a quarter of the physical memory when the range asks for more.
+// Nothing when the range asks for more than that quarter, or the memory is unknown.
+std::optional<std::uint64_t> MemorySweepRangeCapBytes(const MemorySweepRange& range, std::uint64_t physicalBytes);
+
+// The processors --threads N puts its threads on: N of the allowed ones, one per core before
+// a second thread of any core; nothing when fewer than N are allowed.
+std::optional<std::vector<int>> SweepThreadProcessors(int threads, const std::vector<ProcessorPlace>& allowed);
+
 // What a sweep measures with.
 struct MemorySweepSetup {
     CSystemInfo sysInfo; // features (time-stamp counter, MMX, SSE) and cache sizes
     float fClockMHz = 0.0f;
     std::uint64_t qwCapBytes = 0; // the largest probe size allowed
+    std::optional<MemorySweepRange> range = {}; // the sizes asked for; else up to twice the largest cache
+    // Bandwidth with one thread on each of these processors, reading at once (--threads); empty:
+    // one thread, where the sweep runs.
+    std::vector<int> bandwidthProcessors = {};
 };
+
+// The sizes the sweep of setup measures.
+std::vector<std::uint32_t> MemorySweepSizesOf(const MemorySweepSetup& setup);
 
 // One size: the latency probe (with the time-stamp counter when the processor has one) and the
 // bandwidth probe with the widest loads the processor supports (128-bit with SSE, else 64-bit
@@ -88,9 +126,13 @@ public:
 
     const std::vector<std::uint32_t>& Sizes() const { return m_sizes; }
     const MemorySweepSetup& Setup() const { return m_setup; }
+    ISystemCheckProbes& Probes() const { return m_probes; }
     MemorySweepCaches Caches() const { return SweepCachesOf(m_setup.sysInfo); }
     // The points measured so far, in the order of Sizes().
     std::vector<MemorySweepPoint> Points() const;
+    // What a failure thrown during the sweep said (it ended the sweep there); empty when none was.
+    // Read after kSweepFinished.
+    std::string Failure() const;
 
 private:
     void Run(IBenchNotify& receiver);
@@ -101,6 +143,7 @@ private:
     std::atomic<bool> m_bStopRequested { false };
     mutable std::mutex m_mutex;
     std::vector<MemorySweepPoint> m_points;
+    std::string m_strFailure;
     std::thread m_worker;
 };
 

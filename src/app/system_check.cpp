@@ -114,10 +114,14 @@ SystemCheckProbeSizes ProbeSizesKB(const CSystemInfo& info, std::uint64_t physic
 void RunSystemCheck(CBenchApp& app, ISystemCheckProbes& probes, IBenchNotify& window,
     const std::function<int()>& isStopRequested, const ProbeSizeListener& onProbeSize)
 {
+    // Nothing may leave the measuring thread; the window must still close, and the front end
+    // says what ended the check.
     try {
         RunSteps(app, probes, window, isStopRequested, onProbeSize);
+    } catch (const std::exception& exception) {
+        app.m_strSystemCheckFailure = FormatString(kStrSystemCheckFailed, exception.what());
     } catch (...) {
-        // Nothing may leave the measuring thread; the window must still close.
+        app.m_strSystemCheckFailure = FormatString(kStrSystemCheckFailed, LoadString(kStrUnknownException).c_str());
     }
     window.PostValue(kSysCheckClose, 0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "cpu/system_info.h"
 #include "platform/bench_notify.h"
@@ -25,6 +26,21 @@ public:
     virtual std::uint64_t PhysicalMemoryBytes() = 0;
     virtual float MeasureLatency(std::uint64_t size, int bUseTsc, float clockMHz) = 0;
     virtual float MeasureBandwidth(std::uint64_t size, int widthBits) = 0;
+    // A sweep's latency: trials bounded in time as well, where each load takes long.
+    virtual float MeasureSweepLatency(std::uint64_t size, int bUseTsc, float clockMHz)
+    {
+        return MeasureLatency(size, bUseTsc, clockMHz);
+    }
+    // Aggregate read bandwidth of one thread on each of the processors, each reading a buffer
+    // of size bytes of its own at the same time. Probes that cannot run threads add up one
+    // thread's figure per processor.
+    virtual float MeasureBandwidthOn(std::uint64_t size, int widthBits, const std::vector<int>& processors)
+    {
+        float total = 0.0f;
+        for (std::size_t i = 0; i < processors.size(); ++i)
+            total += MeasureBandwidth(size, widthBits);
+        return total;
+    }
 };
 
 // The codes the system-check window accepts with WM_BENCH_NOTIFY.

@@ -23,6 +23,14 @@ public:
     {
         return ravelin::MeasureBandwidth(size, widthBits);
     }
+    float MeasureSweepLatency(std::uint64_t size, int bUseTsc, float clockMHz) override
+    {
+        return ravelin::MeasureSweepLatency(size, bUseTsc, clockMHz);
+    }
+    float MeasureBandwidthOn(std::uint64_t size, int widthBits, const std::vector<int>& processors) override
+    {
+        return ravelin::MeasureBandwidthOn(size, widthBits, processors);
+    }
 };
 
 } // namespace

@@ -145,6 +145,8 @@ void CCliFrontEnd::RunSystemCheck(CBenchApp& app)
     }
     std::ostream discard(nullptr);
     m_bStoppedDuringCheck = RunSystemCheckOnConsole(app, m_bShowProgress ? std::cerr : discard, m_bTerminal);
+    if (!app.m_strSystemCheckFailure.empty())
+        Fail(app.m_strSystemCheckFailure);
     if (m_bStoppedDuringCheck)
         return;
     // The document gives the core clock both ways; the check measured it with the counter.
@@ -397,10 +399,16 @@ std::vector<ConditionResult> CCliFrontEnd::Run(const CEncoderLib& lib, const std
             // Shown before the verification, so that ending the program then keeps it.
             if (notice->text) {
                 shownResultPart = *notice->text;
+                m_bMeasuredPartOpen = true;
                 WriteLog(shownResultPart);
             }
             break;
         case kNotifyResultLine:
+            // The rest ends the measured part's line; when that line was broken meanwhile (by
+            // a notice on a shared terminal) the whole line comes again.
+            if (notice->text && m_bMeasuredPartOpen && !m_bLogLineOpen)
+                shownResultPart.clear();
+            m_bMeasuredPartOpen = false;
             if (notice->text)
                 WriteLog(RestOfResultLine(shownResultPart, *notice->text));
             // Measuring on would only produce more lines that nobody gets.
@@ -433,6 +441,11 @@ void CCliFrontEnd::ShowProgress()
 {
     if (!m_bShowProgress)
         return;
+    if (m_bMeasuredPartOpen && m_bTerminal && m_bLogOnTerminal) {
+        // The log cleared the bar for its open line; it is drawn again after the line's end.
+        m_bProgressShown = false;
+        return;
+    }
     // A line only when what it shows has changed, however often the worker reports.
     const bool bStopCaption = m_bStopPending || !m_pRunProgress;
     std::string line

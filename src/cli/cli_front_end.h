@@ -81,6 +81,9 @@ private:
     bool m_bProgressShown = false;
     bool m_bLogLineOpen = false; // the log's last line on standard output has no line break yet
     bool m_bLogBreakOwed = false; // a break was written early to give the bar a line of its own
+    // The measured part of a line is shown, its verification still to come: on a terminal that
+    // the log shares, the bar waits so that the line stays one line.
+    bool m_bMeasuredPartOpen = false;
     std::string m_strShownLine; // the progress line now on view
     bool m_bLogLost = false; // standard output refused the log
     bool m_bStopPending = false;

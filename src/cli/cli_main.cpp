@@ -120,9 +120,22 @@ int CliMain(int argc, char** argv)
         PinThreadLocale();
         if (options.timerMethod)
             CIntervalTimer().SetMethod(*options.timerMethod);
-        return Ended(RunMemorySweepOnConsole(
-            { options.csv, options.json, RAVELIN_BUILD_TYPE, SystemEnvironmentFacts().LoadAverage() },
-            options.progress));
+        SweepConsoleRequest request { options.csv, options.json, RAVELIN_BUILD_TYPE,
+            SystemEnvironmentFacts().LoadAverage() };
+        if (options.sweepRange)
+            request.range = MemorySweepRange { options.sweepRange->first, options.sweepRange->second };
+        if (options.threads) {
+            const std::vector<int> allowed = AllowedProcessors();
+            const std::optional<std::vector<int>> processors
+                = SweepThreadProcessors(*options.threads, ReadProcessorPlaces(kSystemCpuFolder, allowed));
+            if (!processors) {
+                std::fprintf(stderr, "ravelin-cli: %s\n",
+                    FormatString(kStrThreadsTooMany, *options.threads, static_cast<int>(allowed.size())).c_str());
+                return 2;
+            }
+            request.bandwidthProcessors = *processors;
+        }
+        return Ended(RunMemorySweepOnConsole(request, options.progress));
     }
 
     // A document that cannot be written is a bad option: found before anything is measured.

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "app/memory_sweep.h"
 #include "bench/units.h"
 #include "cli/processor_list.h"
 #include "platform/processor_affinity.h"
@@ -106,6 +107,26 @@ std::string Pin(CliOptions& options, const std::string& name, const std::string&
     return {};
 }
 
+std::string SweepRange(CliOptions& options, const std::string& name, const std::string& value)
+{
+    const std::optional<MemorySweepRange> range = ParseMemorySweepRange(value);
+    if (!range)
+        return FormatString(kStrSweepRangeBad, name.c_str(), value.c_str());
+    options.sweepRange = std::make_pair(range->qwMinBytes, range->qwMaxBytes);
+    return {};
+}
+
+// More threads than any machine has processors is a typing error.
+constexpr int kMostThreads = 8192;
+
+std::string Threads(CliOptions& options, const std::string& name, const std::string& value)
+{
+    options.threads = ParseInteger(value);
+    if (!options.threads || *options.threads < 1 || *options.threads > kMostThreads)
+        return FormatString(kStrThreadsBad, name.c_str(), value.c_str(), kMostThreads);
+    return {};
+}
+
 std::string Repeat(CliOptions& options, const std::string& name, const std::string& value)
 {
     options.repeat = ParseInteger(value);
@@ -138,6 +159,8 @@ constexpr CliOption kOptions[] = {
     { "no-system-check", 0, nullptr, "", Switch<&CliOptions::bNoSystemCheck> },
     { "cpuid-dump", 0, "FILE", "", FilePath<&CliOptions::cpuidDump> },
     { "sweep", 0, nullptr, "", Switch<&CliOptions::bSweep> },
+    { "sweep-range", 0, "MIN-MAX", "", SweepRange },
+    { "threads", 0, "N", "", Threads },
     { "csv", 0, "FILE", "", FilePath<&CliOptions::csv> },
     { "quiet", 'q', nullptr, "", Progress<ProgressDisplay::Never> },
     { "progress", 0, nullptr, "", Progress<ProgressDisplay::Always> },
@@ -182,8 +205,9 @@ std::string HelpText(const CliOption& option)
               { "pin", kStrHelpPin }, { "repeat", kStrHelpRepeat }, { "json", kStrHelpJson }, { "loop", kStrHelpLoop },
               { "library", kStrHelpLibrary }, { "timer-method", kStrHelpTimerMethod }, { "report", kStrHelpReport },
               { "no-system-check", kStrHelpNoSystemCheck }, { "cpuid-dump", kStrHelpCpuidDump },
-              { "sweep", kStrHelpSweep }, { "csv", kStrHelpCsv }, { "quiet", kStrHelpQuiet },
-              { "progress", kStrHelpProgress }, { "help", kStrHelpHelp }, { "version", kStrHelpVersion } };
+              { "sweep", kStrHelpSweep }, { "csv", kStrHelpCsv }, { "sweep-range", kStrHelpSweepRange },
+              { "threads", kStrHelpThreads }, { "quiet", kStrHelpQuiet }, { "progress", kStrHelpProgress },
+              { "help", kStrHelpHelp }, { "version", kStrHelpVersion } };
     for (const auto& [name, id] : kHelpIds)
         if (std::string(option.szName) == name)
             return LoadString(id);
@@ -272,6 +296,8 @@ CliParseResult ParseCliOptions(const std::vector<std::string>& arguments)
         return Error(LoadString(kStrOptLoopRepeat));
     if (options.csv && !options.bSweep)
         return Error(LoadString(kStrOptCsvNeedsSweep));
+    if ((options.sweepRange || options.threads) && !options.bSweep)
+        return Error(FormatString(kStrSweepOptionAlone, options.sweepRange ? "--sweep-range" : "--threads"));
     if (options.bSweep) {
         const std::pair<bool, const char*> others[] = { { options.bAll, "--all" },
             { options.units.has_value(), "--units" }, { options.bPsy, "--psy" }, { options.cpus.has_value(), "--cpus" },

@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ravelin {
@@ -34,6 +35,8 @@ struct CliOptions {
     ProgressDisplay progress = ProgressDisplay::OnTerminal;
     bool bSweep = false; // the memory sweep instead of the benchmark
     std::optional<std::string> csv; // where --sweep also writes its points
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> sweepRange; // --sweep-range, bytes
+    std::optional<int> threads; // --threads: bandwidth threads of --sweep
 
     bool operator==(const CliOptions&) const = default;
 };

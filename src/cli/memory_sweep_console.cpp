@@ -114,6 +114,10 @@ std::string SweepConditionsLine(const MemorySweepSetup& setup, const std::vector
         ? FormatString(kStrSweepLatencyTsc, static_cast<double>(setup.fClockMHz))
         : FormatString(kStrSweepLatencyTimer, timerMethod, static_cast<double>(setup.fClockMHz));
     line += "; " + FormatString(kStrSweepBandwidthTimer, timerMethod, TimerClockSource(timerMethod)) + "; ";
+    if (!setup.bandwidthProcessors.empty())
+        line += FormatString(kStrSweepThreads, static_cast<int>(setup.bandwidthProcessors.size()),
+                    FormatKernelProcessorList(setup.bandwidthProcessors).c_str())
+            + "; ";
     if (sizes.empty())
         line += LoadString(kStrSweepNoSize);
     else
@@ -178,13 +182,29 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
         return 2;
     }
 
+    std::optional<std::uint64_t> rangeCap;
+    if (request.range) {
+        const std::uint64_t memory = probes.PhysicalMemoryBytes();
+        rangeCap = MemorySweepRangeCapBytes(*request.range, memory);
+        if (!rangeCap) {
+            streams.errors << "ravelin-cli: "
+                           << FormatString(kStrSweepRangeTooLarge, SweepSizeText(request.range->qwMaxBytes).c_str(),
+                                  SweepSizeText(memory / 4).c_str())
+                           << '\n'
+                           << std::flush;
+            return 2;
+        }
+    }
+
     std::ostream& out = streams.table;
     CSweepProgress progress(streams.progress, streams.bInPlace, stopLine);
     progress.Show(LoadString(kStrCpuClock), 0);
     MemorySweepSetup setup;
     probes.IdentifyProcessor(setup.sysInfo);
     setup.fClockMHz = probes.MeasureClock((setup.sysInfo.m_dwFeatures & kFeatureTsc) ? 1 : 0);
-    setup.qwCapBytes = MemorySweepCapBytes(probes);
+    setup.qwCapBytes = rangeCap ? *rangeCap : MemorySweepCapBytes(probes);
+    setup.range = request.range;
+    setup.bandwidthProcessors = request.bandwidthProcessors;
 
     CMemorySweep sweep(probes, setup);
     const std::vector<std::uint32_t>& sizes = sweep.Sizes();
@@ -238,6 +258,9 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
     progress.End(SweepEndText(points.size(), sizes.size()));
     const bool bAnyMeasured
         = std::any_of(points.begin(), points.end(), [](const MemorySweepPoint& point) { return point.IsMeasured(); });
+    const std::string failure = sweep.Failure();
+    if (!failure.empty())
+        streams.errors << "ravelin-cli: " << failure << '\n' << std::flush;
     if (!points.empty() && !bAnyMeasured)
         streams.errors << "ravelin-cli: no size could be measured (no memory for the probes' buffers?)\n" << std::flush;
     bool bWritten = true;
@@ -253,7 +276,7 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
     }
     if (!bWritten)
         return 2;
-    return points.empty() || bAnyMeasured ? 0 : kExitNothingMeasured;
+    return failure.empty() && (points.empty() || bAnyMeasured) ? 0 : kExitNothingMeasured;
 }
 
 int RunMemorySweepOnConsole(const SweepConsoleRequest& request, ProgressDisplay display)

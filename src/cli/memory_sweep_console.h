@@ -9,6 +9,7 @@
 #include "cli/cli_options.h"
 #include "cli/system_check_console.h"
 #include "platform/environment_facts.h"
+#include "platform/processor_affinity.h"
 
 namespace ravelin {
 
@@ -24,6 +25,8 @@ struct SweepConsoleRequest {
     std::optional<std::string> jsonPath; // also write the result document there; "-": to document
     std::string buildType; // printed with the figures
     std::optional<LoadAverages> loadAtStart; // for the result document
+    std::optional<MemorySweepRange> range = {}; // --sweep-range
+    std::vector<int> bandwidthProcessors = {}; // --threads: one bandwidth thread on each
 };
 
 // Where a sweep on the console writes.
@@ -35,7 +38,7 @@ struct SweepConsoleStreams {
     bool bInPlace; // progress is one line redrawn in place
 };
 
-// The status of a sweep that could measure none of its sizes.
+// The status of a sweep that failed or could measure none of its sizes.
 inline constexpr int kExitNothingMeasured = 6;
 
 // ravelin-cli --sweep: identifies the processor, measures its clock, then runs the sweep on a

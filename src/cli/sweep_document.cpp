@@ -31,6 +31,9 @@ std::string SweepDocumentText(const MemorySweepSetup& setup, const std::vector<s
     sweep.nPointsPerOctave = kSweepPointsPerOctave;
     sweep.qwCapKB = setup.qwCapBytes / 1024;
     sweep.nPlannedSizes = static_cast<int>(sizes.size());
+    if (setup.range)
+        sweep.rangeKB = std::make_pair(setup.range->qwMinBytes / 1024, setup.range->qwMaxBytes / 1024);
+    sweep.bandwidthProcessors = setup.bandwidthProcessors;
     for (const MemorySweepPoint& point : points)
         sweep.points.push_back({ static_cast<int>(point.dwSize / 1024), FigureValue(point.fLatencyClocks),
             FigureValue(point.fLatencyNs), FigureValue(point.fBandwidth) });

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "membench/probe_buffer.h"
 #include "platform/clock_source.h"
@@ -29,6 +30,20 @@ struct ProbeServices {
 // cannot be allocated.
 float MeasureLatency(std::uint64_t size, int bUseTsc, float clockMHz, const ProbeServices& services = {});
 
+// Groups of 16 loads in one trial of a sweep's latency probe: as LatencyGroupsPerTrial, but no
+// more than fit in tickBudget at the pace a first short trial showed (ticksPerLoad), and no
+// fewer than kSweepLeastGroups. A sweep measures dozens of sizes; where memory serves each load
+// in hundreds of nanoseconds, 2^20 loads a trial make most of its time, while a fraction of them
+// gives the same figure (each load lands on a random line of the whole buffer either way).
+inline constexpr std::uint64_t kSweepLeastGroups = 4096; // 2^16 loads
+std::uint64_t SweepLatencyGroupsPerTrial(std::uint64_t nodes, double ticksPerLoad, double tickBudget);
+
+// The sweep's latency probe: MeasureLatency with time-stamp-counter trials of
+// SweepLatencyGroupsPerTrial groups within about kSweepTrialSeconds each; without the counter
+// the timer's own loop already bounds its time.
+inline constexpr double kSweepTrialSeconds = 0.04;
+float MeasureSweepLatency(std::uint64_t size, int bUseTsc, float clockMHz, const ProbeServices& services = {});
+
 // Core clocks per load for passes of groups x 16 loads along the chain from start, each pass
 // going on where the one before ended, timed with the interval timer; 0 when the timing loop
 // gives up or clockMHz is 0.
@@ -44,6 +59,13 @@ std::uint64_t LatencyGroupsPerTrial(std::uint64_t nodes);
 // loads. 0 when the buffer cannot be allocated, size is smaller than one group of 16 loads,
 // the width is none of the three, or the timing loop gives up.
 float MeasureBandwidth(std::uint64_t size, int widthBits, const ProbeServices& services = {});
+
+// Aggregate read bandwidth in MB/s of one thread on each of the processors (the kernel's
+// numbers), each reading a buffer of size bytes of its own with widthBits loads, all at once: a
+// thread that has its figure goes on reading until the last has its own, so that every figure
+// is taken under the same load. 0 when a thread cannot run on its processor or its probe fails.
+float MeasureBandwidthOn(
+    std::uint64_t size, int widthBits, const std::vector<int>& processors, const ProbeServices& services = {});
 
 // The arithmetic of the results, shared with the tests.
 // Counter form: (best chase - best empty loop) / loads; 0 when the empty loop was not faster,

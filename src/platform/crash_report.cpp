@@ -14,6 +14,8 @@
 #include <cstring>
 #include <exception>
 
+#include "platform/replaced_file.h"
+
 extern char** environ;
 
 namespace ravelin {
@@ -104,6 +106,7 @@ void OnFatalSignal(int signalNumber)
         WriteLine(text);
         ShowMessageBox(text.boxText);
     }
+    RemoveUnfinishedReplacement();
     // The default action: raised again, it is delivered once the handler returns (a fault would
     // also repeat when its instruction restarts).
     struct sigaction action = {};

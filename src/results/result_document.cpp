@@ -201,7 +201,11 @@ Json SweepJson(const SweepRecord& sweep)
             { "latency_ns", Measured(point.dLatencyNs) }, { "bandwidth_mb_per_s", Measured(point.dBandwidthMBs) } });
     return { { "points_per_octave", sweep.nPointsPerOctave }, { "cap_kb", sweep.qwCapKB },
         { "planned_sizes", sweep.nPlannedSizes },
-        { "stopped", sweep.points.size() < static_cast<std::size_t>(sweep.nPlannedSizes) }, { "points", points } };
+        { "stopped", sweep.points.size() < static_cast<std::size_t>(sweep.nPlannedSizes) },
+        { "range_kb",
+            sweep.rangeKB ? Json { { "min", sweep.rangeKB->first }, { "max", sweep.rangeKB->second } }
+                          : Json(nullptr) },
+        { "bandwidth_processors", sweep.bandwidthProcessors }, { "points", points } };
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/noise_check.h"
@@ -131,6 +132,8 @@ struct SweepRecord {
     std::uint64_t qwCapKB = 0; // the largest size the machine allowed
     int nPlannedSizes = 0;
     std::vector<SweepPointRecord> points; // fewer than planned after a stop
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> rangeKB = {}; // --sweep-range, KB
+    std::vector<int> bandwidthProcessors = {}; // --threads: one bandwidth thread on each; else empty
 };
 
 struct RunRecord {

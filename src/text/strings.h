@@ -73,6 +73,8 @@ enum StringId : int {
     kStrLibraryThrew = 300, // "%s" the library, "%s" what it threw
     kStrRunFailed = 301, // "%s" what was thrown
     kStrUnknownException = 302, // what an exception of no known type says
+    kStrSystemCheckFailed = 303, // "%s" what was thrown
+    kStrSweepFailed = 304, // "%s" what was thrown
     kStrSweepMeasureAgain = 220,
     kStrSweepTitleLine = 221, // the saved chart's title: "%s" the processor, "%.1f" its clock, "%s" the date
     kStrSweepWaitForTest = 222, // tooltip of "Measure again" while a test runs
@@ -127,6 +129,21 @@ enum StringId : int {
     kStrCompareReference = 475, // after the reference's line
     kStrCompareNeedsValue = 476, // "%s" the option
     kStrHelpCompare = 477, // the paragraph of --help on compare
+    // --sweep-range and --threads.
+    kStrSweepRangeBad = 430, // "%s" the option, "%s" its value
+    kStrThreadsBad = 431, // "%s" the option, "%s" its value, "%d" the most
+    kStrSweepOptionAlone = 432, // "%s" the option
+    kStrSweepRangeTooLarge = 433, // "%s" the largest size asked for, "%s" a quarter of the memory
+    kStrThreadsTooMany = 434, // "%d" threads asked for, "%d" processors allowed
+    kStrHelpSweepRange = 435,
+    kStrHelpThreads = 436,
+    kStrSweepThreads = 437, // "%d" threads, "%s" the processors
+    // The memory chart's sizes and threads.
+    kStrChartSizes = 438,
+    kStrChartThreads = 439,
+    kStrChartRangeBad = 441, // "%s" the text
+    kStrChartRangeTooLarge = 442, // "%s" the largest size asked for, "%s" a quarter of the memory
+    kStrChartThreadsTooMany = 443, // "%d" threads asked for, "%d" processors allowed
     // Texts of both programs' console output, from 1000.
     kStrNoDisplay = 1000, // the dialog program started without a display
     kStrHelpUsage = 1001,

@@ -231,6 +231,9 @@ void CBenchDlg::WriteMembersToControls()
                 clock->text() + QLatin1Char('\n') + QString::fromStdString(LoadString(kStrSystemCheckStopped)));
     }
     SetFlag(m_built.Control(IDC_LOOP_MODE), m_bLoopMode);
+    // A system check that a failure ended says so under the report.
+    if (!m_app.m_strSystemCheckFailure.empty())
+        AppendToLog("\r\n" + m_app.m_strSystemCheckFailure);
     m_notify.PostText(kNotifyResultLine, std::nullopt);
 }
 

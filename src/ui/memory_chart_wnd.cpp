@@ -10,11 +10,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLegendMarker>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -212,12 +214,27 @@ CMemoryChartWnd::CMemoryChartWnd(
     connect(m_pSaveCsv, &QPushButton::clicked, this, &CMemoryChartWnd::OnSaveCsv);
     connect(m_pClose, &QPushButton::clicked, this, &CMemoryChartWnd::close);
 
+    // What "Measure again" measures, shown with it.
+    m_pShapeRow = new QWidget(this);
+    m_pRange = new QLineEdit(m_pShapeRow);
+    m_pRange->setPlaceholderText(QStringLiteral("4K-256M"));
+    m_pThreads = new QSpinBox(m_pShapeRow);
+    m_pThreads->setRange(1, 8192);
+    auto* shape = new QHBoxLayout(m_pShapeRow);
+    shape->setContentsMargins(0, 0, 0, 0);
+    shape->addWidget(new QLabel(Text(kStrChartSizes), m_pShapeRow));
+    shape->addWidget(m_pRange, 1);
+    shape->addWidget(new QLabel(Text(kStrChartThreads), m_pShapeRow));
+    shape->addWidget(m_pThreads);
+    m_pShapeRow->setVisible(false);
+
     auto* buttons = new QHBoxLayout();
     buttons->addWidget(m_pProgress, 1);
     for (QPushButton* button : { m_pStop, m_pMeasureAgain, m_pSavePng, m_pSaveCsv, m_pClose })
         buttons->addWidget(button);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pView, 1);
+    layout->addWidget(m_pShapeRow);
     layout->addLayout(buttons);
 
     std::uint64_t largest = kSweepFirstSize;
@@ -232,8 +249,9 @@ CMemoryChartWnd::CMemoryChartWnd(
     int buttonRow = 0;
     for (QPushButton* button : { m_pStop, m_pMeasureAgain, m_pSavePng, m_pSaveCsv, m_pClose })
         buttonRow += button->sizeHint().width() + std::max(0, layout->spacing());
-    const QSize minimum
-        = MinimumChartSize(font, { Text(kStrSweepLatencyAxis), Text(kStrSweepBandwidthAxis) }, buttonRow);
+    QSize minimum = MinimumChartSize(font, { Text(kStrSweepLatencyAxis), Text(kStrSweepBandwidthAxis) }, buttonRow);
+    // The chart keeps its room when the row of the sizes and threads shows too.
+    minimum.rheight() += m_pShapeRow->sizeHint().height() + std::max(0, layout->spacing());
     setMinimumSize(minimum);
     resize(std::max(kInitialWidth, minimum.width()), std::max(kInitialHeight, minimum.height()));
 }
@@ -248,6 +266,7 @@ void CMemoryChartWnd::SetSweepFactory(SweepFactory factory)
 {
     m_makeSweep = std::move(factory);
     m_pMeasureAgain->setVisible(static_cast<bool>(m_makeSweep));
+    m_pShapeRow->setVisible(static_cast<bool>(m_makeSweep));
     UpdateMeasureAgain();
 }
 
@@ -280,7 +299,43 @@ void CMemoryChartWnd::OnMeasureAgain()
 {
     if (m_bRunning || !m_bMeasuringAllowed || !m_makeSweep)
         return;
-    StartSweep(m_makeSweep());
+    std::unique_ptr<CMemorySweep> sweep = m_makeSweep();
+    const std::string rangeText = m_pRange->text().trimmed().toStdString();
+    const int threads = m_pThreads->value();
+    if (!sweep || (rangeText.empty() && threads == 1)) {
+        StartSweep(std::move(sweep));
+        return;
+    }
+    ISystemCheckProbes& probes = sweep->Probes();
+    MemorySweepSetup setup = sweep->Setup();
+    if (!rangeText.empty()) {
+        const std::optional<MemorySweepRange> range = ParseMemorySweepRange(rangeText);
+        if (!range) {
+            m_pProgress->setText(QString::fromStdString(FormatString(kStrChartRangeBad, rangeText.c_str())));
+            return;
+        }
+        const std::uint64_t memory = probes.PhysicalMemoryBytes();
+        const std::optional<std::uint64_t> cap = MemorySweepRangeCapBytes(*range, memory);
+        if (!cap) {
+            m_pProgress->setText(QString::fromStdString(FormatString(
+                kStrChartRangeTooLarge, SweepSizeText(range->qwMaxBytes).c_str(), SweepSizeText(memory / 4).c_str())));
+            return;
+        }
+        setup.range = range;
+        setup.qwCapBytes = *cap;
+    }
+    if (threads > 1) {
+        const std::vector<int> allowed = AllowedProcessors();
+        const std::optional<std::vector<int>> processors
+            = SweepThreadProcessors(threads, ReadProcessorPlaces(kSystemCpuFolder, allowed));
+        if (!processors) {
+            m_pProgress->setText(QString::fromStdString(
+                FormatString(kStrChartThreadsTooMany, threads, static_cast<int>(allowed.size()))));
+            return;
+        }
+        setup.bandwidthProcessors = *processors;
+    }
+    StartSweep(std::make_unique<CMemorySweep>(probes, setup));
 }
 
 void CMemoryChartWnd::SetMeasuringAllowed(bool bAllowed)

@@ -15,6 +15,8 @@ class QCategoryAxis;
 class QChart;
 class QChartView;
 class QLabel;
+class QLineEdit;
+class QSpinBox;
 class QLineSeries;
 class QLogValueAxis;
 class QPushButton;
@@ -51,7 +53,10 @@ public:
     void ShowRecorded(const std::vector<MemorySweepPoint>& points, QDate measuredOn);
     // The Stop button: the sweep ends after the size being measured.
     void OnStop();
-    // "Measure again": a new sweep from the factory, when no sweep runs and measuring is allowed.
+    // "Measure again": a new sweep from the factory, when no sweep runs and measuring is allowed,
+    // with the sizes MIN-MAX and the number of bandwidth threads the two fields give (as
+    // ravelin-cli --sweep-range and --threads take them); a field that is not valid is named in
+    // the progress text and nothing starts.
     void OnMeasureAgain();
     // Measuring is not allowed while the main dialog's test runs: the two would disturb each
     // other's figures.
@@ -85,6 +90,8 @@ public:
     QPushButton* SavePngButton() const { return m_pSavePng; }
     QPushButton* SaveCsvButton() const { return m_pSaveCsv; }
     QPushButton* CloseButton() const { return m_pClose; }
+    QLineEdit* RangeField() const { return m_pRange; }
+    QSpinBox* ThreadsField() const { return m_pThreads; }
 
 signals:
     // A sweep started (true) or ended (false).
@@ -140,6 +147,9 @@ private:
     QPushButton* m_pSavePng = nullptr;
     QPushButton* m_pSaveCsv = nullptr;
     QPushButton* m_pClose = nullptr;
+    QWidget* m_pShapeRow = nullptr;
+    QLineEdit* m_pRange = nullptr;
+    QSpinBox* m_pThreads = nullptr;
 };
 
 // The context menu's "Memory chart…": a chart window for this machine with the application's

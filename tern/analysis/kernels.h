@@ -39,6 +39,13 @@ struct CAnalysisKernels {
     // In-place complex FFT of 2^log2n points (log2n <= 10) on split real and imaginary arrays,
     // forward (exp(-i...)), unscaled.
     void (*pfnFft)(float* re, float* im, int log2n, const CKernelTables& tables);
+    // The psycho-acoustic model's unpredictability of bins 0..count-1: how far each value (re,
+    // im) lies from its prediction (magnitude and phase continued from the two spectra before,
+    // kept as magnitudes and unit phasors, newest = 1), relative to the two magnitudes; then the
+    // oldest history (2) takes the current magnitudes and phasors.
+    void (*pfnUnpredictability)(const float* re, const float* im, int count, const float* magnitude1,
+        const float* phasor1Re, const float* phasor1Im, float* magnitude2, float* phasor2Re, float* phasor2Im,
+        float* unpredictability);
 };
 
 // Shared by every unit's kernels: the FFT's input permutation; the polyphase fold of 64
@@ -47,6 +54,10 @@ struct CAnalysisKernels {
 void FftBitReverse(float* re, float* im, int log2n, const CKernelTables& tables);
 void PolyphaseTerms(const float* reversed, float* terms);
 void MdctFold(const float* z, int nHalf, float* folded);
+// The scalar unpredictability, which the packed ones use for the bins past their last group of 4.
+void UnpredictabilityScalar(const float* re, const float* im, int count, const float* magnitude1,
+    const float* phasor1Re, const float* phasor1Im, float* magnitude2, float* phasor2Re, float* phasor2Im,
+    float* unpredictability);
 
 const CAnalysisKernels& ScalarKernels();
 const CAnalysisKernels& SseKernels();

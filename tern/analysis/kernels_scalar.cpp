@@ -1,4 +1,6 @@
 // Built without the compiler's vectoriser (see CMakeLists.txt): these are what "no unit" runs.
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "analysis/kernels.h"
@@ -77,6 +79,29 @@ void FftScalar(float* re, float* im, int log2n, const CKernelTables& tables)
 
 } // namespace
 
+void UnpredictabilityScalar(const float* re, const float* im, int count, const float* magnitude1,
+    const float* phasor1Re, const float* phasor1Im, float* magnitude2, float* phasor2Re, float* phasor2Im,
+    float* unpredictability)
+{
+    for (int k = 0; k < count; ++k) {
+        const float r = std::sqrt(re[k] * re[k] + im[k] * im[k]);
+        const float predicted = 2.0f * magnitude1[k] - magnitude2[k];
+        const float sqRe = phasor1Re[k] * phasor1Re[k] - phasor1Im[k] * phasor1Im[k];
+        const float sqIm = 2.0f * phasor1Re[k] * phasor1Im[k];
+        // u1 * u1 * conj(u2)
+        const float pRe = predicted * (sqRe * phasor2Re[k] + sqIm * phasor2Im[k]);
+        const float pIm = predicted * (sqIm * phasor2Re[k] - sqRe * phasor2Im[k]);
+        const float denominator = r + std::fabs(predicted);
+        const float dRe = re[k] - pRe, dIm = im[k] - pIm;
+        unpredictability[k]
+            = denominator > 0.0f ? std::min(std::sqrt(dRe * dRe + dIm * dIm) / denominator, 1.0f) : 1.0f;
+        magnitude2[k] = r;
+        const float inverse = r > 0.0f ? 1.0f / r : 0.0f;
+        phasor2Re[k] = re[k] * inverse;
+        phasor2Im[k] = im[k] * inverse;
+    }
+}
+
 void FftBitReverse(float* re, float* im, int log2n, const CKernelTables& tables)
 {
     const int n = 1 << log2n;
@@ -114,7 +139,7 @@ void MdctFold(const float* z, int nHalf, float* folded)
 
 const CAnalysisKernels& ScalarKernels()
 {
-    static const CAnalysisKernels kernels { PolyphaseScalar, MdctScalar, FftScalar };
+    static const CAnalysisKernels kernels { PolyphaseScalar, MdctScalar, FftScalar, UnpredictabilityScalar };
     return kernels;
 }
 

@@ -150,11 +150,45 @@ void FftSse(float* re, float* im, int log2n, const CKernelTables& tables)
         FftStageSse(re, im, n, h, tables.afTwiddleRe + h, tables.afTwiddleIm + h);
 }
 
+void UnpredictabilitySse(const float* re, const float* im, int count, const float* magnitude1, const float* phasor1Re,
+    const float* phasor1Im, float* magnitude2, float* phasor2Re, float* phasor2Im, float* unpredictability)
+{
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 two = _mm_set1_ps(2.0f);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    int k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const __m128 xr = _mm_loadu_ps(re + k), xi = _mm_loadu_ps(im + k);
+        const __m128 r = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(xr, xr), _mm_mul_ps(xi, xi)));
+        const __m128 m2 = _mm_loadu_ps(magnitude2 + k);
+        const __m128 predicted = _mm_sub_ps(_mm_mul_ps(two, _mm_loadu_ps(magnitude1 + k)), m2);
+        const __m128 u1r = _mm_loadu_ps(phasor1Re + k), u1i = _mm_loadu_ps(phasor1Im + k);
+        const __m128 u2r = _mm_loadu_ps(phasor2Re + k), u2i = _mm_loadu_ps(phasor2Im + k);
+        const __m128 sqRe = _mm_sub_ps(_mm_mul_ps(u1r, u1r), _mm_mul_ps(u1i, u1i));
+        const __m128 sqIm = _mm_mul_ps(_mm_mul_ps(two, u1r), u1i);
+        const __m128 pRe = _mm_mul_ps(predicted, _mm_add_ps(_mm_mul_ps(sqRe, u2r), _mm_mul_ps(sqIm, u2i)));
+        const __m128 pIm = _mm_mul_ps(predicted, _mm_sub_ps(_mm_mul_ps(sqIm, u2r), _mm_mul_ps(sqRe, u2i)));
+        const __m128 denominator = _mm_add_ps(r, _mm_andnot_ps(sign, predicted));
+        const __m128 dRe = _mm_sub_ps(xr, pRe), dIm = _mm_sub_ps(xi, pIm);
+        const __m128 ratio = _mm_min_ps(
+            _mm_div_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dRe, dRe), _mm_mul_ps(dIm, dIm))), denominator), one);
+        const __m128 positive = _mm_cmpgt_ps(denominator, zero);
+        _mm_storeu_ps(unpredictability + k, _mm_or_ps(_mm_and_ps(positive, ratio), _mm_andnot_ps(positive, one)));
+        _mm_storeu_ps(magnitude2 + k, r);
+        const __m128 inverse = _mm_and_ps(_mm_cmpgt_ps(r, zero), _mm_div_ps(one, r));
+        _mm_storeu_ps(phasor2Re + k, _mm_mul_ps(xr, inverse));
+        _mm_storeu_ps(phasor2Im + k, _mm_mul_ps(xi, inverse));
+    }
+    UnpredictabilityScalar(re + k, im + k, count - k, magnitude1 + k, phasor1Re + k, phasor1Im + k, magnitude2 + k,
+        phasor2Re + k, phasor2Im + k, unpredictability + k);
+}
+
 } // namespace
 
 const CAnalysisKernels& SseKernels()
 {
-    static const CAnalysisKernels kernels { PolyphaseSse, MdctSse, FftSse };
+    static const CAnalysisKernels kernels { PolyphaseSse, MdctSse, FftSse, UnpredictabilitySse };
     return kernels;
 }
 

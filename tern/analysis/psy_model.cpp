@@ -218,31 +218,10 @@ void CPsyModel::Analyse(const float* origin, GranuleAnalysis& granule)
     // linearly from the two granules before), relative to the two magnitudes: 0 for a steady
     // tone, about 1 for noise. The history keeps each bin's magnitude and unit phasor (0 for a
     // silent bin, which predicts nothing).
-    float* magnitude1 = m_magnitude[m_nNewest].data();
-    float* magnitude2 = m_magnitude[1 - m_nNewest].data();
-    const float* u1Re = m_phasorRe[m_nNewest].data();
-    const float* u1Im = m_phasorIm[m_nNewest].data();
-    float* u2Re = m_phasorRe[1 - m_nNewest].data();
-    float* u2Im = m_phasorIm[1 - m_nNewest].data();
-    for (int k = 0; k < m_nBins; ++k) {
-        const float r = std::sqrt(energy[k]);
-        const float predicted = 2.0f * magnitude1[k] - magnitude2[k];
-        const float sqRe = u1Re[k] * u1Re[k] - u1Im[k] * u1Im[k];
-        const float sqIm = 2.0f * u1Re[k] * u1Im[k];
-        // u1 * u1 * conj(u2)
-        const float pRe = predicted * (sqRe * u2Re[k] + sqIm * u2Im[k]);
-        const float pIm = predicted * (sqIm * u2Re[k] - sqRe * u2Im[k]);
-        const float denominator = r + std::fabs(predicted);
-        if (denominator > 0.0f) {
-            const float dRe = re[k] - pRe, dIm = im[k] - pIm;
-            unpredictability[k] = std::min(1.0f, std::sqrt(dRe * dRe + dIm * dIm) / denominator);
-        }
-        // The oldest granule's place takes this one.
-        magnitude2[k] = r;
-        const float inverse = r > 0.0f ? 1.0f / r : 0.0f;
-        u2Re[k] = re[k] * inverse;
-        u2Im[k] = im[k] * inverse;
-    }
+    const int oldest = 1 - m_nNewest;
+    m_kernels.pfnUnpredictability(re, im, m_nBins, m_magnitude[m_nNewest].data(), m_phasorRe[m_nNewest].data(),
+        m_phasorIm[m_nNewest].data(), m_magnitude[oldest].data(), m_phasorRe[oldest].data(), m_phasorIm[oldest].data(),
+        unpredictability);
     m_nNewest = 1 - m_nNewest;
 
     float partitionEnergy[256], threshold[256];

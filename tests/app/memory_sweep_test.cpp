@@ -257,3 +257,71 @@ TEST_F(MemorySweepRun, DestroyingARunningSweepStopsItAfterTheCurrentSize)
 
 } // namespace
 } // namespace ravelin
+
+namespace ravelin {
+namespace {
+
+using testing::FakeSweepProbes;
+
+TEST(MemorySweepRange, TheGridsSizesFromMinimumToMaximum)
+{
+    EXPECT_EQ(
+        MemorySweepSizesInRange({ 16 * KB, 64 * KB }, 256 * MB), KiloBytes({ 16, 19, 23, 27, 32, 38, 45, 54, 64 }));
+    // Ends that are not on the grid take the grid's sizes between them.
+    EXPECT_EQ(MemorySweepSizesInRange({ 17 * KB, 30 * KB }, 256 * MB), KiloBytes({ 19, 23, 27 }));
+    EXPECT_EQ(MemorySweepSizesInRange({ 17 * KB, 18 * KB }, 256 * MB), KiloBytes({}));
+    // The cap holds within the range.
+    EXPECT_EQ(MemorySweepSizesInRange({ 4 * KB, 1024 * MB }, 6 * KB), KiloBytes({ 4, 5, 6 }));
+    const std::vector<std::uint32_t> wide = MemorySweepSizesInRange({ 4 * KB, 1024 * MB }, 1024 * MB);
+    ASSERT_FALSE(wide.empty());
+    EXPECT_EQ(wide.size(), 73u) << "18 octaves of four sizes and the last";
+    EXPECT_EQ(wide.back(), 1024 * MB);
+}
+
+// The system check's cap holds unless the range asks for more, which it may up to a quarter of
+// the memory.
+TEST(MemorySweepRange, ARangeRaisesTheCapToAQuarterOfMemory)
+{
+    constexpr std::uint64_t GB = 1024 * MB;
+    struct Case {
+        std::uint64_t max;
+        std::uint64_t memory;
+        std::optional<std::uint64_t> cap;
+    };
+    const Case cases[] = {
+        { 64 * MB, 16 * GB, 256 * MB },
+        { 256 * MB, 16 * GB, 256 * MB },
+        { 1 * GB, 16 * GB, 1 * GB },
+        { 4 * GB, 16 * GB, 4 * GB },
+        { 4 * GB + 1, 16 * GB, std::nullopt },
+        // 1 GB of memory: the check's cap is an eighth, 128 MB; a range may reach 256 MB.
+        { 128 * MB, 1 * GB, 128 * MB },
+        { 256 * MB, 1 * GB, 256 * MB },
+        { 512 * MB, 1 * GB, std::nullopt },
+        { 512 * MB, 0, std::nullopt },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MemorySweepRangeCapBytes({ 4 * KB, c.max }, c.memory), c.cap) << c.max << " of " << c.memory;
+}
+
+TEST(MemorySweepPoint, BandwidthOfSeveralThreadsIsTheirSum)
+{
+    FakeSweepProbes probes;
+    MemorySweepSetup setup;
+    probes.IdentifyProcessor(setup.sysInfo);
+    setup.fClockMHz = 2000.0f;
+    setup.qwCapBytes = 256 * MB;
+    setup.bandwidthProcessors = { 0, 2, 5 };
+    const MemorySweepPoint point = MeasureSweepPoint(probes, setup, 8 * KB);
+    EXPECT_FLOAT_EQ(point.fBandwidth, 3.0f * FakeSweepProbes::Bandwidth(8 * KB, 128));
+    EXPECT_FLOAT_EQ(point.fLatencyClocks, FakeSweepProbes::Latency(8 * KB)) << "latency stays one thread";
+    int bandwidthCalls = 0;
+    for (const std::string& call : probes.Calls())
+        bandwidthCalls += call.rfind("bandwidth ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(bandwidthCalls, 3);
+    setup.range = MemorySweepRange { 16 * KB, 32 * KB };
+    EXPECT_EQ(MemorySweepSizesOf(setup), KiloBytes({ 16, 19, 23, 27, 32 }));
+}
+
+} // namespace
+} // namespace ravelin

@@ -3,6 +3,7 @@
 #include <map>
 #include <sstream>
 
+#include "app/memory_sweep.h"
 #include "cli/cli_options.h"
 
 namespace ravelin {
@@ -19,11 +20,15 @@ const std::map<std::string, std::string> kSampleValues = {
     { "repeat", "3" },
     { "json", "out.json" },
     { "csv", "points.csv" },
+    { "sweep-range", "16K-64M" },
+    { "threads", "2" },
 };
 
 // The option an option is given with, where it means nothing alone.
 const std::map<std::string, std::string> kCompanions = {
     { "csv", "--sweep" },
+    { "sweep-range", "--sweep" },
+    { "threads", "--sweep" },
 };
 
 CliOptions Parsed(const std::vector<std::string>& arguments)
@@ -126,6 +131,16 @@ TEST(CliOptions, WhatIsNoOptionIsRefusedWithOneLine)
         { { "-l", "" }, "--library needs a file path" },
         { { "--quiet=yes" }, "--quiet takes no value" },
         { { "-ap" }, "--all measures every combination; it cannot be combined with --psy" },
+        { { "--sweep", "--sweep-range", "2K-1G" },
+            "--sweep-range: '2K-1G' is not a range of sizes; give MIN-MAX from 4K, with K, M or G, such as 4K-1G" },
+        { { "--sweep", "--sweep-range", "1G-4K" },
+            "--sweep-range: '1G-4K' is not a range of sizes; give MIN-MAX from 4K, with K, M or G, such as 4K-1G" },
+        { { "--sweep", "--sweep-range=4K" },
+            "--sweep-range: '4K' is not a range of sizes; give MIN-MAX from 4K, with K, M or G, such as 4K-1G" },
+        { { "--sweep", "--threads", "0" },
+            "--threads: '0' is not a number of threads; give an integer from 1 to 8192" },
+        { { "--threads", "2" }, "--threads shapes the memory sweep; give --sweep too" },
+        { { "--sweep-range", "4K-8K" }, "--sweep-range shapes the memory sweep; give --sweep too" },
         { { "--pin", "1-0" },
             "--pin: '1-0' is not a list of processors; give logical processor numbers from 0 as a list such as 0,2,4 "
             "or a range such as 0-3" },
@@ -135,6 +150,34 @@ TEST(CliOptions, WhatIsNoOptionIsRefusedWithOneLine)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ErrorOf(c.arguments), c.error) << c.arguments.front();
+}
+
+TEST(CliOptions, SweepSizesWithTheirUnits)
+{
+    struct Case {
+        const char* text;
+        std::optional<std::uint64_t> bytes;
+    };
+    const Case cases[] = {
+        { "4096", 4096 },
+        { "4K", 4096 },
+        { "4kb", 4096 },
+        { "64M", 64ull << 20 },
+        { "1G", 1ull << 30 },
+        { "12GB", 12ull << 30 },
+        { "100B", 100 },
+        { "", std::nullopt },
+        { "K", std::nullopt },
+        { "4T", std::nullopt },
+        { "-4K", std::nullopt },
+        { "1.5M", std::nullopt },
+        { "99999999999G", std::nullopt },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseSweepSize(c.text), c.bytes) << c.text;
+    const CliOptions options = Parsed({ "--sweep", "--sweep-range", "4K-1G", "--threads", "4" });
+    EXPECT_EQ(options.sweepRange, std::make_pair(std::uint64_t { 4096 }, std::uint64_t { 1 } << 30));
+    EXPECT_EQ(options.threads, 4);
 }
 
 TEST(CliOptions, HelpShowsEveryOptionCompareAndEveryExitStatusWithinEightyColumns)

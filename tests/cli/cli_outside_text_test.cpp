@@ -196,5 +196,20 @@ TEST(CliOutsideTextTest, TheSearchSaysWhyItHadNoInstallPath)
         << homeless.err;
 }
 
+// On a terminal shared with the bar, the measured part and its verification stay one line on the
+// screen: nothing is drawn between them, and nothing erases the part already shown.
+TEST(CliOutsideTextTest, OnATerminalTheMeasuredPartAndItsVerificationAreOneLine)
+{
+    CliRunner cli;
+    const CliRunner::Result result = cli.RunOnTerminalAndSignal(
+        { "--loop", "--cpus", "1", "--library", FakeEncoderPath("fake_complete.so") }, "1 sec", "INT");
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    const std::size_t at = result.out.find("[RESULT]");
+    ASSERT_NE(at, std::string::npos) << result.out;
+    const std::string line = result.out.substr(at, result.out.find('\n', at) - at);
+    EXPECT_EQ(line.find('\r'), line.size() - 1) << "no return to the line's start but its end: " << line;
+    EXPECT_TRUE(line.find(" / VERIFY No error") != std::string::npos) << line;
+}
+
 } // namespace
 } // namespace ravelin

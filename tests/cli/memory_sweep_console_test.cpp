@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "app/memory_sweep_text.h"
@@ -221,6 +222,21 @@ TEST_F(MemorySweepConsoleTest, ASizeThatCouldNotBeMeasuredIsNamedAndLeftOut)
     EXPECT_NE(m_err.str().find("ravelin-cli: no size could be measured"), std::string::npos) << m_err.str();
 }
 
+// A probe that throws ends the sweep there: the sizes before it stay, one line says what failed,
+// and the status is not 0.
+TEST_F(MemorySweepConsoleTest, AFailureThrownDuringTheSweepIsNamedAndFailsIt)
+{
+    m_probes.m_onLatency = [](std::uint64_t size) {
+        if (size >= 8 * 1024)
+            throw std::runtime_error("probe failure");
+    };
+    EXPECT_EQ(Run(), kExitNothingMeasured);
+    EXPECT_NE(m_err.str().find("ravelin-cli: The memory sweep failed: probe failure\n"), std::string::npos)
+        << m_err.str();
+    EXPECT_NE(m_out.str().find("\n      7 KB "), std::string::npos) << m_out.str();
+    EXPECT_EQ(m_out.str().find("\n      8 KB "), std::string::npos) << m_out.str();
+}
+
 TEST_F(MemorySweepConsoleTest, TheResultDocumentHoldsThePointsInItsDocumentedFormat)
 {
     m_request.jsonPath = (m_folder.Path() / "sweep.json").string();
@@ -290,6 +306,70 @@ TEST(CliSweepOptions, CombinationsThatMakeNoSenseAreRefused)
     const CliRunner::Result help = cli.Run({ "--help" });
     EXPECT_NE(help.out.find("  --sweep "), std::string::npos);
     EXPECT_NE(help.out.find("  --csv FILE "), std::string::npos);
+}
+
+} // namespace
+} // namespace ravelin
+
+namespace ravelin {
+namespace {
+
+using testing::FakeSweepProbes;
+
+TEST(MemorySweepConsoleShape, ARangeAndThreadsShapeTheTable)
+{
+    SetProcessLanguageForTesting(Language::English);
+    FakeSweepProbes probes;
+    SweepConsoleRequest request { std::nullopt, std::nullopt, "Debug", std::nullopt };
+    request.range = MemorySweepRange { 64 * 1024, 128 * 1024 };
+    request.bandwidthProcessors = { 0, 1 };
+    request.jsonPath = "-";
+    std::ostringstream out, document, err;
+    ASSERT_EQ(RunMemorySweepOnConsole(probes, request, { out, document, err, err, false }, [] { return 0; }), 0)
+        << err.str();
+    const nlohmann::json sweep = nlohmann::json::parse(document.str(), nullptr, false)["memory_sweep"];
+    EXPECT_EQ(sweep["range_kb"], (nlohmann::json { { "min", 64 }, { "max", 128 } }));
+    EXPECT_EQ(sweep["bandwidth_processors"], (nlohmann::json { 0, 1 }));
+    EXPECT_EQ(sweep["points"].size(), 5u);
+    const std::string table = out.str();
+    EXPECT_NE(table.find("; bandwidth of 2 threads at once on processors 0,1, summed; 5 sizes from 64 KB to 128 KB;"),
+        std::string::npos)
+        << table;
+    const std::string row = SweepTableRow({ 64 * 1024, FakeSweepProbes::Latency(64 * 1024),
+        FakeSweepProbes::Latency(64 * 1024) * 1000.0f / 2000.0f, 2.0f * FakeSweepProbes::Bandwidth(64 * 1024, 128) });
+    EXPECT_NE(table.find(row + "\n"), std::string::npos) << table;
+
+    // Past a quarter of the memory: refused before anything is measured.
+    FakeSweepProbes small;
+    small.m_qwMemoryBytes = 1ull << 30;
+    request.range = MemorySweepRange { 4096, 512ull << 20 };
+    std::ostringstream out2, document2, err2;
+    EXPECT_EQ(RunMemorySweepOnConsole(small, request, { out2, document2, err2, err2, false }, [] { return 0; }), 2);
+    EXPECT_EQ(
+        err2.str(), "ravelin-cli: --sweep-range: 512 MB is more than a quarter of this machine's memory (256 MB)\n");
+    EXPECT_TRUE(small.Calls().empty());
+}
+
+// Threads go one to a core before any core gets a second: the laid-out hybrid part has 8
+// two-thread cores (processors 0-15) and 4 one-thread cores (16-19).
+TEST(MemorySweepConsoleShape, ThreadsOnePerCoreFirst)
+{
+    const char* root = std::getenv("RAVELIN_TEST_DATA");
+    std::vector<int> all(20);
+    for (int i = 0; i < 20; ++i)
+        all[static_cast<std::size_t>(i)] = i;
+    const std::vector<ProcessorPlace> places
+        = ReadProcessorPlaces(std::string(root ? root : "tests/data") + "/topology/hybrid-8p-4e", all);
+    EXPECT_EQ(SweepThreadProcessors(8, places), (std::vector<int> { 0, 2, 4, 6, 8, 10, 12, 14 }));
+    EXPECT_EQ(SweepThreadProcessors(12, places), (std::vector<int> { 0, 2, 4, 6, 8, 10, 12, 14, 16, 17, 18, 19 }));
+    EXPECT_EQ(
+        SweepThreadProcessors(14, places), (std::vector<int> { 0, 1, 2, 3, 4, 6, 8, 10, 12, 14, 16, 17, 18, 19 }));
+    EXPECT_EQ(SweepThreadProcessors(20, places)->size(), 20u);
+    EXPECT_FALSE(SweepThreadProcessors(21, places));
+    // Only one thread of a core allowed: it leads its core.
+    const std::vector<ProcessorPlace> odd
+        = ReadProcessorPlaces(std::string(root ? root : "tests/data") + "/topology/hybrid-8p-4e", { 1, 3, 5 });
+    EXPECT_EQ(SweepThreadProcessors(3, odd), (std::vector<int> { 1, 3, 5 }));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ namespace {
 class QuickProbes final : public ISystemCheckProbes {
 public:
     bool m_bInterruptInL1 = false;
+    bool m_bThrowInL2 = false;
     std::uint64_t m_qwFailsFrom = 0; // from this size on the buffers cannot be allocated: both probes give 0
     std::vector<std::uint64_t> m_latencySizes;
     int m_nL1KB = 32, m_nL2KB = 1024, m_nL3KB = 0;
@@ -41,6 +43,8 @@ public:
     float MeasureLatency(std::uint64_t size, int, float) override
     {
         m_latencySizes.push_back(size);
+        if (m_bThrowInL2 && size == 128 * 1024)
+            throw std::runtime_error("probe failure");
         if (m_bInterruptInL1 && size == 16 * 1024) {
             std::raise(SIGINT);
             // Standard error shows what came before the step ended.
@@ -150,6 +154,18 @@ TEST_F(SystemCheckConsoleTest, ALevelThatCouldNotBeMeasuredIsNamed)
         "ravelin-cli: Memory (4 MB) could not be measured: its buffer could not be allocated or the probes failed\n");
     EXPECT_EQ(m_app.m_fL2Latency, 4.0f);
     EXPECT_EQ(m_app.m_fMemLatency, 0.0f);
+}
+
+// A failure thrown by a probe ends the check there; the application keeps what it said, for the
+// front end to show, and the progress line is still ended.
+TEST_F(SystemCheckConsoleTest, AFailureThrownDuringTheCheckIsKeptForTheFrontEnd)
+{
+    m_probes.m_bThrowInL2 = true;
+    RunSystemCheckOnConsole(m_app, m_probes, m_out, true, [] { return 0; });
+    EXPECT_EQ(m_app.m_strSystemCheckFailure, "The system check failed: probe failure");
+    EXPECT_EQ(m_app.m_fL1Latency, 4.0f);
+    ASSERT_FALSE(m_out.str().empty());
+    EXPECT_EQ(m_out.str().back(), '\n') << m_out.str();
 }
 
 TEST(ProbeSizeText, WholeMegabytesElseKilobytes)

@@ -125,6 +125,67 @@ TEST(AnalysisKernels, FftMatchesTheDftAndEveryUnit)
     }
 }
 
+TEST(AnalysisKernels, UnpredictabilityMatchesAPlainPredictionAndEveryUnit)
+{
+    // 37 bins: nine groups of four and one left over; some silent bins and silent histories.
+    const int count = 37;
+    const std::vector<float> re0 = Noise(count, 100.0f, 50), im0 = Noise(count, 100.0f, 51);
+    std::vector<float> re = re0, im = im0;
+    for (int k : { 3, 17, 36 })
+        re[k] = im[k] = 0.0f;
+    std::vector<float> m1(count), u1r(count), u1i(count), m2(count), u2r(count), u2i(count);
+    const std::vector<float> a = Noise(count, 100.0f, 52), b = Noise(count, 100.0f, 53);
+    const std::vector<float> c = Noise(count, 100.0f, 54), d = Noise(count, 100.0f, 55);
+    for (int k = 0; k < count; ++k) {
+        const bool silent = k % 11 == 5;
+        m1[k] = silent ? 0.0f : std::hypot(a[k], b[k]);
+        u1r[k] = silent ? 0.0f : a[k] / m1[k];
+        u1i[k] = silent ? 0.0f : b[k] / m1[k];
+        m2[k] = std::hypot(c[k], d[k]);
+        u2r[k] = c[k] / m2[k];
+        u2i[k] = d[k] / m2[k];
+    }
+    // In double: the prediction continues magnitude and phase linearly.
+    std::vector<float> reference(count);
+    for (int k = 0; k < count; ++k) {
+        const double r = std::hypot(re[k], im[k]);
+        const double predicted = 2.0 * m1[k] - m2[k];
+        double pRe = 0.0, pIm = 0.0;
+        if (m1[k] > 0.0f) {
+            const double phase = 2.0 * std::atan2(u1i[k], u1r[k]) - std::atan2(u2i[k], u2r[k]);
+            pRe = predicted * std::cos(phase);
+            pIm = predicted * std::sin(phase);
+        }
+        const double denominator = r + std::fabs(predicted);
+        reference[k] = static_cast<float>(
+            denominator > 0.0 ? std::min(1.0, std::hypot(re[k] - pRe, im[k] - pIm) / denominator) : 1.0);
+    }
+    struct Result {
+        std::vector<float> c, m, ur, ui;
+    };
+    auto run = [&](const CAnalysisKernels& kernels) {
+        Result result { std::vector<float>(count), m2, u2r, u2i };
+        kernels.pfnUnpredictability(re.data(), im.data(), count, m1.data(), u1r.data(), u1i.data(), result.m.data(),
+            result.ur.data(), result.ui.data(), result.c.data());
+        return result;
+    };
+    const Result scalar = run(ScalarKernels());
+    ExpectClose(reference, scalar.c, 1e-5, "scalar");
+    for (int k = 0; k < count; ++k) {
+        // The history's oldest entries now hold this spectrum.
+        ASSERT_NEAR(scalar.m[k], std::hypot(re[k], im[k]), 1e-4) << k;
+        ASSERT_NEAR(scalar.ur[k] * scalar.m[k], re[k], 1e-3) << k;
+        ASSERT_NEAR(scalar.ui[k] * scalar.m[k], im[k], 1e-3) << k;
+    }
+    for (const CAnalysisKernels* kernels : kPackedSets) {
+        const Result packed = run(*kernels);
+        ExpectClose(scalar.c, packed.c, kUnitTolerance, "packed");
+        ExpectClose(scalar.m, packed.m, kUnitTolerance, "packed magnitudes");
+        ExpectClose(scalar.ur, packed.ur, kUnitTolerance, "packed phasors");
+        ExpectClose(scalar.ui, packed.ui, kUnitTolerance, "packed phasors");
+    }
+}
+
 TEST(AnalysisKernels, UnitsChooseTheKernels)
 {
     UnitSet none;

@@ -14,9 +14,11 @@
 #include <QGraphicsTextItem>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -375,6 +377,59 @@ TEST_F(LiveSweepTest, DrawsThePointsAsTheyArrive)
     EXPECT_FLOAT_EQ(window.Points()[12].fLatencyNs, FakeSweepProbes::Latency(32 * KB) / 2.0f);
     EXPECT_EQ(window.ProgressLabel()->text(), QStringLiteral("Done: 13 sizes measured"));
     EXPECT_FALSE(window.StopButton()->isEnabled());
+}
+
+// "Measure again" takes what --sweep-range and --threads do from two fields: sizes from MIN to
+// MAX and bandwidth threads, and names a field that is not valid instead of sweeping.
+TEST_F(LiveSweepTest, MeasureAgainWithTheSizesAndThreadsOfTheFields)
+{
+    CMemoryChartWnd window(SweepCachesOf(m_setup.sysInfo), m_setup.fClockMHz, "Test CPU", nullptr);
+    m_probes.m_qwMemoryBytes = 1ull << 30;
+    window.SetSweepFactory([&] { return std::make_unique<CMemorySweep>(m_probes, m_setup); });
+    window.show();
+    QPushButton* again = window.MeasureAgainButton();
+
+    window.RangeField()->setText(QStringLiteral("4K-1G"));
+    again->click();
+    EXPECT_FALSE(window.IsSweepRunning());
+    EXPECT_EQ(window.ProgressLabel()->text(),
+        QStringLiteral("Sizes: 1 GB is more than a quarter of this machine's memory (256 MB)"));
+    window.RangeField()->setText(QStringLiteral("16K-4K"));
+    again->click();
+    EXPECT_FALSE(window.IsSweepRunning());
+    EXPECT_EQ(
+        window.ProgressLabel()->text(), QStringLiteral("Sizes: '16K-4K' is not MIN-MAX from 4K, such as 4K-256M"));
+    EXPECT_TRUE(m_probes.Calls().empty());
+
+    window.RangeField()->setText(QStringLiteral("16K-32K"));
+    again->click();
+    EXPECT_TRUE(window.IsSweepRunning());
+    ASSERT_TRUE(PumpUntil([&] { return !window.IsSweepRunning(); }));
+    ASSERT_EQ(window.Points().size(), 5u);
+    EXPECT_EQ(window.Points().front().dwSize, 16 * KB);
+    EXPECT_EQ(window.Points().back().dwSize, 32 * KB);
+    EXPECT_FLOAT_EQ(window.Points().front().fBandwidth, FakeSweepProbes::Bandwidth(16 * KB, 128));
+
+    // Two threads, when this process may run on two processors: the sum of two.
+    if (AllowedProcessors().size() >= 2) {
+        window.ThreadsField()->setValue(2);
+        again->click();
+        ASSERT_TRUE(PumpUntil([&] { return !window.IsSweepRunning(); }));
+        ASSERT_EQ(window.Points().size(), 5u);
+        EXPECT_FLOAT_EQ(window.Points().front().fBandwidth, 2.0f * FakeSweepProbes::Bandwidth(16 * KB, 128));
+    }
+    window.ThreadsField()->setValue(8192);
+    again->click();
+    EXPECT_FALSE(window.IsSweepRunning());
+    EXPECT_TRUE(window.ProgressLabel()->text().startsWith(QStringLiteral("8192 threads need as many processors")))
+        << window.ProgressLabel()->text().toStdString();
+
+    // Empty fields and one thread: the sweep as the window first made it.
+    window.RangeField()->clear();
+    window.ThreadsField()->setValue(1);
+    again->click();
+    ASSERT_TRUE(PumpUntil([&] { return !window.IsSweepRunning(); }));
+    EXPECT_EQ(window.Points().size(), 13u);
 }
 
 TEST_F(LiveSweepTest, StopEndsAfterTheSizeBeingMeasuredAndKeepsItsPoints)

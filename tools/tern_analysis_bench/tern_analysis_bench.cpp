@@ -119,6 +119,26 @@ double FftNs(bool sse)
     return seconds / calls * 1e9;
 }
 
+double UnpredictabilityNs(bool sse)
+{
+    // The bins a 16 kHz bandwidth keeps at 44.1 kHz.
+    const int bins = 372;
+    static const std::vector<float> re = Noise(bins, 1000.0f), im = Noise(bins + 1, 1000.0f);
+    static const std::vector<float> history = Noise(bins, 1.0f);
+    std::vector<float> m1(history), u1r(history), u1i(history), m2(history), u2r(history), u2i(history), c(bins);
+    float sum = 0.0f;
+    const int calls = 4096;
+    const double start = Now();
+    for (int i = 0; i < calls; ++i) {
+        Kernels(sse).pfnUnpredictability(
+            re.data(), im.data(), bins, m1.data(), u1r.data(), u1i.data(), m2.data(), u2r.data(), u2i.data(), c.data());
+        sum += c[i % bins];
+    }
+    const double seconds = Now() - start;
+    g_fSink = g_fSink + sum;
+    return seconds / calls * 1e9;
+}
+
 // The whole stage on stereo noise: multiples of real time (44.1 kHz).
 double StageRealTime(bool sse, bool psychoacoustic)
 {
@@ -154,6 +174,7 @@ int main(int argc, char** argv)
     Compare("polyphase step (32 out)", "ns", rounds, PolyphaseNs);
     Compare("MDCT long (18 out)", "ns", rounds, MdctNs);
     Compare("FFT 512 complex", "ns", rounds, FftNs);
+    Compare("unpredictability 372 bins", "ns", rounds, UnpredictabilityNs);
     Compare("stage, model off", "ms/s", rounds, [](bool sse) { return 1000.0 * StageRealTime(sse, false); });
     Compare("stage, model on", "ms/s", rounds, [](bool sse) { return 1000.0 * StageRealTime(sse, true); });
     std::printf("(stage figures: milliseconds per second of 44.1 kHz stereo)\n");
