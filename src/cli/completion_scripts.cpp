@@ -71,8 +71,7 @@ std::string BashScript()
         case ValueKind::Units:
             cases += "        " + names(option) + ")\n"
                 + "            # A comma-separated list: complete the unit after the last comma.\n"
-                + "            local done=\n"
-                + "            [[ $cur == *,* ]] && done=${cur%,*},\n"
+                + "            local done=\n" + "            [[ $cur == *,* ]] && done=${cur%,*},\n"
                 + "            COMPREPLY=($(compgen -P \"$done\" -W \"" + kUnitNames + "\" -- \"${cur##*,}\"))\n"
                 + "            return\n            ;;\n";
             break;
@@ -109,42 +108,23 @@ std::string BashScript()
         }
     }
     return std::string("# bash completion for ravelin-cli, written from its option table   -*- shell-script -*-\n\n")
-        + "_ravelin_cli()\n{\n"
-        + "    local cur=${COMP_WORDS[COMP_CWORD]}\n"
-        + "    local prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-        + "    local word\n"
-        + "    for word in \"${COMP_WORDS[@]:1:COMP_CWORD-1}\"; do\n"
-        + "        [[ $word == -- ]] && return\n"
-        + "    done\n"
-        + "    # \"--units=mmx\" comes as three words, \"--units\", \"=\" and \"mmx\".\n"
-        + "    if [[ $cur == = ]]; then\n"
-        + "        prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-        + "        cur=\n"
-        + "    elif [[ $prev == = ]]; then\n"
-        + "        prev=${COMP_WORDS[COMP_CWORD-2]}\n"
-        + "    fi\n\n"
-        + "    if [[ ${COMP_WORDS[1]} == compare && $COMP_CWORD -gt 1 ]]; then\n"
-        + "        case $prev in\n"
-        + "            --format)\n"
-        + "                COMPREPLY=($(compgen -W \"" + kCompareFormats + "\" -- \"$cur\"))\n"
-        + "                return\n                ;;\n"
-        + "            --reference | --fail-if-slower)\n                return\n                ;;\n"
-        + "        esac\n"
-        + "        if [[ $cur == -* ]]; then\n"
-        + "            COMPREPLY=($(compgen -W \"" + kCompareOptions + "\" -- \"$cur\"))\n"
-        + "        else\n"
-        + "            compopt -o filenames 2>/dev/null\n"
-        + "            COMPREPLY=($(compgen -f -X '!*.json' -- \"$cur\") $(compgen -d -- \"$cur\"))\n"
-        + "        fi\n"
-        + "        return\n"
-        + "    fi\n\n"
-        + "    case $prev in\n" + cases + "    esac\n"
+        + "_ravelin_cli()\n{\n" + "    local cur=${COMP_WORDS[COMP_CWORD]}\n"
+        + "    local prev=${COMP_WORDS[COMP_CWORD-1]}\n" + "    local word\n"
+        + "    for word in \"${COMP_WORDS[@]:1:COMP_CWORD-1}\"; do\n" + "        [[ $word == -- ]] && return\n"
+        + "    done\n" + "    # \"--units=mmx\" comes as three words, \"--units\", \"=\" and \"mmx\".\n"
+        + "    if [[ $cur == = ]]; then\n" + "        prev=${COMP_WORDS[COMP_CWORD-1]}\n" + "        cur=\n"
+        + "    elif [[ $prev == = ]]; then\n" + "        prev=${COMP_WORDS[COMP_CWORD-2]}\n" + "    fi\n\n"
+        + "    if [[ ${COMP_WORDS[1]} == compare && $COMP_CWORD -gt 1 ]]; then\n" + "        case $prev in\n"
+        + "            --format)\n" + "                COMPREPLY=($(compgen -W \"" + kCompareFormats
+        + "\" -- \"$cur\"))\n" + "                return\n                ;;\n"
+        + "            --reference | --fail-if-slower)\n                return\n                ;;\n" + "        esac\n"
+        + "        if [[ $cur == -* ]]; then\n" + "            COMPREPLY=($(compgen -W \"" + kCompareOptions
+        + "\" -- \"$cur\"))\n" + "        else\n" + "            compopt -o filenames 2>/dev/null\n"
+        + "            COMPREPLY=($(compgen -f -X '!*.json' -- \"$cur\") $(compgen -d -- \"$cur\"))\n" + "        fi\n"
+        + "        return\n" + "    fi\n\n" + "    case $prev in\n" + cases + "    esac\n"
         + "    if [[ $COMP_CWORD -eq 1 && $cur != -* ]]; then\n"
-        + "        COMPREPLY=($(compgen -W \"compare\" -- \"$cur\"))\n"
-        + "        return\n"
-        + "    fi\n"
-        + "    COMPREPLY=($(compgen -W \"" + options.substr(1) + "\" -- \"$cur\"))\n"
-        + "}\n"
+        + "        COMPREPLY=($(compgen -W \"compare\" -- \"$cur\"))\n" + "        return\n" + "    fi\n"
+        + "    COMPREPLY=($(compgen -W \"" + options.substr(1) + "\" -- \"$cur\"))\n" + "}\n"
         + "complete -F _ravelin_cli ravelin-cli\n";
 }
 
@@ -187,22 +167,14 @@ std::string ZshScript()
         }
     }
     return std::string("#compdef ravelin-cli\n# zsh completion for ravelin-cli, written from its option table\n\n")
-        + "_ravelin-cli() {\n"
-        + "  if (( CURRENT > 2 )) && [[ $words[2] == compare ]]; then\n"
+        + "_ravelin-cli() {\n" + "  if (( CURRENT > 2 )) && [[ $words[2] == compare ]]; then\n"
         + "    _arguments '--reference=[the reference document]:number: ' "
           "'--fail-if-slower=[fail on a significant slowdown beyond PCT percent]:percent: ' "
           "'--format=[output format]:format:("
-        + kCompareFormats + ")' '*:result document:_files -g \"*.json\"'\n"
-        + "    return\n"
-        + "  fi\n"
+        + kCompareFormats + ")' '*:result document:_files -g \"*.json\"'\n" + "    return\n" + "  fi\n"
         + "  # The subcommand is only ever the first word; the program takes no other.\n"
-        + "  if (( CURRENT == 2 )) && [[ $PREFIX != -* ]]; then\n"
-        + "    compadd compare\n"
-        + "    return\n"
-        + "  fi\n"
-        + "  _arguments -s -S \\\n" + specs.substr(0, specs.size() - 3) + "\n"
-        + "}\n\n"
-        + "_ravelin-cli \"$@\"\n";
+        + "  if (( CURRENT == 2 )) && [[ $PREFIX != -* ]]; then\n" + "    compadd compare\n" + "    return\n" + "  fi\n"
+        + "  _arguments -s -S \\\n" + specs.substr(0, specs.size() - 3) + "\n" + "}\n\n" + "_ravelin-cli \"$@\"\n";
 }
 
 std::string FishQuoted(const std::string& text)
@@ -212,15 +184,16 @@ std::string FishQuoted(const std::string& text)
 
 std::string FishScript()
 {
-    std::string text = "# fish completion for ravelin-cli, written from its option table\n\n"
-                       "complete -c ravelin-cli -f\n"
-                       "complete -c ravelin-cli -n 'test (count (commandline -opc)) -eq 1' -a compare -d 'compare result "
-                       "documents'\n"
-                       "complete -c ravelin-cli -n '__fish_seen_subcommand_from compare' -k -a "
-                       "'(__fish_complete_suffix .json)'\n"
-                       "complete -c ravelin-cli -n '__fish_seen_subcommand_from compare' -l reference -x\n"
-                       "complete -c ravelin-cli -n '__fish_seen_subcommand_from compare' -l fail-if-slower -x\n"
-                       "complete -c ravelin-cli -n '__fish_seen_subcommand_from compare' -l format -x -a '";
+    std::string text
+        = "# fish completion for ravelin-cli, written from its option table\n\n"
+          "complete -c ravelin-cli -f\n"
+          "complete -c ravelin-cli -n 'test (count (commandline -opc)) -eq 1' -a compare -d 'compare result "
+          "documents'\n"
+          "complete -c ravelin-cli -n '__fish_seen_subcommand_from compare' -k -a "
+          "'(__fish_complete_suffix .json)'\n"
+          "complete -c ravelin-cli -n '__fish_seen_subcommand_from compare' -l reference -x\n"
+          "complete -c ravelin-cli -n '__fish_seen_subcommand_from compare' -l fail-if-slower -x\n"
+          "complete -c ravelin-cli -n '__fish_seen_subcommand_from compare' -l format -x -a '";
     text += std::string(kCompareFormats) + "'\n";
     for (const CliOption& option : CliOptionTable()) {
         std::string line = "complete -c ravelin-cli -n 'not __fish_seen_subcommand_from compare'";
