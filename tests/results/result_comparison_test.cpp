@@ -329,6 +329,27 @@ TEST(ResultComparisonTest, FewSamplesKeepTheOverlapRuleAndSaySo)
         << text;
 }
 
+// Runs without the system check have no figure of any level: no level table of dashes.
+TEST(ResultComparisonTest, LevelsNeitherSideMeasuredAreLeftOut)
+{
+    ResultSummary a = Summary("run_base.json");
+    ResultSummary b = Summary("run_repeat.json");
+    for (ResultSummary* summary : { &a, &b })
+        for (LevelSummary& level : summary->levels)
+            level.dLatencyNs = level.dBandwidthMBs = 0.0;
+    b.levels[0].dBandwidthMBs = 50000.0;
+    const std::string text = ComparisonReport({ { "a", a }, { "b", b } }, 0, CompareFormat::Text);
+    EXPECT_NE(text.find("\nlevel  measure    A           B  B/A  change\n"
+                        "L1     latency    -           -    -  -\n"
+                        "L1     bandwidth  -  50000 MB/s    -  -\n"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("L2 "), std::string::npos) << text;
+    for (LevelSummary& level : b.levels)
+        level.dBandwidthMBs = 0.0;
+    EXPECT_EQ(ComparisonReport({ { "a", a }, { "b", b } }, 0, CompareFormat::Text).find("level"), std::string::npos);
+}
+
 // Two sweeps: sizes matched exactly, each size's latency (lower is better) and bandwidth, and
 // the sizes only one side measured.
 TEST(ResultComparisonTest, SweepsSizeBySize)

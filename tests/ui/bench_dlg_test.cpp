@@ -474,6 +474,24 @@ TEST_F(BenchDlgTest, TheMeasuredPartOfALineIsLoggedBeforeItsVerification)
     EXPECT_THAT(LogText(*dialog), ::testing::EndsWith("VERIFY No error\n[RESULT]  31.00x  / PSY No / UNIT MMX"));
 }
 
+// A library's version text with escape sequences and a line break reaches the library field,
+// its tooltip and the log with them replaced; its Japanese stays.
+TEST_F(BenchDlgTest, ALibrarysControlCharactersNeverReachTheDialog)
+{
+    Bind("fake_hostile_version.so");
+    auto dialog = Open();
+    auto* field = dialog->Built().ControlAs<QLineEdit>(IDC_DLL_VERSION);
+    const std::string log = LogText(*dialog);
+    for (const std::string& text : { field->text().toStdString(), field->toolTip().toStdString(), log }) {
+        EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+        EXPECT_EQ(text.find('\x07'), std::string::npos) << text;
+        EXPECT_EQ(text.find("\xc2\x9b"), std::string::npos) << text;
+    }
+    EXPECT_NE(field->text().toStdString().find("\xEF\xBF\xBD[31mred"), std::string::npos);
+    EXPECT_NE(field->text().toStdString().find("\xe6\x97\xa5\xe6\x9c\xac"), std::string::npos);
+    EXPECT_EQ(log.find("\n[RESULT] 999.00x"), std::string::npos) << "no forged line in the log";
+}
+
 TEST_F(BenchDlgTest, CloseEscapeAndTheCloseBoxCloseAnIdleDialog)
 {
     Bind();
