@@ -57,29 +57,28 @@ void Fail(const std::string& message)
     std::fprintf(stderr, "ravelin-cli: %s\n", VisibleText(message).c_str());
 }
 
-bool s_bLogLossReported = false;
-
 } // namespace
 
-void ReportLogNotWritten(int error)
+void CLogOutput::ReportNotWritten(int error)
 {
-    if (s_bLogLossReported)
+    if (m_bLossReported)
         return;
-    s_bLogLossReported = true;
+    m_bLossReported = true;
     Fail(FormatString(kStrCliCannotWriteLog, std::strerror(error)));
 }
 
-bool FlushLogOutput()
+bool CLogOutput::Flush()
 {
     errno = 0;
     if (std::fflush(stdout) == 0 && !std::ferror(stdout))
         return true;
-    ReportLogNotWritten(errno != 0 ? errno : EIO);
+    ReportNotWritten(errno != 0 ? errno : EIO);
     return false;
 }
 
-CCliFrontEnd::CCliFrontEnd(const CliOptions& options)
+CCliFrontEnd::CCliFrontEnd(const CliOptions& options, CLogOutput& log)
     : m_options(options)
+    , m_log(log)
     , m_bTerminal(IsTerminal(ConsoleStream::Error))
     , m_bShowProgress(options.progress == ProgressDisplay::Always
           || (options.progress == ProgressDisplay::OnTerminal && m_bTerminal))
@@ -322,7 +321,7 @@ void CCliFrontEnd::ReportRun(CBenchApp& app, const CBenchDlgFields& dialog, std:
     const std::string document = ResultDocumentText(record);
     if (*m_options.json == "-") {
         std::fwrite(document.data(), 1, document.size(), stdout);
-        if (!FlushLogOutput())
+        if (!m_log.Flush())
             m_nExitCode = kExitLogNotWritten;
         return;
     }
@@ -504,7 +503,7 @@ void CCliFrontEnd::WriteLog(const std::string& text)
     std::fwrite(plain.data(), 1, plain.size(), LogStream());
     if (LogStream() == stderr)
         std::fflush(stderr);
-    else if (!FlushLogOutput())
+    else if (!m_log.Flush())
         m_bLogLost = true;
     if (m_bTerminal && m_bProgressShown)
         ShowProgress();

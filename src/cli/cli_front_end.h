@@ -19,16 +19,23 @@ std::string PlainLineBreaks(const std::string& text);
 
 // The exit status when the log could not be written to standard output.
 inline constexpr int kExitLogNotWritten = 3;
-// Flushes standard output; false after a write error there, now or earlier.
-bool FlushLogOutput();
-// The one line on standard error that says the log is lost (printed once, however often called).
-void ReportLogNotWritten(int error);
+// Standard output as the log's destination. A write error there, now or earlier, loses the log;
+// the one line on standard error that says so comes once, however often the loss is found.
+class CLogOutput {
+public:
+    // Flushes standard output; false after a write error there, now or earlier.
+    bool Flush();
+    void ReportNotWritten(int error);
+
+private:
+    bool m_bLossReported = false;
+};
 
 // The console's side of the start-up sequence: the report and the run on standard output,
 // progress on standard error.
 class CCliFrontEnd final : public IStartupFrontEnd {
 public:
-    explicit CCliFrontEnd(const CliOptions& options);
+    CCliFrontEnd(const CliOptions& options, CLogOutput& log);
 
     // --library and --timer-method as the start-up takes them.
     BenchStartupOptions StartupOptions() const;
@@ -69,6 +76,7 @@ private:
     std::FILE* LogStream() const { return m_options.json == "-" ? stderr : stdout; }
 
     CliOptions m_options;
+    CLogOutput& m_log;
     int m_nExitCode = 0;
     bool m_bEndedBeforeMeasuring = false; // an option was refused before the system check
     bool m_bStoppedDuringCheck = false; // Ctrl-C during the system check: nothing is measured

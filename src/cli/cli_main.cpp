@@ -27,9 +27,9 @@ namespace ravelin {
 namespace {
 
 // The log is what the program exists to produce: losing it is a failure of its own.
-int Ended(int exitCode)
+int Ended(CLogOutput& log, int exitCode)
 {
-    return FlushLogOutput() ? exitCode : kExitLogNotWritten;
+    return log.Flush() ? exitCode : kExitLogNotWritten;
 }
 
 // --pin: the whole run, and every thread it starts, on those processors only. The error line
@@ -79,9 +79,10 @@ int CliMain(int argc, char** argv)
     InstallCrashReport("ravelin-cli", CrashNotice::Line);
     IgnoreBrokenPipes();
     InstallTerminationHandler();
+    CLogOutput log;
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     if (const std::optional<int> compared = RunCompareCommand(arguments))
-        return Ended(*compared);
+        return Ended(log, *compared);
     const CliParseResult parsed = ParseCliOptions(arguments);
     if (!parsed.options) {
         std::fprintf(
@@ -90,7 +91,7 @@ int CliMain(int argc, char** argv)
     }
     // A file opened later could take the closed descriptor's number, and the log with it.
     if (!IsOpen(ConsoleStream::Output)) {
-        ReportLogNotWritten(EBADF);
+        log.ReportNotWritten(EBADF);
         return kExitLogNotWritten;
     }
     const CliOptions& options = *parsed.options;
@@ -99,19 +100,19 @@ int CliMain(int argc, char** argv)
         // only then.
         errno = 0;
         if (std::fputs(CliUsage().c_str(), stdout) == EOF) {
-            ReportLogNotWritten(errno != 0 ? errno : EIO);
+            log.ReportNotWritten(errno != 0 ? errno : EIO);
             return kExitLogNotWritten;
         }
-        return Ended(0);
+        return Ended(log, 0);
     }
     if (options.bVersion) {
         PinThreadLocale();
         std::printf("%s ver. %s\n", LoadString(kStrAppName).c_str(), LoadString(kStrAppVersion).c_str());
-        return Ended(0);
+        return Ended(log, 0);
     }
 
     if (options.cpuidDump)
-        return Ended(PrintCpuidDumpReport(*options.cpuidDump));
+        return Ended(log, PrintCpuidDumpReport(*options.cpuidDump));
     PinThreadLocale();
     if (!ApplyPin(options))
         return 2;
@@ -135,7 +136,7 @@ int CliMain(int argc, char** argv)
             }
             request.bandwidthProcessors = *processors;
         }
-        return Ended(RunMemorySweepOnConsole(request, options.progress));
+        return Ended(log, RunMemorySweepOnConsole(request, options.progress));
     }
 
     // A document that cannot be written is a bad option: found before anything is measured.
@@ -149,9 +150,9 @@ int CliMain(int argc, char** argv)
 
     CConsoleUserInteraction user;
     CBenchApp app(BenchAppServices { user });
-    CCliFrontEnd frontEnd(options);
+    CCliFrontEnd frontEnd(options, log);
     app.InitInstance(frontEnd, frontEnd.StartupOptions());
-    return Ended(frontEnd.ExitCode());
+    return Ended(log, frontEnd.ExitCode());
 }
 
 } // namespace ravelin

@@ -1,5 +1,7 @@
 #include "cpu/driver_control.h"
 
+#include <cstddef>
+
 namespace ravelin {
 namespace {
 
@@ -145,7 +147,8 @@ int CDriverControl::SendRequest(const void* input, std::uint32_t inputSize, void
     if (!IsDeviceOpen() || !UsesKnownPlatform())
         return 0;
     const std::uint32_t code = m_nOsKind == 1 ? DRV_IOCTL_9X : DRV_IOCTL_NT;
-    m_hardware.DeviceControl(m_hDevice, code, input, inputSize, output, outputSize);
+    m_hardware.DeviceControl(m_hDevice, code, { static_cast<const std::byte*>(input), inputSize },
+        { static_cast<std::byte*>(output), outputSize });
     return 1;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/precondition.h"
+
 // The measured loops. Each is one block of inline assembly, so the compiler can neither drop,
 // merge nor move a load, and nothing but the loads, one decrement and one branch per group of
-// 16 runs between the counter reads. Every group count passed in must be at least 1.
+// 16 runs between the counter reads. A count of 0 would run 2^64 times round: every group and
+// pass count is checked to be at least 1 on entry.
 
 #define RAVELIN_REPEAT16(x) x x x x x x x x x x x x x x x x
 #define RAVELIN_CHASE_GROUP RAVELIN_REPEAT16("movq (%[node]), %[node]\n\t")
@@ -14,6 +17,7 @@ namespace ravelin {
 // where the one before ended; the node reached at the end.
 [[gnu::always_inline]] inline void* ChaseChain(void* const* start, std::uint64_t groups, std::uint64_t reps)
 {
+    Expects(groups > 0 && reps > 0, "groups > 0 && reps > 0");
     const void* node = start;
     std::uint64_t left;
     asm volatile("2:\n\t"
@@ -33,6 +37,7 @@ namespace ravelin {
 // loads ended.
 [[gnu::always_inline]] inline std::uint64_t CountChaseTicks(void* const*& node, std::uint64_t groups)
 {
+    Expects(groups > 0, "groups > 0");
     std::uint64_t begin;
     std::uint64_t end;
     asm volatile("xorl %%eax, %%eax\n\t"
@@ -57,6 +62,7 @@ namespace ravelin {
 // The same counter reads around an empty loop of the same number of iterations.
 [[gnu::always_inline]] inline std::uint64_t CountEmptyLoopTicks(std::uint64_t groups)
 {
+    Expects(groups > 0, "groups > 0");
     std::uint64_t begin;
     std::uint64_t end;
     asm volatile("xorl %%eax, %%eax\n\t"
@@ -83,6 +89,7 @@ namespace ravelin {
 // the address after the last group.
 [[gnu::always_inline]] inline const void* ReadLoop32(const void* buffer, std::uint64_t groups, std::uint64_t reps)
 {
+    Expects(groups > 0 && reps > 0, "groups > 0 && reps > 0");
     const void* at;
     std::uint64_t left;
     asm volatile("2:\n\t"
@@ -119,6 +126,7 @@ namespace ravelin {
 // As ReadLoop32 with 64-bit MMX loads over 128-byte groups; EMMS after the last pass.
 [[gnu::always_inline]] inline const void* ReadLoop64(const void* buffer, std::uint64_t groups, std::uint64_t reps)
 {
+    Expects(groups > 0 && reps > 0, "groups > 0 && reps > 0");
     const void* at;
     std::uint64_t left;
     asm volatile("2:\n\t"
@@ -156,6 +164,8 @@ namespace ravelin {
 // As ReadLoop32 with 128-bit aligned SSE loads over 256-byte groups; buffer is 16-aligned.
 [[gnu::always_inline]] inline const void* ReadLoop128(const void* buffer, std::uint64_t groups, std::uint64_t reps)
 {
+    Expects(groups > 0 && reps > 0, "groups > 0 && reps > 0");
+    Expects(reinterpret_cast<std::uintptr_t>(buffer) % 16 == 0, "buffer is 16-byte aligned");
     const void* at;
     std::uint64_t left;
     asm volatile("2:\n\t"

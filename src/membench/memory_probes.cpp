@@ -83,7 +83,7 @@ float MeasureLatency(std::uint64_t size, int bUseTsc, float clockMHz, const Prob
     if (!buffer.Data())
         return 0.0f;
     void** chain = reinterpret_cast<void**>(buffer.Data());
-    BuildShuffledChain(chain, nodes);
+    BuildShuffledChain({ chain, static_cast<std::size_t>(nodes) });
 
     if (bUseTsc)
         return static_cast<float>(MeasureLatencyByCounter(chain, groups));
@@ -113,7 +113,7 @@ float MeasureSweepLatency(std::uint64_t size, int bUseTsc, float clockMHz, const
     if (!buffer.Data())
         return 0.0f;
     void** chain = reinterpret_cast<void**>(buffer.Data());
-    BuildShuffledChain(chain, nodes);
+    BuildShuffledChain({ chain, static_cast<std::size_t>(nodes) });
 
     // The first short trial sets the pace; the measured trials go on from where it stopped.
     void* const* node = chain;

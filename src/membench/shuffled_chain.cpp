@@ -4,11 +4,14 @@
 #include <utility>
 
 #include "membench/gfsr521.h"
+#include "platform/precondition.h"
 
 namespace ravelin {
 
-void BuildShuffledChain(void** nodes, std::size_t n)
+void BuildShuffledChain(std::span<void*> nodes)
 {
+    const std::size_t n = nodes.size();
+    Expects(n <= kMaxChainNodes, "at most kMaxChainNodes nodes");
     for (std::size_t i = 0; i < n; ++i)
         nodes[i] = &nodes[i];
     // Sattolo's shuffle of the successor table: swapping only with a lower index leaves one

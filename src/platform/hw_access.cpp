@@ -113,22 +113,21 @@ public:
             close(static_cast<int>(device));
     }
 
-    void DeviceControl(HwHandle device, std::uint32_t, const void* input, std::uint32_t inputSize, void* output,
-        std::uint32_t outputSize) override
+    void DeviceControl(
+        HwHandle device, std::uint32_t, std::span<const std::byte> input, std::span<std::byte> output) override
     {
         // A request the kernel refuses leaves the output zero-filled.
-        if (output != nullptr)
-            std::memset(output, 0, outputSize);
-        if (device < 0 || input == nullptr)
+        std::fill(output.begin(), output.end(), std::byte { 0 });
+        if (device < 0)
             return;
         std::uint32_t words[kMaxRequestWords] = {};
-        const std::uint32_t count = std::min<std::uint32_t>(inputSize / 4, kMaxRequestWords);
-        std::memcpy(words, input, count * 4);
+        const auto count = static_cast<std::uint32_t>(std::min<std::size_t>(input.size() / 4, kMaxRequestWords));
+        std::memcpy(words, input.data(), count * 4);
         if (count == 0)
             return;
         switch (words[0]) {
         case DRV_CMD_GET_VERSION:
-            StoreOutput(output, outputSize, &kDriverVersion, sizeof kDriverVersion);
+            StoreOutput(output, &kDriverVersion, sizeof kDriverVersion);
             break;
         case DRV_CMD_READ_MSR:
             if (count >= 2) {
@@ -136,11 +135,11 @@ public:
                 // The msr driver reads the register whose index is the file offset.
                 if (pread(static_cast<int>(device), &value, sizeof value, static_cast<off_t>(words[1]))
                     == static_cast<ssize_t>(sizeof value))
-                    StoreOutput(output, outputSize, &value, sizeof value);
+                    StoreOutput(output, &value, sizeof value);
             }
             break;
         case DRV_CMD_PORT_IO:
-            RunPortSteps(words + 1, count - 1, output, outputSize);
+            RunPortSteps({ words + 1, count - 1 }, output);
             break;
         default:
             break;
@@ -161,19 +160,20 @@ private:
         return access(m_paths.strModuleDirectory.c_str(), F_OK) == 0 || access(m_paths.strMsrDevice.c_str(), F_OK) == 0;
     }
 
-    static void StoreOutput(void* output, std::uint32_t outputSize, const void* value, std::size_t size)
+    static void StoreOutput(std::span<std::byte> output, const void* value, std::size_t size)
     {
-        if (output != nullptr && outputSize >= size)
-            std::memcpy(output, value, size);
+        if (output.size() >= size)
+            std::memcpy(output.data(), value, size);
     }
 
-    void RunPortSteps(const std::uint32_t* steps, std::uint32_t count, void* output, std::uint32_t outputSize)
+    void RunPortSteps(std::span<const std::uint32_t> steps, std::span<std::byte> output)
     {
+        const std::size_t count = steps.size();
         const int fd = open(m_paths.strPortDevice.c_str(), O_RDWR | O_CLOEXEC);
         if (fd < 0)
             return;
         std::uint32_t result = 0;
-        std::uint32_t i = 0;
+        std::size_t i = 0;
         while (i < count && steps[i] != DRV_PORT_END) {
             const bool isOut = steps[i] == DRV_PORT_OUT && i + 3 < count;
             const bool isIn = steps[i] == DRV_PORT_IN && i + 2 < count;
@@ -199,7 +199,7 @@ private:
             }
         }
         close(fd);
-        StoreOutput(output, outputSize, &result, sizeof result);
+        StoreOutput(output, &result, sizeof result);
     }
 
     // modprobe with a fixed argument list and environment, its output discarded; no shell.

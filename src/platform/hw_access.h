@@ -1,6 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "platform/system_facts.h"
@@ -75,8 +77,8 @@ public:
     virtual HwHandle OpenDevice(const std::string& path, DeviceOpenMode mode) = 0;
     virtual void CloseDevice(HwHandle device) = 0;
     // One device control request; whatever the driver answers stays in the output buffer.
-    virtual void DeviceControl(HwHandle device, std::uint32_t controlCode, const void* input, std::uint32_t inputSize,
-        void* output, std::uint32_t outputSize)
+    virtual void DeviceControl(
+        HwHandle device, std::uint32_t controlCode, std::span<const std::byte> input, std::span<std::byte> output)
         = 0;
 
     virtual void Sleep(unsigned milliseconds) = 0;

@@ -198,6 +198,9 @@ std::string BlockText(const Comparison& comparison, const std::string& a, const 
     const auto measureRows = [&](Table& table, const std::string& item, double latencyA, double latencyB,
                                  const std::optional<double>& latencyRatio, double bandwidthA, double bandwidthB,
                                  const std::optional<double>& bandwidthRatio) {
+        // A measure neither side has (a run without the system check) says nothing.
+        if (latencyA <= 0.0 && latencyB <= 0.0 && bandwidthA <= 0.0 && bandwidthB <= 0.0)
+            return;
         table.rows.push_back({ item, LoadString(kStrCompareLatency), Figure(latencyA, 2, "ns"),
             Figure(latencyB, 2, "ns"), RatioText(latencyRatio), ChangeCell(latencyRatio, Better::Lower) });
         table.rows.push_back({ item, LoadString(kStrCompareBandwidth), Figure(bandwidthA, 0, "MB/s"),
@@ -211,7 +214,8 @@ std::string BlockText(const Comparison& comparison, const std::string& a, const 
         for (const LevelComparison& row : comparison.levels)
             measureRows(table, row.a.strLevel, row.a.dLatencyNs, row.b.dLatencyNs, row.latencyRatio,
                 row.a.dBandwidthMBs, row.b.dBandwidthMBs, row.bandwidthRatio);
-        text.append("\n").append(TableText(table, format));
+        if (!table.rows.empty())
+            text.append("\n").append(TableText(table, format));
     }
     if (!comparison.sweep.empty()) {
         Table table;
@@ -221,7 +225,8 @@ std::string BlockText(const Comparison& comparison, const std::string& a, const 
         for (const SweepComparison& row : comparison.sweep)
             measureRows(table, SizeText(row.a.nSizeKB), row.a.dLatencyNs, row.b.dLatencyNs, row.latencyRatio,
                 row.a.dBandwidthMBs, row.b.dBandwidthMBs, row.bandwidthRatio);
-        text.append("\n").append(TableText(table, format));
+        if (!table.rows.empty())
+            text.append("\n").append(TableText(table, format));
     }
 
     std::vector<std::string> only;

@@ -1,5 +1,6 @@
 #include "ui/memory_chart_wnd.h"
 
+#include <QBuffer>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -27,6 +28,7 @@
 #include "app/bench_app.h"
 #include "app/memory_sweep_text.h"
 #include "platform/qt/dialog_builder.h"
+#include "platform/replaced_file.h"
 #include "report/processor_report.h"
 #include "text/strings.h"
 #include "ui/bench_dlg_template.h"
@@ -494,19 +496,24 @@ QImage CMemoryChartWnd::ChartImage() const
     return image;
 }
 
+// Both files are written beside themselves and renamed into place, so that a failed save leaves
+// an earlier file as it was.
 bool CMemoryChartWnd::SaveChartPng(const QString& path) const
 {
     const QImage picture = ChartImage();
-    return !picture.isNull() && picture.save(path, "PNG");
+    if (picture.isNull())
+        return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
+        return false;
+    return !ReplaceFile(
+        QFile::encodeName(path).toStdString(), std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 bool CMemoryChartWnd::SaveCsv(const QString& path) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    const std::string text = MemorySweepCsv({ m_caches, m_fClockMHz, m_points });
-    return file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+    return !ReplaceFile(QFile::encodeName(path).toStdString(), MemorySweepCsv({ m_caches, m_fClockMHz, m_points }));
 }
 
 QString CMemoryChartWnd::SaveFolder(SaveKind kind) const

@@ -139,6 +139,9 @@ TEST(SystemCheckProbeSizes, FollowTheLevelRulesUnderTheCap)
         { "8/256/0", 8, 256, 0, 16 * kGB, { 4, 32, 0, 1024 } },
         { "64/256/0", 64, 256, 0, 16 * kGB, { 32, 128, 0, 1024 } },
         { "64/64/0", 64, 64, 0, 16 * kGB, { 32, 96, 0, 1024 } },
+        // Four times the level below is exactly half the level: four times it still is.
+        { "L2 eight times L1", 32, 256, 0, 16 * kGB, { 16, 128, 0, 1024 } },
+        { "L3 eight times L2", 32, 1024, 8192, 16 * kGB, { 16, 128, 4096, 32768 } },
         { "0/512/0", 0, 512, 0, 16 * kGB, { 0, 0, 0, 2048 } },
         { "Xeon with 32 KB L1, 1 MB L2, 32 MB L3", 32, 1024, 32768, 16 * kGB, { 16, 128, 4096, 131072 } },
         // L3 only half the size of L2: half of L3 plus L2.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 
 #include "cpu/driver_control.h"
@@ -182,7 +183,8 @@ TEST_F(LinuxDriverTest, OnlyTheDriversDevicePathOpens)
     ASSERT_NE(device, kInvalidDeviceHandle);
     std::int32_t version = 0;
     const std::uint32_t request[2] = { DRV_CMD_GET_VERSION, 0 };
-    hardware->DeviceControl(device, DRV_IOCTL_NT, request, sizeof request, &version, sizeof version);
+    hardware->DeviceControl(
+        device, DRV_IOCTL_NT, std::as_bytes(std::span(request)), std::as_writable_bytes(std::span(&version, 1)));
     EXPECT_EQ(version, 100);
     hardware->CloseDevice(device);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -147,12 +148,15 @@ public:
         if (device == kDevice)
             m_bDeviceOpen = false;
     }
-    void DeviceControl(HwHandle device, std::uint32_t controlCode, const void* input, std::uint32_t inputSize,
-        void* output, std::uint32_t outputSize) override
+    void DeviceControl(
+        HwHandle device, std::uint32_t controlCode, std::span<const std::byte> input, std::span<std::byte> out) override
     {
         m_controlCodes.push_back(controlCode);
+        const std::size_t inputSize = input.size();
+        const std::size_t outputSize = out.size();
+        void* const output = out.data();
         std::vector<std::uint32_t> words(inputSize / 4);
-        std::memcpy(words.data(), input, words.size() * 4);
+        std::memcpy(words.data(), input.data(), words.size() * 4);
         if (device != kDevice || !m_bDeviceOpen || words.empty())
             return;
         if (words[0] == DRV_CMD_GET_VERSION && inputSize == 8 && outputSize == 4) {

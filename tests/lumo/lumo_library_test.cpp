@@ -29,6 +29,10 @@ std::size_t s_nOutputCalls = 0;
 
 std::int32_t ReadSource(void* buffer, std::uint32_t length)
 {
+    if (!s_pSource) {
+        ADD_FAILURE() << "the library read input outside a pass";
+        return 1;
+    }
     CSource& source = *s_pSource;
     source.vRequests.push_back(length);
     source.bWrongThread |= std::this_thread::get_id() != source.threadId;
@@ -43,6 +47,10 @@ std::int32_t ReadSource(void* buffer, std::uint32_t length)
 
 std::int32_t CollectOutput(void* data, std::uint32_t length)
 {
+    if (!s_pSource || !s_pOutput) {
+        ADD_FAILURE() << "the library wrote output outside a pass";
+        return 0;
+    }
     s_pSource->bWrongThread |= std::this_thread::get_id() != s_pSource->threadId;
     auto* bytes = static_cast<unsigned char*>(data);
     s_pOutput->insert(s_pOutput->end(), bytes, bytes + length);
@@ -91,7 +99,13 @@ struct CPass {
 class LumoLibrary : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(m_lib.Load(LUMO_LIBRARY_PATH), 0); }
-    void TearDown() override { m_lib.Free(); }
+    // A failed assertion leaves a test early, with the pointers still at its own stack objects.
+    void TearDown() override
+    {
+        s_pSource = nullptr;
+        s_pOutput = nullptr;
+        m_lib.Free();
+    }
 
     void Configure(MPGE_InputDescription& input, int workers, bool psycho,
         std::uint32_t units = MPGE_UNIT_MMX | MPGE_UNIT_SSE | MPGE_UNIT_SSE2)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "membench/load_loops.h"
@@ -56,7 +57,7 @@ TEST(MemoryProbes, ChaseFollowsTheChainLoadByLoad)
 {
     constexpr std::size_t n = 1024;
     std::vector<void*> nodes(n);
-    BuildShuffledChain(nodes.data(), n);
+    BuildShuffledChain(nodes);
     // One traversal of n loads returns to node 0, as do several.
     EXPECT_EQ(ChaseChain(nodes.data(), n / kLoadsPerGroup, 1), nodes.data());
     EXPECT_EQ(ChaseChain(nodes.data(), n / kLoadsPerGroup, 3), nodes.data());
@@ -122,6 +123,41 @@ TEST(MemoryProbes, ReadLoopsCoverGroupsTimesGroupBytes)
     EXPECT_EQ(ReadLoop64(buffer, 32, 2), buffer + 32 * 128);
     EXPECT_EQ(ReadLoop128(buffer, 16, 3), buffer + 16 * 256);
     EXPECT_EQ(ReadLoop128(buffer, 5, 1), buffer + 5 * 256);
+}
+
+// A count of 0 would run each loop 2^64 times round; a misaligned buffer would fault in the SSE
+// loop. Each stops the process with the broken condition instead.
+TEST(MemoryProbesDeathTest, LoopsRefuseCountsOfZeroAndAMisalignedBuffer)
+{
+    alignas(16) static void* nodes[64];
+    BuildShuffledChain(nodes);
+    void* const* node = nodes;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(nodes);
+    struct Case {
+        const char* name;
+        void (*run)(void* const*, const unsigned char*);
+        const char* condition;
+    };
+    const Case cases[] = {
+        { "chase, no group", [](void* const* n, const unsigned char*) { ChaseChain(n, 0, 1); }, "groups > 0" },
+        { "chase, no pass", [](void* const* n, const unsigned char*) { ChaseChain(n, 1, 0); }, "reps > 0" },
+        { "counted chase",
+            [](void* const* n, const unsigned char*) {
+                void* const* at = n;
+                CountChaseTicks(at, 0);
+            },
+            "groups > 0" },
+        { "empty loop", [](void* const*, const unsigned char*) { CountEmptyLoopTicks(0); }, "groups > 0" },
+        { "32-bit reads", [](void* const*, const unsigned char* b) { ReadLoop32(b, 0, 1); }, "groups > 0" },
+        { "64-bit reads", [](void* const*, const unsigned char* b) { ReadLoop64(b, 1, 0); }, "reps > 0" },
+        { "128-bit reads", [](void* const*, const unsigned char* b) { ReadLoop128(b, 0, 1); }, "groups > 0" },
+        { "128-bit reads, misaligned", [](void* const*, const unsigned char* b) { ReadLoop128(b + 8, 1, 1); },
+            "16-byte aligned" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DEATH(c.run(node, bytes), std::string("precondition failed: .*") + c.condition);
+    }
 }
 
 TEST(MemoryProbes, ResultArithmetic)

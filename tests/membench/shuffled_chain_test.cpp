@@ -24,7 +24,7 @@ std::vector<std::size_t> VisitOrder(const std::vector<void*>& nodes)
 std::vector<void*> Build(std::size_t n)
 {
     std::vector<void*> nodes(n, reinterpret_cast<void*>(std::uintptr_t { 1 }));
-    BuildShuffledChain(nodes.data(), n);
+    BuildShuffledChain(nodes);
     return nodes;
 }
 

@@ -226,6 +226,41 @@ TEST(ResultComparisonTest, MatchesManyConditionsInAnyOrder)
     EXPECT_EQ(comparison.levelsOnlyInB, std::vector<std::string> { "memory" });
 }
 
+// Every setting takes part in matching: a condition that differs from the other side's in one of
+// them alone is a condition of its own on each side.
+TEST(ResultComparisonTest, ConditionsThatDifferInOneSettingDoNotMatch)
+{
+    struct Case {
+        const char* setting;
+        void (*change)(TestCondition&);
+    };
+    const Case cases[] = {
+        { "none", [](TestCondition&) {} },
+        { "MMX", [](TestCondition& c) { c.bMMX = 1; } },
+        { "3DNow!", [](TestCondition& c) { c.b3DNow = 1; } },
+        { "extended 3DNow!", [](TestCondition& c) { c.bE3DNow = 1; } },
+        { "SSE", [](TestCondition& c) { c.bSSE = 1; } },
+        { "SSE2", [](TestCondition& c) { c.bSSE2 = 1; } },
+        { "psycho-acoustics", [](TestCondition& c) { c.bUsePsy = 1; } },
+        { "loop mode", [](TestCondition& c) { c.bLoopMode = 1; } },
+        { "processors", [](TestCondition& c) { c.nCpuCount = 2; } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        ResultSummary a;
+        ResultSummary b;
+        a.conditions.resize(1);
+        a.conditions[0].dMinimum = a.conditions[0].dMedian = a.conditions[0].dMaximum = 10.0;
+        b.conditions = a.conditions;
+        c.change(b.conditions[0].settings);
+        const Comparison comparison = CompareResults(a, b);
+        const bool same = std::string(c.setting) == "none";
+        EXPECT_EQ(comparison.conditions.size(), same ? 1u : 0u);
+        EXPECT_EQ(comparison.onlyInA.size(), same ? 0u : 1u);
+        EXPECT_EQ(comparison.onlyInB.size(), same ? 0u : 1u);
+    }
+}
+
 TEST(ResultComparisonTest, ChangesInWordsWithTheirDirection)
 {
     struct Case {
@@ -327,6 +362,27 @@ TEST(ResultComparisonTest, FewSamplesKeepTheOverlapRuleAndSaySo)
                         "minimum to maximum overlap\n"),
         std::string::npos)
         << text;
+}
+
+// Runs without the system check have no figure of any level: no level table of dashes.
+TEST(ResultComparisonTest, LevelsNeitherSideMeasuredAreLeftOut)
+{
+    ResultSummary a = Summary("run_base.json");
+    ResultSummary b = Summary("run_repeat.json");
+    for (ResultSummary* summary : { &a, &b })
+        for (LevelSummary& level : summary->levels)
+            level.dLatencyNs = level.dBandwidthMBs = 0.0;
+    b.levels[0].dBandwidthMBs = 50000.0;
+    const std::string text = ComparisonReport({ { "a", a }, { "b", b } }, 0, CompareFormat::Text);
+    EXPECT_NE(text.find("\nlevel  measure    A           B  B/A  change\n"
+                        "L1     latency    -           -    -  -\n"
+                        "L1     bandwidth  -  50000 MB/s    -  -\n"),
+        std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("L2 "), std::string::npos) << text;
+    for (LevelSummary& level : b.levels)
+        level.dBandwidthMBs = 0.0;
+    EXPECT_EQ(ComparisonReport({ { "a", a }, { "b", b } }, 0, CompareFormat::Text).find("level"), std::string::npos);
 }
 
 // Two sweeps: sizes matched exactly, each size's latency (lower is better) and bandwidth, and

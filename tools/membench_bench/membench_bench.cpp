@@ -88,7 +88,7 @@ int main(int argc, char** argv)
         // The chain alone, to see what the probe spends before it measures.
         std::vector<void*> nodes(size / sizeof(void*));
         const auto chainStart = Clock::now();
-        BuildShuffledChain(nodes.data(), nodes.size());
+        BuildShuffledChain(nodes);
         const double chainSeconds = SecondsSince(chainStart);
         std::printf("%8s %10.2f %10.2f %12.1f %12.1f %12.1f %12.3f %12.2f   (latency probe %.2f s)\n",
             SizeText(kb).c_str(), latency, latency / clockMHz * 1000.0, bw32, bw64, bw128, chainSeconds, probeSeconds,
