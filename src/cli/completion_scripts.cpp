@@ -48,11 +48,16 @@ std::string Description(const CliOption& option)
     return text;
 }
 
-std::string Replaced(std::string text, char from, const std::string& to)
+std::string Replaced(const std::string& text, char from, const std::string& to)
 {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, 1, to);
-    return text;
+    std::string out;
+    for (const char c : text) {
+        if (c == from)
+            out += to;
+        else
+            out += c;
+    }
+    return out;
 }
 
 std::string BashScript()
@@ -69,39 +74,40 @@ std::string BashScript()
         options += std::string(" --") + option.szName;
         switch (KindOf(option)) {
         case ValueKind::Units:
-            cases += "        " + names(option) + ")\n"
+            cases += std::string("        ") + names(option) + ")\n"
                 + "            # A comma-separated list: complete the unit after the last comma.\n"
                 + "            local done=\n" + "            [[ $cur == *,* ]] && done=${cur%,*},\n"
                 + "            COMPREPLY=($(compgen -P \"$done\" -W \"" + kUnitNames + "\" -- \"${cur##*,}\"))\n"
                 + "            return\n            ;;\n";
             break;
         case ValueKind::Counts:
-            cases += "        " + names(option) + ")\n"
+            cases += std::string("        ") + names(option) + ")\n"
                 + "            COMPREPLY=($(compgen -W \"$(seq 1 \"$(getconf _NPROCESSORS_ONLN 2>/dev/null || echo "
                   "1)\")\" -- \"$cur\"))\n"
                 + "            return\n            ;;\n";
             break;
         case ValueKind::KernelProcessors:
-            cases += "        " + names(option) + ")\n"
+            cases += std::string("        ") + names(option) + ")\n"
                 + "            COMPREPLY=($(compgen -W \"$(seq 0 $(($(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 1) "
                   "- 1)))\" -- \"$cur\"))\n"
                 + "            return\n            ;;\n";
             break;
         case ValueKind::TimerMethods:
-            cases += "        " + names(option) + ")\n            COMPREPLY=($(compgen -W \"0 1 2 3\" -- \"$cur\"))\n"
+            cases += std::string("        ") + names(option)
+                + ")\n            COMPREPLY=($(compgen -W \"0 1 2 3\" -- \"$cur\"))\n"
                 + "            return\n            ;;\n";
             break;
         case ValueKind::Library:
-            cases += "        " + names(option) + ")\n            compopt -o filenames 2>/dev/null\n"
+            cases += std::string("        ") + names(option) + ")\n            compopt -o filenames 2>/dev/null\n"
                 + "            COMPREPLY=($(compgen -f -X '!*.so' -- \"$cur\") $(compgen -d -- \"$cur\"))\n"
                 + "            return\n            ;;\n";
             break;
         case ValueKind::File:
-            cases += "        " + names(option) + ")\n            compopt -o filenames 2>/dev/null\n"
+            cases += std::string("        ") + names(option) + ")\n            compopt -o filenames 2>/dev/null\n"
                 + "            COMPREPLY=($(compgen -f -- \"$cur\"))\n            return\n            ;;\n";
             break;
         case ValueKind::Free:
-            cases += "        " + names(option) + ")\n            return\n            ;;\n";
+            cases += std::string("        ") + names(option) + ")\n            return\n            ;;\n";
             break;
         case ValueKind::None:
             break;
@@ -155,7 +161,8 @@ std::string ZshScript()
 {
     std::string specs;
     for (const CliOption& option : CliOptionTable()) {
-        const std::string description = "[" + Replaced(Replaced(Description(option), '[', "\\["), ']', "\\]") + "]";
+        const std::string description
+            = std::string("[") + Replaced(Replaced(Description(option), '[', "\\["), ']', "\\]") + "]";
         const std::string value = Replaced(ZshValue(option), '\'', "'\\''");
         const std::string longForm = std::string("--") + option.szName + (option.szValue ? "=" : "");
         if (option.cShort) {
@@ -179,7 +186,10 @@ std::string ZshScript()
 
 std::string FishQuoted(const std::string& text)
 {
-    return "'" + Replaced(Replaced(text, '\\', "\\\\"), '\'', "\\'") + "'";
+    std::string quoted = "'";
+    quoted += Replaced(Replaced(text, '\\', "\\\\"), '\'', "\\'");
+    quoted += "'";
+    return quoted;
 }
 
 std::string FishScript()
