@@ -195,6 +195,8 @@ std::string Synopsis(const CliOption& option)
     return text;
 }
 
+} // namespace
+
 // An option's lines in --help, from the string table.
 std::string HelpText(const CliOption& option)
 {
@@ -211,8 +213,6 @@ std::string HelpText(const CliOption& option)
             return LoadString(id);
     return option.szHelp;
 }
-
-} // namespace
 
 std::span<const CliOption> CliOptionTable()
 {

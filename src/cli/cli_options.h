@@ -54,6 +54,9 @@ struct CliOption {
 
 std::span<const CliOption> CliOptionTable();
 
+// An option's text in --help, in the language of the process.
+std::string HelpText(const CliOption& option);
+
 struct CliParseResult {
     std::optional<CliOptions> options;
     std::string error; // set when options is empty

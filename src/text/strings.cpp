@@ -350,6 +350,25 @@ constexpr StringEntry kStringTable[] = {
     { kStrSearchInstpathTooLong, "INSTPATH in %s: too long (%d bytes; at most %d)",
         "%s の INSTPATH: 長すぎます (%d バイト。最大 %d)" },
     { kStrSearchInstpathNotText, "INSTPATH in %s: not a plain text", "%s の INSTPATH: プレーンテキストではありません" },
+    { kStrGuiHelp,
+        "Usage: ravelin [OPTIONS]\n"
+        "Describes this machine, then measures how many times faster than real time\n"
+        "an MP3 encoder library encodes, in a dialog window. Hold Shift while it\n"
+        "starts to choose the timer method. ravelin-cli does the same on a terminal.\n"
+        "\n"
+        "  -h, --help     show this text\n"
+        "  -V, --version  show the version\n"
+        "\n"
+        "Qt's own options, such as -platform or -style, are accepted as well.\n",
+        "使い方: ravelin [オプション]\n"
+        "このマシンを調べ、MP3 エンコーダライブラリが実時間の何倍の速さでエンコード\n"
+        "するかをダイアログウィンドウで測定します。起動中に Shift キーを押したままに\n"
+        "するとタイマー方式を選べます。ravelin-cli は同じことを端末で行います。\n"
+        "\n"
+        "  -h, --help     この説明を表示する\n"
+        "  -V, --version  バージョンを表示する\n"
+        "\n"
+        "-platform や -style など Qt 自身のオプションも使えます。\n" },
     { kStrNoiseWarning, "warning: the figures are noisy: ", "警告: 測定値のばらつきが大きい: " },
     { kStrNoiseSpread, "the spread of %d of %d conditions exceeds %.0f %% (largest %.1f %%)",
         "%d / %d 条件のばらつきが %.0f %% を超えています (最大 %.1f %%)" },

@@ -207,6 +207,7 @@ enum StringId : int {
     kStrSearchInstpathNoHome = 1101, // "%s" the settings file's name under the folder, twice
     kStrSearchInstpathTooLong = 1102, // "%s" the settings file, "%d" its value's bytes, "%d" the most
     kStrSearchInstpathNotText = 1103, // "%s" the settings file
+    kStrGuiHelp = 1140, // the dialog program's --help
     kStrNoiseWarning = 1130, // followed by the reasons
     kStrNoiseSpread = 1131, // "%d" noisy conditions, "%d" all, "%.0f" the limit, "%.1f" the largest, in percent
     kStrNoiseLoad = 1132, // "%.2f" the load average, "%d" the processors

@@ -21,16 +21,7 @@ std::optional<int> AnswerGuiCommandLine(int argc, char** argv)
         if (argument == "--")
             break;
         if (argument == "--help" || argument == "-h") {
-            std::fputs("Usage: ravelin [OPTIONS]\n"
-                       "Describes this machine, then measures how many times faster than real time\n"
-                       "an MP3 encoder library encodes, in a dialog window. Hold Shift while it\n"
-                       "starts to choose the timer method. ravelin-cli does the same on a terminal.\n"
-                       "\n"
-                       "  -h, --help     show this text\n"
-                       "  -V, --version  show the version\n"
-                       "\n"
-                       "Qt's own options, such as -platform or -style, are accepted as well.\n",
-                stdout);
+            std::fputs(LoadString(kStrGuiHelp).c_str(), stdout);
             return 0;
         }
         if (argument == "--version" || argument == "-V") {

@@ -455,9 +455,9 @@ TEST(CliOutputTest, LibraryOptionBindsOrFails)
 TEST(CliOutputTest, CtrlCInLoopModeStopsThenVerifies)
 {
     CliRunner cli;
-    // The loop caption shows the measured time once the first chunk is done.
+    // The loop caption starts with the measured time once the first chunk is done.
     const CliRunner::Result result = cli.RunAndInterrupt(
-        { "--loop", "--progress", "--cpus", "1", "--library", FakeEncoderPath("fake_complete.so") }, { " sec [" });
+        { "--loop", "--progress", "--cpus", "1", "--library", FakeEncoderPath("fake_complete.so") }, { " sec: " });
     EXPECT_EQ(result.exitCode, 0) << result.err;
     const std::vector<std::string> lines = ResultLines(result.out);
     ASSERT_EQ(lines.size(), 1u) << result.out;

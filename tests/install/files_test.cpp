@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -63,6 +64,8 @@ TEST_F(InstalledFiles, EveryFileIsInItsPlaceAndNothingElse)
         Dir("RAVELIN_INSTALL_MANDIR") + "/man1/ravelin.1",
         Dir("RAVELIN_INSTALL_MANDIR") + "/man1/ravelin-cli.1",
         Data("bash-completion/completions/ravelin-cli"),
+        Data("zsh/vendor-completions/_ravelin-cli"),
+        Data("fish/vendor_completions.d/ravelin-cli.fish"),
         Data("doc/ravelin/COPYING"),
         Data("doc/ravelin/README.md"),
         Data("doc/ravelin/result-format.md"),
@@ -184,6 +187,67 @@ TEST_F(InstalledFiles, CompletionOffersEveryOptionAndTheValuesOfSome)
     EXPECT_EQ(complete("--units mmx,s"), (std::set<std::string> { "mmx,sse", "mmx,sse2" }));
     EXPECT_EQ(complete("--timer-method ''"), (std::set<std::string> { "0", "1", "2", "3" }));
     EXPECT_EQ(complete("-- -"), std::set<std::string> {}) << "no options after --";
+}
+
+// Each shell's script, written from the option table, names every option.
+TEST_F(InstalledFiles, TheZshAndFishCompletionNameEveryOption)
+{
+    const std::string zsh = InstallTree::Read(Staged(Data("zsh/vendor-completions/_ravelin-cli")));
+    const std::string fish = InstallTree::Read(Staged(Data("fish/vendor_completions.d/ravelin-cli.fish")));
+    EXPECT_EQ(zsh.rfind("#compdef ravelin-cli\n", 0), 0u);
+    for (const CliOption& option : CliOptionTable()) {
+        const std::string name = option.szName;
+        const std::string longForm = "--" + name + (option.szValue ? "=" : "") + (option.cShort ? "}" : "[");
+        EXPECT_NE(zsh.find(longForm), std::string::npos) << name;
+        EXPECT_NE(fish.find(" -l " + name + " "), std::string::npos) << name;
+        if (option.cShort != 0) {
+            EXPECT_NE(zsh.find(std::string("{-") + option.cShort), std::string::npos) << name;
+            EXPECT_NE(fish.find(std::string(" -s ") + option.cShort + " -l " + name), std::string::npos) << name;
+        }
+    }
+}
+
+// The three shells on a pseudo-terminal, typed into as a person would (TAB twice after each
+// line): the subcommand, its .json documents, an option, and the values after --units= and
+// --json=.
+TEST_F(InstalledFiles, CompletionWorksInBashZshAndFishOnATerminal)
+{
+    const testing::ScratchFolder folder("ravelin_completion_");
+    for (const char* file : { "a.json", "b.txt" })
+        std::ofstream(folder.Path() / file) << "{}";
+    struct Case {
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "ravelin-cli --ps", "ravelin-cli --psy" },
+        { "ravelin-cli comp", "ravelin-cli compare " },
+        { "ravelin-cli compare a", "ravelin-cli compare a.json" },
+        { "ravelin-cli --units=e3", "ravelin-cli --units=e3dnow" },
+        { "ravelin-cli --json=a.j", "ravelin-cli --json=a.json" },
+    };
+    const std::pair<const char*, std::string> shells[] = {
+        { "bash", Data("bash-completion/completions/ravelin-cli") },
+        { "zsh", Data("zsh/vendor-completions/_ravelin-cli") },
+        { "fish", Data("fish/vendor_completions.d/ravelin-cli.fish") },
+    };
+    for (const auto& [shell, script] : shells) {
+        SCOPED_TRACE(shell);
+        std::string command = "/usr/bin/python3 " + InstallTree::Quote(InstallTree::Env("RAVELIN_PTY_DRIVER")) + " "
+            + shell + " " + InstallTree::Quote(Staged(script).string()) + " "
+            + InstallTree::Quote(folder.Path().string());
+        for (const Case& c : cases)
+            command += " " + InstallTree::Quote(c.typed);
+        const InstallTree::Result result = Run(command);
+        ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+        for (std::size_t n = 0; n < std::size(cases); ++n) {
+            const std::string head = "=== " + std::to_string(n) + "\n";
+            const std::size_t at = result.out.find(head);
+            ASSERT_NE(at, std::string::npos) << result.out;
+            const std::string shown = result.out.substr(at, result.out.find("\n=== ", at + 1) - at);
+            EXPECT_NE(shown.find(cases[n].shown), std::string::npos) << cases[n].typed << "\n" << shown;
+        }
+    }
 }
 
 TEST_F(InstalledFiles, TheProgramsAnswerHelpAndVersionWithoutADisplay)

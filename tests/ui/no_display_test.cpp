@@ -48,5 +48,21 @@ TEST(NoDisplay, TheDialogProgramSaysSoInOneLineAndEndsWithStatus1)
     }
 }
 
+// --help is answered before any display is looked for, in the language of the locale.
+TEST(NoDisplay, HelpComesInTheLocalesLanguage)
+{
+    const testing::ScratchFolder scratch("ravelin_gui_help_");
+    const std::filesystem::path& dir = scratch.Path();
+    const std::pair<const char*, const char*> cases[]
+        = { { "C", "Usage: ravelin [OPTIONS]\n" }, { "ja_JP.UTF-8", "使い方: ravelin [オプション]\n" } };
+    for (const auto& [lang, head] : cases) {
+        const std::string command = "cd '" + dir.string() + "' && env -u LC_ALL -u LC_MESSAGES LANG=" + lang + " '"
+            + std::getenv("RAVELIN_GUI") + "' --help >out 2>err; echo $? >code";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(Read(dir / "code"), "0\n") << lang;
+        EXPECT_EQ(Read(dir / "out").rfind(head, 0), 0u) << lang << "\n" << Read(dir / "out");
+    }
+}
+
 } // namespace
 } // namespace ravelin
