@@ -1,5 +1,8 @@
 # Shared build settings and the small helpers every CMakeLists.txt uses.
 
+# Result documents, --sweep and the benchmarks name the build type their figures come from.
+add_compile_definitions(RAVELIN_BUILD_TYPE="${CMAKE_BUILD_TYPE}")
+
 set(RAVELIN_WARNINGS -Wall -Wextra -Wpedantic)
 if(RAVELIN_WERROR)
   list(APPEND RAVELIN_WARNINGS -Werror)

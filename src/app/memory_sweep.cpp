@@ -136,7 +136,7 @@ MemorySweepPoint MeasureSweepPoint(ISystemCheckProbes& probes, const MemorySweep
     const std::uint32_t features = setup.sysInfo.m_dwFeatures;
     MemorySweepPoint point;
     point.dwSize = size;
-    point.fLatencyClocks = probes.MeasureSweepLatency(size, (features & kFeatureTsc) ? 1 : 0, setup.fClockMHz);
+    point.fLatencyClocks = probes.MeasureSweepLatency(size, UseTscFlag(features), setup.fClockMHz);
     if (setup.fClockMHz > 0.0f)
         point.fLatencyNs = point.fLatencyClocks * 1000.0f / setup.fClockMHz;
     const bool widths[] = { probes.IsSseEnabled(setup.sysInfo) != 0, (features & kFeatureMmx) != 0, true };

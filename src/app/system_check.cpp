@@ -38,7 +38,7 @@ std::uint64_t CacheKB(int sizeKB)
 void MeasureLevel(CBenchApp& app, ISystemCheckProbes& probes, std::uint64_t size, float& latency, float& bandwidth)
 {
     const std::uint32_t features = app.m_sysInfo.m_dwFeatures;
-    latency = probes.MeasureLatency(size, (features & kFeatureTsc) ? 1 : 0, app.m_fClockMHz);
+    latency = probes.MeasureLatency(size, UseTscFlag(features), app.m_fClockMHz);
     bandwidth = probes.MeasureBandwidth(size, 32);
     if (features & kFeatureMmx)
         bandwidth = std::max(bandwidth, probes.MeasureBandwidth(size, 64));
@@ -51,7 +51,7 @@ void RunSteps(CBenchApp& app, ISystemCheckProbes& probes, IBenchNotify& window,
 {
     AnnounceStep(window, 1, kStrCpuClock);
     probes.IdentifyProcessor(app.m_sysInfo);
-    app.m_fClockMHz = probes.MeasureClock((app.m_sysInfo.m_dwFeatures & kFeatureTsc) ? 1 : 0);
+    app.m_fClockMHz = probes.MeasureClock(UseTscFlag(app.m_sysInfo.m_dwFeatures));
     probes.DetectMultiplier(app.m_sysInfo);
 
     const SystemCheckProbeSizes sizes = ProbeSizesKB(app.m_sysInfo, probes.PhysicalMemoryBytes());

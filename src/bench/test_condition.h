@@ -13,6 +13,8 @@ struct TestCondition {
     std::int32_t bUsePsy = 0;
     std::int32_t bLoopMode = 0;
     std::uint32_t nCpuCount = 1;
+
+    bool operator==(const TestCondition&) const = default;
 };
 
 } // namespace ravelin

@@ -201,7 +201,7 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
     progress.Show(LoadString(kStrCpuClock), 0);
     MemorySweepSetup setup;
     probes.IdentifyProcessor(setup.sysInfo);
-    setup.fClockMHz = probes.MeasureClock((setup.sysInfo.m_dwFeatures & kFeatureTsc) ? 1 : 0);
+    setup.fClockMHz = probes.MeasureClock(UseTscFlag(setup.sysInfo.m_dwFeatures));
     setup.qwCapBytes = rangeCap ? *rangeCap : MemorySweepCapBytes(probes);
     setup.range = request.range;
     setup.bandwidthProcessors = request.bandwidthProcessors;

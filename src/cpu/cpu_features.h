@@ -9,6 +9,12 @@ inline constexpr std::uint32_t kFeatureMmx = 1u << 23;
 inline constexpr std::uint32_t kFeatureSse = 1u << 25;
 inline constexpr std::uint32_t kFeatureSse2 = 1u << 26;
 
+// The probes' bUseTsc flag: 1 when the processor has a time-stamp counter to time them with.
+inline constexpr int UseTscFlag(std::uint32_t features)
+{
+    return (features & kFeatureTsc) ? 1 : 0;
+}
+
 // Feature bits of leaf 0x80000001 EDX, as the record keeps them in m_dwExtFeatures.
 inline constexpr std::uint32_t kExtFeatureExtended3DNow = 1u << 30;
 inline constexpr std::uint32_t kExtFeature3DNow = 1u << 31;

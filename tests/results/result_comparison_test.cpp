@@ -255,6 +255,7 @@ TEST(ResultComparisonTest, ConditionsThatDifferInOneSettingDoNotMatch)
         c.change(b.conditions[0].settings);
         const Comparison comparison = CompareResults(a, b);
         const bool same = std::string(c.setting) == "none";
+        EXPECT_EQ(a.conditions[0].settings == b.conditions[0].settings, same);
         EXPECT_EQ(comparison.conditions.size(), same ? 1u : 0u);
         EXPECT_EQ(comparison.onlyInA.size(), same ? 0u : 1u);
         EXPECT_EQ(comparison.onlyInB.size(), same ? 0u : 1u);

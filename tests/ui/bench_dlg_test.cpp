@@ -39,7 +39,6 @@
 #include "support/fake_encoders.h"
 #include "support/fake_sweep_probes.h"
 #include "support/fake_user_interaction.h"
-#include "support/pump_until.h"
 #include "text/strings.h"
 #include "ui/about_dlg.h"
 #include "ui/about_dlg_template.h"
@@ -52,11 +51,12 @@
 namespace ravelin {
 namespace {
 
+// How long a wait for the window may take before the test fails instead of hanging.
+constexpr int kWaitMs = 20000;
+
 using testing::FakeEncoderPath;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-using testing::PumpUntil;
 
 void DeliverPosted()
 {
@@ -205,7 +205,7 @@ protected:
 
     static bool WaitForRunEnd(const CBenchDlg& dialog)
     {
-        return PumpUntil([&] { return dialog.RunLock().Count() == 1; });
+        return QTest::qWaitFor([&] { return dialog.RunLock().Count() == 1; }, kWaitMs);
     }
 
     static constexpr std::uint32_t kKeepUnits = 0xFFFFFFFFu;
@@ -319,7 +319,7 @@ TEST_F(BenchDlgTest, TestRunGoesThroughRunningStopPendingAndFinished)
     EXPECT_TRUE(dialog->Built().Control(IDC_CLOSE)->isEnabled());
 
     // Stop once the worker measures its condition (a stop seen before it gives no line).
-    ASSERT_TRUE(PumpUntil([&] { return dialog->Progress().Caption() == QStringLiteral("1 / 1"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Progress().Caption() == QStringLiteral("1 / 1"); }, kWaitMs));
     Click(*dialog, IDC_TEST);
     EXPECT_EQ(Buttons(*dialog), (ButtonStates { false, "Test ALL", true, "Wait", false }));
     ASSERT_TRUE(WaitForRunEnd(*dialog));
@@ -342,7 +342,7 @@ TEST_F(BenchDlgTest, TestAllRunShowsCaptionsAndEndsInTheFinishedState)
     ASSERT_EQ(dialog->Conditions().size(), 16u);
     EXPECT_EQ(dialog->Conditions().back().bUsePsy, 1);
 
-    ASSERT_TRUE(PumpUntil([&] { return dialog->Progress().Caption() == QStringLiteral("1 / 16"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Progress().Caption() == QStringLiteral("1 / 16"); }, kWaitMs));
     worker.OpenGate(16);
     ASSERT_TRUE(WaitForRunEnd(*dialog));
     DeliverPosted();
@@ -398,7 +398,7 @@ TEST_F(BenchDlgTest, StopPressedTwiceSignalsOnceAndTheNextRunStartsClean)
     worker.m_bWatchStop = false;
     Click(*dialog, IDC_TEST);
     EXPECT_EQ(worker.m_nStopCountAtStart, 0);
-    ASSERT_TRUE(PumpUntil([&] { return dialog->Progress().Caption() == QStringLiteral("1 / 1"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Progress().Caption() == QStringLiteral("1 / 1"); }, kWaitMs));
     Click(*dialog, IDC_TEST);
     Click(*dialog, IDC_TEST);
     EXPECT_EQ(dialog->StopSignal().Count(), 1);
@@ -422,9 +422,9 @@ TEST_F(BenchDlgTest, ClosingDuringARunClosesAfterTheCurrentLineIsInTheLog)
     Bind();
     auto dialog = Open();
     Click(*dialog, IDC_TEST_ALL);
-    ASSERT_TRUE(PumpUntil([&] { return dialog->Progress().Caption() == QStringLiteral("1 / 16"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Progress().Caption() == QStringLiteral("1 / 16"); }, kWaitMs));
     Click(*dialog, IDC_CLOSE);
-    ASSERT_TRUE(PumpUntil([&] { return dialog->isHidden(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isHidden(); }, kWaitMs));
     EXPECT_EQ(dialog->RunLock().Count(), 1);
     EXPECT_FALSE(worker.m_bRunning);
     // The stopped condition still delivered its line; no further condition started.
@@ -440,20 +440,20 @@ TEST_F(BenchDlgTest, ALibraryThatDoesNotReturnAfterAStopLetsCloseEndTheProgram)
     int ended = 0;
     auto dialog = Open(2, kKeepUnits, {}, [&] { ++ended; });
     Click(*dialog, IDC_TEST_ALL);
-    ASSERT_TRUE(PumpUntil([&] { return dialog->Progress().Caption() == QStringLiteral("1 / 16"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Progress().Caption() == QStringLiteral("1 / 16"); }, kWaitMs));
     Click(*dialog, IDC_CLOSE);
-    ASSERT_TRUE(PumpUntil([&] { return !user.m_warnings.empty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !user.m_warnings.empty(); }, kWaitMs));
     EXPECT_EQ(ended, 0) << "Close waited for the run until the message";
     EXPECT_EQ(user.m_warnings[0].text, "The encoder library does not return from its call.\nClose ends the program.");
-    ASSERT_TRUE(PumpUntil([&] { return ended == 1; })) << "the Close that was waiting ends the program";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended == 1; }, kWaitMs)) << "the Close that was waiting ends the program";
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(user.m_warnings.size(), 1u);
 
     // Should the worker come back after all, the run ends as any other.
     worker.OpenGate();
-    ASSERT_TRUE(PumpUntil([&] { return dialog->RunLock().Count() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->RunLock().Count() == 1; }, kWaitMs));
     Click(*dialog, IDC_CLOSE);
-    ASSERT_TRUE(PumpUntil([&] { return dialog->isHidden(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isHidden(); }, kWaitMs));
     EXPECT_EQ(ended, 1);
 }
 
@@ -507,7 +507,7 @@ TEST_F(BenchDlgTest, CloseEscapeAndTheCloseBoxCloseAnIdleDialog)
         } else {
             dialog->close();
         }
-        ASSERT_TRUE(PumpUntil([&] { return dialog->isHidden(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isHidden(); }, kWaitMs));
         EXPECT_EQ(worker.m_nStarts, 0);
     }
 }
@@ -888,7 +888,7 @@ TEST_F(BenchDlgTest, TestAndTheMemoryChartsSweepExcludeEachOther)
     EXPECT_EQ(worker.m_nStarts, 0);
     EXPECT_EQ(dialog->RunLock().Count(), 1);
     release.Release();
-    ASSERT_TRUE(PumpUntil([&] { return !chart->IsSweepRunning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chart->IsSweepRunning(); }, kWaitMs));
     EXPECT_EQ(Buttons(*dialog), kIdle);
 
     // While a test runs: the chart does not measure again until it has finished.
@@ -908,7 +908,7 @@ TEST_F(BenchDlgTest, TestAndTheMemoryChartsSweepExcludeEachOther)
     chart->MeasureAgainButton()->click();
     EXPECT_TRUE(chart->IsSweepRunning());
     EXPECT_FALSE(dialog->Built().Control(IDC_TEST)->isEnabled());
-    ASSERT_TRUE(PumpUntil([&] { return !chart->IsSweepRunning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chart->IsSweepRunning(); }, kWaitMs));
     EXPECT_EQ(Buttons(*dialog), kIdle);
 }
 

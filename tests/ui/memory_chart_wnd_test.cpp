@@ -33,7 +33,6 @@
 #include "platform/semaphore.h"
 #include "support/fake_sweep_probes.h"
 #include "support/fake_user_interaction.h"
-#include "support/pump_until.h"
 #include "support/scratch_folder.h"
 #include "text/strings.h"
 #include "ui/bench_dlg.h"
@@ -42,11 +41,12 @@
 namespace ravelin {
 namespace {
 
+// How long a wait for the window may take before the test fails instead of hanging.
+constexpr int kWaitMs = 20000;
+
 using testing::FakeSweepProbes;
 
 constexpr std::uint32_t KB = 1024;
-
-using testing::PumpUntil;
 
 QList<QPointF> Expected(const std::vector<MemorySweepPoint>& points, bool bLatency)
 {
@@ -366,10 +366,11 @@ TEST_F(LiveSweepTest, DrawsThePointsAsTheyArrive)
     EXPECT_DOUBLE_EQ(window.SizeAxis()->endValue(QStringLiteral("32 KB")), 15.0) << "the planned sizes from the start";
 
     ASSERT_TRUE(m_entered.Wait(20000));
-    ASSERT_TRUE(PumpUntil([&] { return window.ProgressLabel()->text() == QStringLiteral("Measuring 5 KB (2 / 13)"); }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window.ProgressLabel()->text() == QStringLiteral("Measuring 5 KB (2 / 13)"); }, kWaitMs));
     EXPECT_EQ(window.LatencySeries()->points().size(), 1) << "4 KB is drawn while 5 KB is measured";
     m_release.Release();
-    ASSERT_TRUE(PumpUntil([&] { return !window.IsSweepRunning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsSweepRunning(); }, kWaitMs));
 
     ASSERT_EQ(window.Points().size(), 13u);
     EXPECT_EQ(window.LatencySeries()->points(), Expected(window.Points(), true));
@@ -404,7 +405,7 @@ TEST_F(LiveSweepTest, MeasureAgainWithTheSizesAndThreadsOfTheFields)
     window.RangeField()->setText(QStringLiteral("16K-32K"));
     again->click();
     EXPECT_TRUE(window.IsSweepRunning());
-    ASSERT_TRUE(PumpUntil([&] { return !window.IsSweepRunning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsSweepRunning(); }, kWaitMs));
     ASSERT_EQ(window.Points().size(), 5u);
     EXPECT_EQ(window.Points().front().dwSize, 16 * KB);
     EXPECT_EQ(window.Points().back().dwSize, 32 * KB);
@@ -414,7 +415,7 @@ TEST_F(LiveSweepTest, MeasureAgainWithTheSizesAndThreadsOfTheFields)
     if (AllowedProcessors().size() >= 2) {
         window.ThreadsField()->setValue(2);
         again->click();
-        ASSERT_TRUE(PumpUntil([&] { return !window.IsSweepRunning(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsSweepRunning(); }, kWaitMs));
         ASSERT_EQ(window.Points().size(), 5u);
         EXPECT_FLOAT_EQ(window.Points().front().fBandwidth, 2.0f * FakeSweepProbes::Bandwidth(16 * KB, 128));
     }
@@ -428,7 +429,7 @@ TEST_F(LiveSweepTest, MeasureAgainWithTheSizesAndThreadsOfTheFields)
     window.RangeField()->clear();
     window.ThreadsField()->setValue(1);
     again->click();
-    ASSERT_TRUE(PumpUntil([&] { return !window.IsSweepRunning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsSweepRunning(); }, kWaitMs));
     EXPECT_EQ(window.Points().size(), 13u);
 }
 
@@ -443,7 +444,7 @@ TEST_F(LiveSweepTest, StopEndsAfterTheSizeBeingMeasuredAndKeepsItsPoints)
     EXPECT_EQ(window.StopButton()->text(), QStringLiteral("Wait"));
     EXPECT_FALSE(window.StopButton()->isEnabled());
     m_release.Release();
-    ASSERT_TRUE(PumpUntil([&] { return !window.IsSweepRunning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsSweepRunning(); }, kWaitMs));
 
     ASSERT_EQ(window.Points().size(), 2u);
     EXPECT_EQ(window.LatencySeries()->points(), Expected(window.Points(), true));
@@ -463,7 +464,7 @@ TEST_F(LiveSweepTest, ClosingDuringTheSweepClosesOnceTheSizeBeingMeasuredIsDone)
     EXPECT_TRUE(window.isVisible()) << "still measuring";
     EXPECT_EQ(window.StopButton()->text(), QStringLiteral("Wait"));
     m_release.Release();
-    ASSERT_TRUE(PumpUntil([&] { return !window.isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, kWaitMs));
     EXPECT_EQ(window.Points().size(), 2u);
 }
 
@@ -491,7 +492,7 @@ TEST_F(LiveSweepTest, MeasureAgainSweepsAnewOnceTheLastSweepEndedAndOnlyWhileAll
     ASSERT_TRUE(m_entered.Wait(20000));
     window.StopButton()->click();
     m_release.Release();
-    ASSERT_TRUE(PumpUntil([&] { return !window.IsSweepRunning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsSweepRunning(); }, kWaitMs));
     EXPECT_EQ(window.Points().size(), 2u);
     EXPECT_TRUE(again->isEnabled()) << "after a stop";
 
@@ -507,7 +508,7 @@ TEST_F(LiveSweepTest, MeasureAgainSweepsAnewOnceTheLastSweepEndedAndOnlyWhileAll
 
     m_probes.m_onLatency = nullptr;
     again->click();
-    ASSERT_TRUE(PumpUntil([&] { return !window.IsSweepRunning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsSweepRunning(); }, kWaitMs));
     EXPECT_EQ(sweepsMade, 2);
     EXPECT_EQ(window.Points().size(), 13u) << "the new sweep's points alone";
     EXPECT_EQ(window.LatencySeries()->points(), Expected(window.Points(), true));
@@ -556,7 +557,7 @@ TEST_F(MemoryChartWndTest, TheMainDialogsContextMenuOpensItBesideAboutWithoutLoc
         EXPECT_FALSE(window->isModal());
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(window->MeasureAgainButton()->text(), QString::fromUtf8(c.measureAgain));
-        ASSERT_TRUE(PumpUntil([&] { return !window->IsSweepRunning(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->IsSweepRunning(); }, kWaitMs));
         EXPECT_EQ(window->Points().size(), 13u) << "4 KB to twice the 16 KB L1";
         EXPECT_EQ(probes.Calls().front(), "latency 4 1 2000");
         EXPECT_TRUE(window->TitleLine().startsWith(QStringLiteral("Test Processor")))
@@ -574,7 +575,7 @@ TEST_F(MemoryChartWndTest, TheMainDialogsContextMenuOpensItBesideAboutWithoutLoc
         dialog.CreateContextMenu()->actions()[1]->trigger();
         EXPECT_EQ(dialog.MemoryChart(), window);
         EXPECT_TRUE(window->isVisible());
-        ASSERT_TRUE(PumpUntil([&] { return !window->IsSweepRunning(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->IsSweepRunning(); }, kWaitMs));
         EXPECT_GT(probes.Calls().size(), callsBefore);
         EXPECT_EQ(window->Points().size(), 13u);
     }
