@@ -130,6 +130,7 @@ TEST(JapaneseOutput, EveryConsolePathSpeaksJapanese)
         { "--no-system-check", "--library", library, "--progress" },
         { "--no-system-check", "--library", library, "--all", "--progress" },
         { "--no-system-check", "--library", library, "--loop", "--progress" },
+        { "--no-system-check", "--library", library, "--repeat", "3", "--cpus", "1,2", "--progress" },
         { "--version" },
     };
     for (const std::vector<std::string>& arguments : runs) {
