@@ -5,6 +5,7 @@
 
 #include "bench/result_text.h"
 #include "text/format_text.h"
+#include "text/strings.h"
 
 namespace ravelin {
 namespace {
@@ -99,7 +100,7 @@ private:
         if (m_context.conditions.size() > 1)
             caption
                 = FormatText("%d / %d, ", static_cast<int>(index + 1), static_cast<int>(m_context.conditions.size()));
-        return caption + FormatText("run %d / %d", static_cast<int>(sample + 1), static_cast<int>(m_nRepeat));
+        return caption + FormatString(kStrRepeatCaption, static_cast<int>(sample + 1), static_cast<int>(m_nRepeat));
     }
 
     bool IsStopRequested()

@@ -26,18 +26,16 @@ std::string RepeatTableText(const std::vector<ConditionResult>& results, int rep
 {
     if (repeat <= 1 || results.empty())
         return std::string();
-    std::size_t width = std::string("condition").size();
+    std::size_t width = TerminalWidth(LoadString(kStrRepeatColumnCondition));
     for (const ConditionResult& result : results)
         width = std::max(width, ConditionLabel(result.condition).size());
     const bool bAllComplete = std::all_of(results.begin(), results.end(),
         [repeat](const ConditionResult& result) { return result.CompleteSamples() == repeat; });
-    std::string text = bAllComplete
-        ? FormatText("%d runs of each condition; the log shows the median\n", repeat)
-        : FormatText("%d runs of each condition were asked, not all complete; the figures and the log's median are "
-                     "of the complete runs\n",
-            repeat);
-    text += FormatText("%-*s  %10s  %10s  %10s  %7s  %4s\n", static_cast<int>(width), "condition", "minimum", "median",
-        "maximum", "spread", "runs");
+    std::string text = FormatString(bAllComplete ? kStrRepeatTitle : kStrRepeatTitleIncomplete, repeat) + "\n";
+    text += PadRight(LoadString(kStrRepeatColumnCondition), width) + "  "
+        + PadLeft(LoadString(kStrRepeatColumnMinimum), 10) + "  " + PadLeft(LoadString(kStrRepeatColumnMedian), 10)
+        + "  " + PadLeft(LoadString(kStrRepeatColumnMaximum), 10) + "  "
+        + PadLeft(LoadString(kStrRepeatColumnSpread), 7) + "  " + PadLeft(LoadString(kStrRepeatColumnRuns), 4) + "\n";
     for (const ConditionResult& result : results) {
         const int complete = result.CompleteSamples();
         std::string line;
@@ -55,9 +53,9 @@ std::string RepeatTableText(const std::vector<ConditionResult>& results, int rep
         if (stopped > 0 || refused > 0) {
             std::string note;
             if (stopped > 0)
-                note += FormatText("%d stopped", stopped);
+                note += FormatString(kStrRepeatStopped, stopped);
             if (refused > 0)
-                note += (note.empty() ? "" : ", ") + FormatText("%d refused by the library", refused);
+                note += (note.empty() ? "" : ", ") + FormatString(kStrRepeatRefused, refused);
             line += "  (" + note + ")";
         }
         text += line + "\n";
@@ -111,10 +109,11 @@ std::string ScalingTableText(const std::vector<ScalingRow>& rows)
     if (rows.size() < 2)
         return std::string();
     const int base = rows.front().nProcessors;
-    std::string text = base == 1
-        ? std::string("scaling: speed-up over 1 processor, efficiency = speed-up / processors\n")
-        : FormatText("scaling: speed-up over %d processors, efficiency = speed-up / (processors / %d)\n", base, base);
-    text += FormatText("%10s  %10s  %8s  %10s\n", "processors", "speed", "speed-up", "efficiency");
+    std::string text
+        = (base == 1 ? LoadString(kStrScalingTitleOne) : FormatString(kStrScalingTitle, base, base)) + "\n";
+    text += PadLeft(LoadString(kStrScalingColumnProcessors), 10) + "  "
+        + PadLeft(LoadString(kStrScalingColumnSpeed), 10) + "  " + PadLeft(LoadString(kStrScalingColumnSpeedUp), 8)
+        + "  " + PadLeft(LoadString(kStrScalingColumnEfficiency), 10) + "\n";
     for (const ScalingRow& row : rows)
         text += FormatText("%10d  %10s  %8s  %10s\n", row.nProcessors, Speed(row.dSpeed).c_str(),
             Ratio(row.speedUp).c_str(), Ratio(row.efficiency).c_str());

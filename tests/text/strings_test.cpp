@@ -217,6 +217,12 @@ TEST(StringTable, FormattedTextsTakeWhatTheirCallersPassInBothLanguages)
         { kStrSweepSameFile, { "s" } },
         { kStrNoiseSpread, { "d", "d", "f", "f" } },
         { kStrNoiseLoad, { "f", "d" } },
+        { kStrRepeatTitle, { "d" } },
+        { kStrRepeatTitleIncomplete, { "d" } },
+        { kStrRepeatStopped, { "d" } },
+        { kStrRepeatRefused, { "d" } },
+        { kStrScalingTitle, { "d", "d" } },
+        { kStrRepeatCaption, { "d", "d" } },
     };
     const std::vector<int> shownAsTheyStand = { kStrStatsTitle, kStrStatsConfidence };
     for (const int id : StringIds()) {
