@@ -133,11 +133,13 @@ bool CCliFrontEnd::CheckBeforeMeasuring(CBenchApp& app)
 
 void CCliFrontEnd::RunSystemCheck(CBenchApp& app)
 {
+    // CPUID costs nothing, and a report printed without the measuring still names the processor
+    // truly; what --no-system-check and a run that cannot measure skip is the measuring.
     if (!CheckBeforeMeasuring(app)) {
         m_bEndedBeforeMeasuring = m_nExitCode != 0;
+        SystemCheckProbes().IdentifyProcessor(app.m_sysInfo);
         return;
     }
-    // CPUID costs nothing; what the option skips is the measuring.
     if (m_options.bNoSystemCheck) {
         SystemCheckProbes().IdentifyProcessor(app.m_sysInfo);
         return;

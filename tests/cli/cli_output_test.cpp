@@ -396,6 +396,14 @@ TEST(CliOutputTest, WithoutALibraryEveryPathTriedIsListedInOrder)
     const std::string instpath = "  " + notALibrary + " (INSTPATH): not a shared library (";
     EXPECT_EQ(set.err.rfind(head + listed + instpath, 0), 0u) << set.err;
     EXPECT_NE(set.err.find(")\n" + tail), std::string::npos) << set.err;
+    // The report printed without a library still names the processor as the check identifies it.
+    auto processorLines = [](const std::string& out) {
+        const std::size_t at = out.find("\n[CPU] ");
+        return at == std::string::npos ? std::string() : out.substr(out.find('\n', at + 1) + 1, 64);
+    };
+    EXPECT_NE(processorLines(unset.out), "") << unset.out;
+    EXPECT_EQ(processorLines(set.out), processorLines(unset.out)) << set.out;
+    EXPECT_EQ(set.out.find("Unknown CPU"), std::string::npos) << set.out;
 }
 
 TEST(CliOutputTest, LibraryOptionSaysWhyBindingFailed)
