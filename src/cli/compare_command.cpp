@@ -26,14 +26,13 @@ std::optional<ResultSummary> ReadSummary(const std::string& path, std::string& e
     const BoundedFileRead file = ReadRegularFile(path, kMostDocumentBytes);
     switch (file.outcome) {
     case BoundedFileRead::Outcome::CannotRead:
-        error = path + ": cannot read (" + file.strReason + ")";
+        error = FormatString(kStrCompareCannotRead, path.c_str(), file.strReason.c_str());
         return std::nullopt;
     case BoundedFileRead::Outcome::NotARegularFile:
-        error = path + ": not a regular file";
+        error = FormatString(kStrCompareNotARegularFile, path.c_str());
         return std::nullopt;
     case BoundedFileRead::Outcome::TooLarge:
-        error = path + ": larger than a result document can be (" + std::to_string(kMostDocumentBytes / (1024 * 1024))
-            + " MB)";
+        error = FormatString(kStrCompareTooLarge, path.c_str(), static_cast<int>(kMostDocumentBytes / (1024 * 1024)));
         return std::nullopt;
     case BoundedFileRead::Outcome::Read:
         break;
@@ -134,7 +133,7 @@ std::optional<int> RunCompareCommand(const std::vector<std::string>& arguments)
         }
         return 0;
     } catch (const std::bad_alloc&) {
-        return Fail("not enough memory to compare the two files");
+        return Fail(LoadString(kStrCompareNoMemory));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/visible_text.h"
 #include "results/result_document.h"
 #include "text/format_text.h"
+#include "text/strings.h"
 
 namespace ravelin {
 namespace {
@@ -69,7 +70,7 @@ public:
 
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
     {
-        m_strError = "not a Ravelin result (not JSON)";
+        m_strError = LoadString(kStrDocNotJson);
         return false;
     }
 
@@ -103,7 +104,7 @@ private:
             }
         }
         if (++m_nKept > kMostReadValues) {
-            m_strError = "not a Ravelin result (more than " + std::to_string(kMostReadValues) + " values)";
+            m_strError = FormatString(kStrDocTooManyValues, static_cast<int>(kMostReadValues));
             return nullptr;
         }
         *slot = std::move(value);
@@ -119,7 +120,7 @@ private:
     bool Open(Json container, bool bObject)
     {
         if (m_frames.size() >= static_cast<std::size_t>(kDeepestNesting)) {
-            m_strError = "not a Ravelin result (nested deeper than " + std::to_string(kDeepestNesting) + ")";
+            m_strError = FormatString(kStrDocTooDeep, static_cast<int>(kDeepestNesting));
             return false;
         }
         std::string path;
@@ -148,7 +149,7 @@ std::string FigureText(double value)
 const Json& Member(const Json& object, const char* key, const std::string& path)
 {
     if (!object.is_object() || !object.contains(key))
-        throw FormatError { path + key + " is missing" };
+        throw FormatError { FormatString(kStrDocMemberMissing, (path + key).c_str()) };
     return object[key];
 }
 
@@ -156,7 +157,7 @@ double Number(const Json& object, const char* key, const std::string& path)
 {
     const Json& value = Member(object, key, path);
     if (!value.is_number())
-        throw FormatError { path + key + " is not a number" };
+        throw FormatError { FormatString(kStrDocNotANumber, (path + key).c_str()) };
     return value.get<double>();
 }
 
@@ -165,8 +166,8 @@ double Figure(const Json& object, const char* key, const std::string& path)
 {
     const double value = Number(object, key, path);
     if (!std::isfinite(value) || value < 0.0 || value > kHighestFigure)
-        throw FormatError { path + key + " is " + FigureText(value) + ", not a figure from 0 to "
-            + FigureText(kHighestFigure) };
+        throw FormatError { FormatString(
+            kStrDocNotAFigure, (path + key).c_str(), FigureText(value).c_str(), FigureText(kHighestFigure).c_str()) };
     return value;
 }
 
@@ -187,7 +188,7 @@ std::string Text(const Json& object, const char* key, const std::string& path)
 {
     const Json& value = Member(object, key, path);
     if (!value.is_string())
-        throw FormatError { path + key + " is not a text" };
+        throw FormatError { FormatString(kStrDocNotAText, (path + key).c_str()) };
     return VisibleText(value.get<std::string>());
 }
 
@@ -195,7 +196,7 @@ std::int32_t Flag(const Json& object, const char* key, const std::string& path)
 {
     const Json& value = Member(object, key, path);
     if (!value.is_boolean())
-        throw FormatError { path + key + " is not true or false" };
+        throw FormatError { FormatString(kStrDocNotAFlag, (path + key).c_str()) };
     return value.get<bool>() ? 1 : 0;
 }
 
@@ -203,7 +204,7 @@ const Json& Array(const Json& object, const char* key, const std::string& path)
 {
     const Json& value = Member(object, key, path);
     if (!value.is_array())
-        throw FormatError { path + key + " is not a list" };
+        throw FormatError { FormatString(kStrDocNotAList, (path + key).c_str()) };
     return value;
 }
 
@@ -222,7 +223,8 @@ ConditionSummary ReadCondition(const Json& condition, const std::string& path)
     s.bLoopMode = Flag(settings, "loop", at);
     const std::optional<std::int64_t> cpus = WholeNumber(Number(settings, "cpus", at), 1, kMostProcessors);
     if (!cpus)
-        throw FormatError { at + "cpus is not a processor count (1 to " + std::to_string(kMostProcessors) + ")" };
+        throw FormatError { FormatString(
+            kStrDocNotACpuCount, (at + "cpus").c_str(), static_cast<int>(kMostProcessors)) };
     s.nCpuCount = static_cast<std::uint32_t>(*cpus);
     const Json& samples = Array(condition, "samples", path);
     for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -238,20 +240,20 @@ ConditionSummary ReadCondition(const Json& condition, const std::string& path)
     summary.dMedian = Figure(condition, "median_x", path);
     summary.dMaximum = Figure(condition, "maximum_x", path);
     if (summary.dMedian < summary.dMinimum || summary.dMedian > summary.dMaximum)
-        throw FormatError { path + "median_x is not between minimum_x and maximum_x" };
+        throw FormatError { FormatString(kStrDocMedianOutside, path.c_str()) };
     return summary;
 }
 
 ResultSummary ReadSummary(const Json& document)
 {
     if (!document.is_object() || !document.contains("format") || document["format"] != kResultFormat)
-        throw FormatError { std::string("not a Ravelin result (no \"format\": \"") + kResultFormat + "\")" };
+        throw FormatError { FormatString(kStrDocNoFormat, kResultFormat) };
     const double version = Number(document, "format_version", "");
     if (version > kResultFormatVersion)
-        throw FormatError { "format version " + Json(document["format_version"]).dump()
-            + " is newer than this program reads (" + std::to_string(kResultFormatVersion) + ")" };
+        throw FormatError { FormatString(kStrDocNewerVersion, Json(document["format_version"]).dump().c_str(),
+            static_cast<int>(kResultFormatVersion)) };
     if (version < 1)
-        throw FormatError { "format_version " + Json(document["format_version"]).dump() + " is not a version" };
+        throw FormatError { FormatString(kStrDocNotAVersion, Json(document["format_version"]).dump().c_str()) };
 
     ResultSummary summary;
     const Json& program = Member(document, "program", "");
@@ -268,8 +270,8 @@ ResultSummary ReadSummary(const Json& document)
         const std::optional<std::int64_t> size
             = WholeNumber(Number(levels[i], "size_kb", path), 0, std::numeric_limits<int>::max());
         if (!size)
-            throw FormatError { path + "size_kb is not a size in KB (0 to "
-                + std::to_string(std::numeric_limits<int>::max()) + ")" };
+            throw FormatError { FormatString(
+                kStrDocNotASize, (path + "size_kb").c_str(), 0, std::numeric_limits<int>::max()) };
         level.nSizeKB = static_cast<int>(*size);
         level.dLatencyNs = FigureOrZero(levels[i], "latency_ns", path);
         level.dBandwidthMBs = FigureOrZero(levels[i], "bandwidth_mb_per_s", path);
@@ -285,8 +287,8 @@ ResultSummary ReadSummary(const Json& document)
             const std::optional<std::int64_t> size
                 = WholeNumber(Number(points[i], "size_kb", path), 1, std::numeric_limits<int>::max());
             if (!size)
-                throw FormatError { path + "size_kb is not a size in KB (1 to "
-                    + std::to_string(std::numeric_limits<int>::max()) + ")" };
+                throw FormatError { FormatString(
+                    kStrDocNotASize, (path + "size_kb").c_str(), 1, std::numeric_limits<int>::max()) };
             summary.sweep.push_back({ static_cast<int>(*size), FigureOrZero(points[i], "latency_ns", path),
                 FigureOrZero(points[i], "bandwidth_mb_per_s", path) });
         }
@@ -299,11 +301,10 @@ ResultSummary ReadSummary(const Json& document)
 ResultReadOutcome ReadResultSummary(const std::string& text)
 {
     if (text.size() > kMostDocumentBytes)
-        return { std::nullopt,
-            "larger than a result document can be (" + std::to_string(kMostDocumentBytes / (1024 * 1024)) + " MB)" };
+        return { std::nullopt, FormatString(kStrDocTooLarge, static_cast<int>(kMostDocumentBytes / (1024 * 1024))) };
     CReadMemberBuilder builder;
     if (!Json::sax_parse(text, &builder) || !builder.m_strError.empty())
-        return { std::nullopt, builder.m_strError.empty() ? "not a Ravelin result (not JSON)" : builder.m_strError };
+        return { std::nullopt, builder.m_strError.empty() ? LoadString(kStrDocNotJson) : builder.m_strError };
     try {
         return { ReadSummary(builder.m_root), std::string() };
     } catch (const FormatError& error) {

@@ -241,6 +241,28 @@ enum StringId : int {
     kStrSweepColumnBandwidth = 1120,
     kStrCannotWriteFile = 1121, // "%s" the file, "%s" why
     kStrSweepSameFile = 1122, // "%s" the file
+    // Why compare refuses a file: "%s" is the path of the member in the document, as
+    // "conditions[0].settings." plus the member's name.
+    kStrDocMemberMissing = 1600,
+    kStrDocNotANumber = 1601,
+    kStrDocNotAFigure = 1602, // "%s" member, "%s" its value, "%s" the highest figure
+    kStrDocNotAText = 1603,
+    kStrDocNotAFlag = 1604,
+    kStrDocNotAList = 1605,
+    kStrDocNotACpuCount = 1606, // "%s" member, "%d" the most processors
+    kStrDocMedianOutside = 1607, // "%s" the condition's path
+    kStrDocNoFormat = 1608, // "%s" the format's name
+    kStrDocNewerVersion = 1609, // "%s" the version, "%d" the newest this program reads
+    kStrDocNotAVersion = 1610, // "%s" the value
+    kStrDocNotASize = 1611, // "%s" member, "%d" lowest, "%d" highest
+    kStrDocTooLarge = 1612, // "%d" MB
+    kStrDocNotJson = 1613,
+    kStrDocTooManyValues = 1614, // "%d" values
+    kStrDocTooDeep = 1615, // "%d" levels
+    kStrCompareNoMemory = 1616,
+    kStrCompareCannotRead = 1617, // "%s" the file, "%s" why
+    kStrCompareNotARegularFile = 1618, // "%s" the file
+    kStrCompareTooLarge = 1619, // "%s" the file, "%d" MB
     // The framework's message for a number outside its range: "%d" the lowest, "%d" the highest.
     kStrIntegerRange = 0xF113,
 };

@@ -166,6 +166,19 @@ TEST(JapaneseOutput, CompareSpeaksJapanese)
         EXPECT_EQ(EnglishSentence(result.err), "") << arguments.back() << "\n" << result.err;
         EXPECT_EQ(EnglishSentence(result.out), "") << arguments.back() << "\n" << result.out;
     }
+    // Why a file is refused: a folder, a file that is not JSON, a document that is not a result,
+    // one whose member is missing. Their English names few words of two letters or more in a
+    // row, so the check is for the Japanese reason itself.
+    std::ofstream(cli.WorkDir() / "not_json.json") << "this is not json";
+    std::ofstream(cli.WorkDir() / "no_format.json") << "{}";
+    std::ofstream(cli.WorkDir() / "no_program.json") << R"({"format": "ravelin-result", "format_version": 1})";
+    for (const std::string& refused : { data, (cli.WorkDir() / "not_json.json").string(),
+             (cli.WorkDir() / "no_format.json").string(), (cli.WorkDir() / "no_program.json").string() }) {
+        const CliRunner::Result result = cli.Run({ "compare", a, refused }, kJapanese);
+        EXPECT_EQ(result.exitCode, 2) << refused;
+        EXPECT_NE(result.err.find("ありません"), std::string::npos) << refused << "\n" << result.err;
+        EXPECT_EQ(EnglishSentence(result.err), "") << refused << "\n" << result.err;
+    }
 }
 
 TEST(JapaneseOutput, TheSweepsTableAndProgressSpeakJapanese)
