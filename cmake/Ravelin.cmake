@@ -1,7 +1,8 @@
 # Shared build settings and the small helpers every CMakeLists.txt uses.
 
-# Result documents, --sweep and the benchmarks name the build type their figures come from.
-add_compile_definitions(RAVELIN_BUILD_TYPE="${CMAKE_BUILD_TYPE}")
+# Result documents, --sweep and the benchmarks name the build type their figures come from. The
+# version is the project's (CMakeLists.txt); the string table and the manual pages take it from there.
+add_compile_definitions(RAVELIN_BUILD_TYPE="${CMAKE_BUILD_TYPE}" RAVELIN_VERSION="${PROJECT_VERSION}")
 
 set(RAVELIN_WARNINGS -Wall -Wextra -Wpedantic)
 if(RAVELIN_WERROR)

@@ -37,7 +37,7 @@ constexpr StringEntry kStringTable[] = {
     { kStrInitializeFailed, "Initialize Failed", "初期化失敗" },
     { kStrDurationPrefix, " ", "計測時間" },
     { kStrAppName, "Ravelin", "Ravelin" },
-    { kStrAppVersion, "1.28", "1.28" },
+    { kStrAppVersion, RAVELIN_VERSION, RAVELIN_VERSION },
     { kStrAuthor, "Ravelin developers", "Ravelin 開発チーム" },
     { kStrCopyright, "(C) 2026", "(C) 2026" },
     { kStrDay, "day", "日" },

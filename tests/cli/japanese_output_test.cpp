@@ -53,8 +53,9 @@ bool IsEnglishWord(std::string token)
     return kKeptWords.count(lower) == 0;
 }
 
-// The first two English words in a row, or an empty text. The system report's lines hold what
-// the machine calls itself, and the C library's reasons (strerror) are its own.
+// The first two English words in a row, or an empty text. The system report's lines and
+// compare's document lines hold what the machine calls itself, and the C library's reasons
+// (strerror) are its own.
 std::string EnglishSentence(std::string text)
 {
     for (const char* reason : { std::strerror(ENOENT), std::strerror(ENOTDIR) })
@@ -69,6 +70,11 @@ std::string EnglishSentence(std::string text)
             report = line.rfind("[DLL] ", 0) != 0;
             continue;
         }
+        // compare's lines naming a document: its file, program and processor as recorded.
+        const std::size_t letter = line.rfind("- ", 0) == 0 ? 2 : 0;
+        if (line.size() > letter + 2 && std::isupper(static_cast<unsigned char>(line[letter]))
+            && line.compare(letter + 1, 2, ": ") == 0)
+            continue;
         std::istringstream words(line);
         std::string previous;
         for (std::string word; words >> word;) {
@@ -140,6 +146,25 @@ TEST(JapaneseOutput, EveryConsolePathSpeaksJapanese)
         const CliRunner::Result result = cli.Run(arguments, kJapanese);
         EXPECT_EQ(EnglishSentence(result.err), "") << shown << "\n" << result.err;
         EXPECT_EQ(EnglishSentence(result.out), "") << shown << "\n" << result.out;
+    }
+}
+
+TEST(JapaneseOutput, CompareSpeaksJapanese)
+{
+    CliRunner cli;
+    cli.AsGiven();
+    const std::string data = std::string(std::getenv("RAVELIN_TEST_DATA")) + "/results/";
+    const std::string a = data + "machine_a.json", b = data + "machine_b.json";
+    const std::vector<std::vector<std::string>> runs = {
+        { "compare", a, b },
+        { "compare", a },
+        { "compare", a, b, "--format", "markdown" },
+        { "compare", a, b, "--reference", "9" },
+    };
+    for (const std::vector<std::string>& arguments : runs) {
+        const CliRunner::Result result = cli.Run(arguments, kJapanese);
+        EXPECT_EQ(EnglishSentence(result.err), "") << arguments.back() << "\n" << result.err;
+        EXPECT_EQ(EnglishSentence(result.out), "") << arguments.back() << "\n" << result.out;
     }
 }
 

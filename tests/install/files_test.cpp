@@ -142,6 +142,7 @@ TEST_F(InstalledFiles, ManualPagesFormatWithoutWarningsAndTheConsolePageHasEvery
         EXPECT_NE(shown.out.find("NAME"), std::string::npos) << page;
         EXPECT_NE(shown.out.find(std::string(page) + " - "), std::string::npos) << page << "\n" << shown.out;
         EXPECT_NE(shown.out.find("This manual is in English only."), std::string::npos) << page;
+        EXPECT_NE(shown.out.find("Ravelin " RAVELIN_VERSION), std::string::npos) << page << ": the program's version";
         // A blank before a comma or full stop is a stray one, as ".I x ," gives.
         EXPECT_EQ(shown.out.find(" ,"), std::string::npos) << page << "\n" << shown.out;
         for (const char* stray : { " . ", " .\n" })
