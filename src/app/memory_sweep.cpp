@@ -139,13 +139,12 @@ MemorySweepPoint MeasureSweepPoint(ISystemCheckProbes& probes, const MemorySweep
     point.fLatencyClocks = probes.MeasureSweepLatency(size, UseTscFlag(features), setup.fClockMHz);
     if (setup.fClockMHz > 0.0f)
         point.fLatencyNs = point.fLatencyClocks * 1000.0f / setup.fClockMHz;
-    const bool widths[] = { probes.IsSseEnabled(setup.sysInfo) != 0, (features & kFeatureMmx) != 0, true };
-    const int bits[] = { 128, 64, 32 };
-    for (int i = 0; i < 3 && point.fBandwidth <= 0.0f; ++i)
-        if (widths[i])
-            point.fBandwidth = setup.bandwidthProcessors.empty()
-                ? probes.MeasureBandwidth(size, bits[i])
-                : probes.MeasureBandwidthOn(size, bits[i], setup.bandwidthProcessors);
+    // The widest usable width, or the next narrower one where it measured nothing.
+    const std::vector<int> widths = UsableLoadWidths(probes, setup.sysInfo);
+    for (auto width = widths.rbegin(); width != widths.rend() && point.fBandwidth <= 0.0f; ++width)
+        point.fBandwidth = setup.bandwidthProcessors.empty()
+            ? probes.MeasureBandwidth(size, *width)
+            : probes.MeasureBandwidthOn(size, *width, setup.bandwidthProcessors);
     return point;
 }
 

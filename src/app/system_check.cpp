@@ -35,15 +35,13 @@ std::uint64_t CacheKB(int sizeKB)
     return sizeKB > 0 ? static_cast<std::uint64_t>(sizeKB) : 0;
 }
 
+// The best of every usable width.
 void MeasureLevel(CBenchApp& app, ISystemCheckProbes& probes, std::uint64_t size, float& latency, float& bandwidth)
 {
-    const std::uint32_t features = app.m_sysInfo.m_dwFeatures;
-    latency = probes.MeasureLatency(size, UseTscFlag(features), app.m_fClockMHz);
-    bandwidth = probes.MeasureBandwidth(size, 32);
-    if (features & kFeatureMmx)
-        bandwidth = std::max(bandwidth, probes.MeasureBandwidth(size, 64));
-    if (probes.IsSseEnabled(app.m_sysInfo))
-        bandwidth = std::max(bandwidth, probes.MeasureBandwidth(size, 128));
+    latency = probes.MeasureLatency(size, UseTscFlag(app.m_sysInfo.m_dwFeatures), app.m_fClockMHz);
+    bandwidth = 0.0f;
+    for (const int width : UsableLoadWidths(probes, app.m_sysInfo))
+        bandwidth = std::max(bandwidth, probes.MeasureBandwidth(size, width));
 }
 
 void RunSteps(CBenchApp& app, ISystemCheckProbes& probes, IBenchNotify& window,
@@ -92,6 +90,16 @@ std::uint64_t ProbeCapKB(std::uint64_t physicalMemoryBytes)
     if (shareKB >= 1024)
         shareKB -= shareKB % 1024;
     return std::min(kProbeBoundKB, shareKB);
+}
+
+std::vector<int> UsableLoadWidths(ISystemCheckProbes& probes, const CSystemInfo& info)
+{
+    std::vector<int> widths = { 32 };
+    if (info.m_dwFeatures & kFeatureMmx)
+        widths.push_back(64);
+    if (probes.IsSseEnabled(info))
+        widths.push_back(128);
+    return widths;
 }
 
 SystemCheckProbeSizes ProbeSizesKB(const CSystemInfo& info, std::uint64_t physicalMemoryBytes)

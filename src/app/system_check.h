@@ -73,6 +73,10 @@ inline constexpr std::uint64_t kProbeMemoryShare = 8;
 // from 1 MB up) when that is smaller; kProbeBoundKB when the memory size is unknown (0).
 std::uint64_t ProbeCapKB(std::uint64_t physicalMemoryBytes);
 
+// The load widths the bandwidth probes may use on this processor, narrowest first: 32 bits
+// always, 64 with MMX, 128 where SSE is enabled.
+std::vector<int> UsableLoadWidths(ISystemCheckProbes& probes, const CSystemInfo& info);
+
 // L1: half of it. L2 and L3: four or two times the level below when that fits in half of the
 // level, else half the level plus the level below. Memory: the largest of 1 MB and four times
 // each cache. Every size is then limited to ProbeCapKB(physicalMemoryBytes). A negative cache

@@ -127,6 +127,29 @@ protected:
     Log m_log;
 };
 
+// The system check and the memory sweep both choose their load widths by this one rule.
+TEST(SystemCheckLoadWidths, ThirtyTwoBitsAlwaysSixtyFourWithMmxAndOneHundredTwentyEightWithSse)
+{
+    struct Case {
+        std::uint32_t features;
+        int sse;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        { 0, 0, { 32 } },
+        { kMmx, 0, { 32, 64 } },
+        { kMmx | kTsc, 1, { 32, 64, 128 } },
+        { 0, 1, { 32, 128 } },
+    };
+    for (const Case& c : cases) {
+        Log log;
+        ScriptedProbes probes(log, 32, 1024, 0, c.features, c.sse);
+        CSystemInfo info;
+        info.m_dwFeatures = c.features;
+        EXPECT_EQ(UsableLoadWidths(probes, info), c.widths) << std::hex << c.features << " sse " << c.sse;
+    }
+}
+
 TEST(SystemCheckProbeSizes, FollowTheLevelRulesUnderTheCap)
 {
     struct Case {
