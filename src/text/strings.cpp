@@ -233,15 +233,15 @@ constexpr StringEntry kStringTable[] = {
         "で終了したときは 129 か 143、2 回目の "
         "Ctrl-C で終了したときは 130。" },
     { kStrHelpAll,
-        "measure every condition the library supports (Test ALL): 2 x processors x unit combinations (lumo.so offers "
-        "no unit: one combination)",
+        "measure every condition the library supports (Test ALL): 2 x processors x unit combinations (lumo.so: MMX, "
+        "SSE, SSE2, 4 combinations; lumo-lame.so offers no unit: one combination)",
         "ライブラリが対応するすべての条件を測定する (全条件): 2 x プロセッサ数 x ユニットの組み合わせ (lumo.so "
-        "はユニットを提供しないので組み合わせは 1 つ)" },
+        "は MMX, SSE, SSE2 で 4 つ、lumo-lame.so はユニットを提供しないので 1 つ)" },
     { kStrHelpUnits,
         "units for one condition: mmx, sse, sse2, 3dnow, e3dnow (comma-separated) or none; default: every unit the "
-        "library offers (lumo.so: none)",
+        "library offers (lumo.so: mmx, sse, sse2; lumo-lame.so: none)",
         "1 つの条件で使うユニット: mmx, sse, sse2, 3dnow, e3dnow (コンマ区切り) または "
-        "none。既定はライブラリが提供するすべてのユニット (lumo.so: none)" },
+        "none。既定はライブラリが提供するすべてのユニット (lumo.so: mmx, sse, sse2、lumo-lame.so: none)" },
     { kStrHelpPsy, "psycho-acoustic model on", "心理音響モデルを使う" },
     { kStrHelpCpus,
         "processors the encoder may use, 1 to the system's count (default all); a list (1,2,4,8) or range (1-16) "

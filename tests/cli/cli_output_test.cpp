@@ -308,7 +308,7 @@ TEST(CliOutputTest, SettingsForOneCondition)
     EXPECT_EQ(timer.exitCode, 0) << timer.err;
 }
 
-// lumo.so offers no unit, so naming one is refused in one line before anything is measured.
+// The LAME library (lumo-lame.so) offers no unit, so naming one is refused in one line before anything is measured.
 TEST(CliOutputTest, LumoOffersNoUnit)
 {
     CliRunner cli;

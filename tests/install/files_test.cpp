@@ -57,7 +57,7 @@ TEST_F(InstalledFiles, EveryFileIsInItsPlaceAndNothingElse)
         Bin("ravelin"),
         Bin("ravelin-cli"),
         Dir("RAVELIN_INSTALL_LIBDIR") + "/ravelin/lumo.so",
-        Dir("RAVELIN_INSTALL_LIBDIR") + "/ravelin/tern.so",
+        Dir("RAVELIN_INSTALL_LIBDIR") + "/ravelin/lumo-lame.so",
         Data(std::string("applications/") + kAppId + ".desktop"),
         Data(std::string("metainfo/") + kAppId + ".metainfo.xml"),
         Icon("scalable", ".svg"),

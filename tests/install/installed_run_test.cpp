@@ -12,7 +12,8 @@ using testing::InstallTree;
 
 // A user's install with --prefix: the encoder's install step records INSTPATH in the settings
 // of the user who installs, and the installed console program, started from an empty folder by
-// a user without any settings, finds the lumo.so installed with it and measures one condition.
+// a user without any settings, finds the lumo.so installed with it (the project's own engine) and
+// measures one condition.
 TEST(InstalledRun, TheInstalledProgramBindsItsOwnLibraryFromAnEmptyFolder)
 {
     InstallTree tree;
@@ -34,7 +35,7 @@ TEST(InstalledRun, TheInstalledProgramBindsItsOwnLibraryFromAnEmptyFolder)
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "ravelin-cli: encoder library " + fs::canonical(library).string() + "\n")
         << "no warning, no progress, the file bound";
-    EXPECT_NE(run.out.find("\n[DLL] LUMO DLL lumo "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\n[DLL] LUMO DLL TERN MPEG-1 Layer III engine "), std::string::npos) << run.out;
     std::smatch result;
     ASSERT_TRUE(
         std::regex_search(run.out, result, std::regex(R"(\n\[RESULT\]  ([0-9.]+)x  / PSY No / UNIT[A-Z0-9 ]*\n$)")))

@@ -1,4 +1,4 @@
-// tern.so as Ravelin binds it, with its real analysis stage: decoded by ffmpeg, a tone comes back,
+// The own engine (lumo.so) as Ravelin binds it, with its real analysis stage: decoded by ffmpeg, a tone comes back,
 // joins and worker counts change no byte, the units it reports are the ones it has.
 #include <cmath>
 #include <cpuid.h>

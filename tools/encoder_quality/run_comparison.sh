@@ -6,8 +6,8 @@
 #   tools/encoder_quality/run_comparison.sh [--seconds S] [--rounds R] [--cpu N] [--bitrate K]
 #                                           [--no-validity] [--no-speed] [LIBRARY.so ...]
 #
-# Without libraries it measures the ones the Release build in build/tools-release holds (tern.so
-# and lumo.so). Speed: every case runs once per round, the rounds alternate the cases, all on one
+# Without libraries it measures the ones the Release build in build/tools-release holds: lumo.so
+# (the project's own engine) and lumo-lame.so (LAME). Speed: every case runs once per round, the rounds alternate the cases, all on one
 # processor (taskset), and the table shows the median and the range over the rounds; the LAME
 # figures include its process start and file reading (under 0.02 s against 30 s of audio).
 set -euo pipefail
@@ -49,7 +49,7 @@ fi
 ninja -C "$build" >&2
 bin=$build/tools/bin
 if [ ${#libraries[@]} -eq 0 ]; then
-  for name in tern.so lumo.so; do
+  for name in lumo.so lumo-lame.so; do
     [ -f "$build/bin/$name" ] && libraries+=("$(realpath "$build/bin/$name")")
   done
 fi

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Scaling of tern.so's workers against LAME processes run at once, by hand:
+# Scaling of the project's own engine's workers (tern/, built as lumo.so) against LAME processes run at once, by hand:
 #
 #   tools/tern_bench/scaling.sh [--seconds S] [--rounds R] [--psy on|off] [--units U] [N ...]
 #
-# For each N, tern.so with N workers encodes N x S seconds of the benchmark's noise (mpge-encode,
+# For each N, the engine with N workers encodes N x S seconds of the benchmark's noise (mpge-encode,
 # the encode loop timed alone) and N `lame` processes encode S seconds each at once (wall time,
 # process start and file reading included). The two alternate for R rounds; the table shows the
 # median speed (x real time, all audio over the elapsed time) of each with its range, and the
@@ -34,7 +34,7 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 ninja -C "$build" tern mpge-encode >&2
 bin=$build/tools/bin
-lib=$(realpath "$build/bin/tern.so")
+lib=$(realpath "$build/bin/lumo.so")
 
 work=$(mktemp -d /tmp/tern_scaling.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -46,9 +46,9 @@ median_range() {  # numbers on stdin -> "median (min-max)"
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { printf "%.2f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-echo "## tern.so workers against LAME processes at once (psy $psy, units $units; lame -q $quality)"
+echo "## The own engine's workers (lumo.so) against LAME processes at once (psy $psy, units $units; lame -q $quality)"
 echo
-echo "| N | tern.so, N workers (x) | N lame at once (x) | ratio (median) |"
+echo "| N | lumo.so (tern), N workers (x) | N lame at once (x) | ratio (median) |"
 echo "|---|---|---|---|"
 for n in "${counts[@]}"; do
   for ((i = 0; i < n; i++)); do cat "$work/noise.raw"; done >"$work/long.raw"
