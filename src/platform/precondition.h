@@ -7,8 +7,7 @@ namespace ravelin {
 [[noreturn]] void PreconditionFailed(const char* condition, const char* file, unsigned line, const char* function);
 
 // Checked in every build: each use is one test on entry, outside anything that is timed. The
-// place comes from the compiler's builtins, not std::source_location, which Clang 14 with
-// Debian's libstdc++ does not have.
+// place comes from the compilers' builtins: Clang 14 has no std::source_location with GCC's library.
 inline void Expects(bool holds, const char* condition, const char* file = __builtin_FILE(),
     unsigned line = __builtin_LINE(), const char* function = __builtin_FUNCTION())
 {
