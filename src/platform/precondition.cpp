@@ -5,10 +5,9 @@
 
 namespace ravelin {
 
-void PreconditionFailed(const char* condition, const std::source_location& where)
+void PreconditionFailed(const char* condition, const char* file, unsigned line, const char* function)
 {
-    std::fprintf(stderr, "ravelin: precondition failed: %s (%s:%u, %s)\n", condition, where.file_name(),
-        static_cast<unsigned>(where.line()), where.function_name());
+    std::fprintf(stderr, "ravelin: precondition failed: %s (%s:%u, %s)\n", condition, file, line, function);
     std::fflush(stderr);
     std::abort();
 }

@@ -156,7 +156,9 @@ TEST(MemoryProbesDeathTest, LoopsRefuseCountsOfZeroAndAMisalignedBuffer)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_DEATH(c.run(node, bytes), std::string("precondition failed: .*") + c.condition);
+        // The line names the check's own place, not the header that reports it.
+        EXPECT_DEATH(c.run(node, bytes),
+            std::string("precondition failed: .*") + c.condition + R"(.* \(.*load_loops\.h:[0-9]+, )");
     }
 }
 
