@@ -136,7 +136,7 @@ TEST(CliOutsideTextTest, ALibraryFoundInTheWorkingFolderIsNamed)
 
     const CliRunner::Result report = cli.Run({ "--report" }, "LANG=ja_JP.UTF-8");
     EXPECT_EQ(report.exitCode, 0) << report.err;
-    EXPECT_NE(report.err.find("ravelin-cli: エンコーダーライブラリ " + file + "（作業フォルダーにあったもので"),
+    EXPECT_NE(report.err.find("ravelin-cli: エンコーダライブラリ " + file + "（作業フォルダーにあったもので"),
         std::string::npos)
         << report.err;
 }

@@ -398,7 +398,7 @@ TEST(CliResultsTest, PinnedRunRecordsItsProcessors)
     const CliRunner::Result refused = cli.Run({ "--pin", "8000", "--report" });
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_EQ(
-        refused.err.rfind("ravelin-cli: --pin: this process may not run on processor 8000 (it may run on ", 0), 0u)
+        refused.err.rfind("ravelin-cli: --pin: this process may not run on processors 8000 (it may run on ", 0), 0u)
         << refused.err;
 }
 

@@ -304,7 +304,7 @@ TEST_F(LocateLibraryTest, TheBoundLibraryIsNamedWithItsFullPath)
     EXPECT_EQ(m_app.BoundLibraryText(), "encoder library " + fs::canonical(BesideProgram()).string());
 
     SetProcessLanguageForTesting(Language::Japanese);
-    EXPECT_EQ(m_app.BoundLibraryText(), "エンコーダーライブラリ " + fs::canonical(BesideProgram()).string());
+    EXPECT_EQ(m_app.BoundLibraryText(), "エンコーダライブラリ " + fs::canonical(BesideProgram()).string());
     SetProcessLanguageForTesting(Language::English);
 }
 

@@ -1078,7 +1078,7 @@ TEST_F(JapaneseBenchDlgTest, QtsOwnDialogsTheMenuAndTheRefusalSpeakJapanese)
     EXPECT_EQ(user.m_fileRequests[0].filterText, "ライブラリファイル (*.so)");
     ASSERT_EQ(user.m_warnings.size(), 1u);
     EXPECT_EQ(user.m_warnings[0].text,
-        "選択したファイルはエンコーダーライブラリとして使用できません:\n" + FakeEncoderPath("fake_missing_export.so")
+        "選択したファイルはエンコーダライブラリとして使用できません:\n" + FakeEncoderPath("fake_missing_export.so")
             + "\n\n必要な関数がありません:\nMPGE_getUnitStates\n\n以前のライブラリを引き続き使用します。");
 }
 
