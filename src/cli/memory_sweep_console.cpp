@@ -262,7 +262,7 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
     if (!failure.empty())
         streams.errors << "ravelin-cli: " << failure << '\n' << std::flush;
     if (!points.empty() && !bAnyMeasured)
-        streams.errors << "ravelin-cli: no size could be measured (no memory for the probes' buffers?)\n" << std::flush;
+        streams.errors << "ravelin-cli: " << LoadString(kStrSweepNothingMeasured) << '\n' << std::flush;
     bool bWritten = true;
     if (request.csvPath)
         bWritten

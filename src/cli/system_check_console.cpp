@@ -162,8 +162,10 @@ void RunSystemCheckOnConsole(CBenchApp& app, ISystemCheckProbes& probes, std::os
     for (std::size_t i = 0; i < probeSizes.size() && i < std::size(levels); ++i) {
         if (probeSizes[i] == 0 || levels[i].fLatency > 0.0f || levels[i].fBandwidth > 0.0f)
             continue;
-        *warnings << "ravelin-cli: " << LoadString(levels[i].nName) << " (" << ProbeSizeText(probeSizes[i])
-                  << ") could not be measured: its buffer could not be allocated or the probes failed\n"
+        *warnings << "ravelin-cli: "
+                  << FormatString(kStrCheckLevelNotMeasured, LoadString(levels[i].nName).c_str(),
+                         ProbeSizeText(probeSizes[i]).c_str())
+                  << '\n'
                   << std::flush;
     }
 }

@@ -439,6 +439,11 @@ constexpr StringEntry kStringTable[] = {
     { kStrCompareNotARegularFile, "%s: not a regular file", "%s: 通常のファイルではありません" },
     { kStrCompareTooLarge, "%s: larger than a result document can be (%d MB)",
         "%s: 結果の文書としては大きすぎます (%d MB まで)" },
+    { kStrSweepNothingMeasured, "no size could be measured (no memory for the probes' buffers?)",
+        "どの大きさも測れませんでした (測定用のバッファに使うメモリがないのかもしれません)" },
+    { kStrCheckLevelNotMeasured,
+        "%s (%s) could not be measured: its buffer could not be allocated or the probes failed",
+        "%s (%s) を測れませんでした: バッファを確保できなかったか、測定に失敗しました" },
     { kStrIntegerRange, "Please enter an integer between %d and %d.", "%d から %d までの整数を入力してください。" },
 };
 

@@ -263,6 +263,8 @@ enum StringId : int {
     kStrCompareCannotRead = 1617, // "%s" the file, "%s" why
     kStrCompareNotARegularFile = 1618, // "%s" the file
     kStrCompareTooLarge = 1619, // "%s" the file, "%d" MB
+    kStrSweepNothingMeasured = 1620,
+    kStrCheckLevelNotMeasured = 1621, // "%s" the level, "%s" its probe size
     // The framework's message for a number outside its range: "%d" the lowest, "%d" the highest.
     kStrIntegerRange = 0xF113,
 };

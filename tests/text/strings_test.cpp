@@ -233,6 +233,7 @@ TEST(StringTable, FormattedTextsTakeWhatTheirCallersPassInBothLanguages)
         { kStrCompareCannotRead, { "s", "s" } },
         { kStrCompareNotARegularFile, { "s" } },
         { kStrCompareTooLarge, { "s", "d" } },
+        { kStrCheckLevelNotMeasured, { "s", "s" } },
         { kStrNoiseSpread, { "d", "d", "f", "f" } },
         { kStrNoiseLoad, { "f", "d" } },
         { kStrRepeatTitle, { "d" } },
