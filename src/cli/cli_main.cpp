@@ -19,6 +19,7 @@
 #include "platform/processor_affinity.h"
 #include "platform/replaced_file.h"
 #include "platform/visible_text.h"
+#include "text/crash_report_texts.h"
 #include "text/format_text.h"
 #include "text/strings.h"
 #include "timing/interval_timer.h"
@@ -76,7 +77,7 @@ void ReportAllowedProcessors(const CliOptions& options)
 int CliMain(int argc, char** argv)
 {
     WriteConsoleInLocaleCharset();
-    InstallCrashReport("ravelin-cli", CrashNotice::Line);
+    InstallCrashReport("ravelin-cli", CrashNotice::Line, CrashReportTextsInProcessLanguage());
     IgnoreBrokenPipes();
     InstallTerminationHandler();
     CLogOutput log;

@@ -8,6 +8,7 @@
 #include "platform/console_charset.h"
 #include "platform/crash_report.h"
 #include "platform/qt/qt_user_interaction.h"
+#include "text/crash_report_texts.h"
 #include "text/strings.h"
 #include "ui/gui_command_line.h"
 #include "ui/gui_front_end.h"
@@ -17,7 +18,8 @@ int main(int argc, char** argv)
     ravelin::WriteConsoleInLocaleCharset();
     if (const std::optional<int> status = ravelin::AnswerGuiCommandLine(argc, argv))
         return *status;
-    ravelin::InstallCrashReport("ravelin", ravelin::CrashNotice::LineAndMessageBox);
+    ravelin::InstallCrashReport(
+        "ravelin", ravelin::CrashNotice::LineAndMessageBox, ravelin::CrashReportTextsInProcessLanguage());
     std::unique_ptr<QApplication> application;
     ravelin::ConstructWithDisplayCheck([&] { application = std::make_unique<QApplication>(argc, argv); });
     ravelin::PrepareGuiApplication();

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iterator>
+#include <string>
 
 #include "platform/replaced_file.h"
 
@@ -34,19 +36,21 @@ struct PreparedText {
 
 struct PreparedSignal {
     int nSignal;
-    const char* szName;
+    char szName[160];
     PreparedText plain; // a crash outside the library's calls
     PreparedText library; // a crash while one of them runs
 };
 
 // Only the handlers read these while s_bLibraryReady is set; they are written with it clear.
 PreparedSignal s_signals[] = {
-    { SIGSEGV, "SIGSEGV (segmentation fault)", {}, {} },
-    { SIGBUS, "SIGBUS (bus error)", {}, {} },
-    { SIGILL, "SIGILL (illegal instruction)", {}, {} },
-    { SIGFPE, "SIGFPE (arithmetic exception)", {}, {} },
-    { SIGABRT, "SIGABRT (abort)", {}, {} },
+    { SIGSEGV, {}, {}, {} },
+    { SIGBUS, {}, {}, {} },
+    { SIGILL, {}, {}, {} },
+    { SIGFPE, {}, {}, {} },
+    { SIGABRT, {}, {}, {} },
 };
+char s_szWhileUsing[256];
+char s_szExitInCall[256];
 char s_libraryPath[4096];
 std::atomic<bool> s_bLibraryReady { false };
 std::atomic<int> s_nLibraryCalls { 0 };
@@ -56,6 +60,21 @@ bool s_bMessageBox = false;
 char s_programFile[4096]; // this program's file, for the message box's process
 static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
+
+// The sentence with its first conversion (%s) replaced by first and its second (%s or %d) by
+// second; never called from a signal handler.
+std::string Fill(const char* sentence, const std::string& first, const std::string& second)
+{
+    std::string text = sentence;
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, first);
+    const std::size_t from = at == std::string::npos ? 0 : at + first.size();
+    const std::size_t next = std::min(text.find("%s", from), text.find("%d", from));
+    if (next != std::string::npos)
+        text.replace(next, 2, second);
+    return text;
+}
 
 void Prepare(PreparedText& text, const char* words)
 {
@@ -123,11 +142,8 @@ void OnExit(int status, void*)
 {
     if (s_nLibraryCalls.load() == 0 || !s_bLibraryReady.load() || s_bExitReported.exchange(true))
         return;
-    char words[kTextBytes];
-    std::snprintf(words, sizeof words, "the encoder library %s ended the program with exit(%d) during one of its calls",
-        s_libraryPath, status);
     PreparedText text {};
-    Prepare(text, words);
+    Prepare(text, Fill(s_szExitInCall, s_libraryPath, std::to_string(status)).c_str());
     std::fflush(stdout);
     WriteLine(text);
     ShowMessageBox(text.boxText);
@@ -173,9 +189,14 @@ void EnsureAlternateStack()
 
 } // namespace
 
-void InstallCrashReport(const std::string& programName, CrashNotice notice)
+void InstallCrashReport(const std::string& programName, CrashNotice notice, const CrashReportTexts& texts)
 {
     std::snprintf(s_programName, sizeof s_programName, "%s", programName.c_str());
+    const std::string* const names[] = { &texts.segv, &texts.bus, &texts.ill, &texts.fpe, &texts.abrt };
+    for (std::size_t i = 0; i < std::size(s_signals); ++i)
+        std::snprintf(s_signals[i].szName, sizeof s_signals[i].szName, "%s", names[i]->c_str());
+    std::snprintf(s_szWhileUsing, sizeof s_szWhileUsing, "%s", texts.whileUsing.c_str());
+    std::snprintf(s_szExitInCall, sizeof s_szExitInCall, "%s", texts.exitInCall.c_str());
     s_bMessageBox = notice == CrashNotice::LineAndMessageBox;
     if (s_bMessageBox) {
         const ssize_t length = readlink("/proc/self/exe", s_programFile, sizeof s_programFile - 1);
@@ -199,9 +220,7 @@ void SetCrashReportLibrary(const std::string& path)
         return;
     std::snprintf(s_libraryPath, sizeof s_libraryPath, "%s", path.c_str());
     for (PreparedSignal& prepared : s_signals) {
-        char words[kTextBytes];
-        std::snprintf(words, sizeof words, "%s while using the encoder library %s", prepared.szName, path.c_str());
-        Prepare(prepared.library, words);
+        Prepare(prepared.library, Fill(s_szWhileUsing, prepared.szName, path).c_str());
     }
     // For an exit from the library's initialisers; CrashReportLibraryLoaded registers it again.
     on_exit(OnExit, nullptr);

@@ -21,7 +21,19 @@ enum class CrashNotice {
 // with write(2). A message box cannot be shown from the handler itself (a toolkit is never
 // async-signal-safe); the handler starts this program again as a child with
 // kCrashMessageArgument and the text, and waits for it; that child never outlives the program.
-void InstallCrashReport(const std::string& programName, CrashNotice notice);
+// The words of the lines, in the program's language: each signal's name with what it means, and
+// two sentences: whileUsing takes %s the signal's words, then %s the library; exitInCall takes %s
+// the library, then %d the status.
+struct CrashReportTexts {
+    std::string segv = "SIGSEGV (segmentation fault)";
+    std::string bus = "SIGBUS (bus error)";
+    std::string ill = "SIGILL (illegal instruction)";
+    std::string fpe = "SIGFPE (arithmetic exception)";
+    std::string abrt = "SIGABRT (abort)";
+    std::string whileUsing = "%s while using the encoder library %s";
+    std::string exitInCall = "the encoder library %s ended the program with exit(%d) during one of its calls";
+};
+void InstallCrashReport(const std::string& programName, CrashNotice notice, const CrashReportTexts& texts = {});
 
 // The library the lines name; empty when none is loaded. The system module loader sets it for
 // each library it loads (before the library's own code first runs) and clears it on release.

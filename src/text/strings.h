@@ -265,6 +265,15 @@ enum StringId : int {
     kStrCompareTooLarge = 1619, // "%s" the file, "%d" MB
     kStrSweepNothingMeasured = 1620,
     kStrCheckLevelNotMeasured = 1621, // "%s" the level, "%s" its probe size
+    // The crash lines: each signal's words, then "%s" the signal's words and "%s" the library,
+    // and "%s" the library and "%d" the status of its exit().
+    kStrCrashSegv = 1622,
+    kStrCrashBus = 1623,
+    kStrCrashIll = 1624,
+    kStrCrashFpe = 1625,
+    kStrCrashAbrt = 1626,
+    kStrCrashWhileUsing = 1627,
+    kStrCrashExitInCall = 1628,
     // The framework's message for a number outside its range: "%d" the lowest, "%d" the highest.
     kStrIntegerRange = 0xF113,
 };

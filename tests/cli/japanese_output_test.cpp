@@ -181,6 +181,20 @@ TEST(JapaneseOutput, CompareSpeaksJapanese)
     }
 }
 
+// The line naming a library that crashed the program is prepared in the process language too (the
+// shell's own "Segmentation fault" after it is not the program's).
+TEST(JapaneseOutput, ALibraryThatCrashesIsNamedInJapanese)
+{
+    CliRunner cli;
+    const std::string crashing = FakeEncoderPath("fake_crash_in_frame.so");
+    const CliRunner::Result crashed = cli.Run({ "--library", crashing, "--no-system-check", "-q" }, kJapanese);
+    EXPECT_EQ(crashed.exitCode, 128 + 11) << crashed.err;
+    EXPECT_NE(crashed.err.find("ravelin-cli: SIGSEGV (セグメンテーション違反) (エンコーダライブラリ " + crashing
+                  + " の使用中に発生)\n"),
+        std::string::npos)
+        << crashed.err;
+}
+
 TEST(JapaneseOutput, TheSweepsTableAndProgressSpeakJapanese)
 {
     SetProcessLanguageForTesting(Language::Japanese);

@@ -234,6 +234,8 @@ TEST(StringTable, FormattedTextsTakeWhatTheirCallersPassInBothLanguages)
         { kStrCompareNotARegularFile, { "s" } },
         { kStrCompareTooLarge, { "s", "d" } },
         { kStrCheckLevelNotMeasured, { "s", "s" } },
+        { kStrCrashWhileUsing, { "s", "s" } },
+        { kStrCrashExitInCall, { "s", "d" } },
         { kStrNoiseSpread, { "d", "d", "f", "f" } },
         { kStrNoiseLoad, { "f", "d" } },
         { kStrRepeatTitle, { "d" } },
