@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include "callback_source.h"
 #include "encoder/encoder_lib.h"
 #include "stream_check.h"
 
@@ -15,35 +16,10 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kDelay = 1057; // input sample n is decoded at n + 1057
 
-struct CSource {
-    std::vector<short> vSamples;
-    std::size_t nPos = 0;
-    bool bWrongThread = false;
-    std::thread::id threadId;
-    std::vector<std::uint8_t> vOutput;
-};
-CSource* s_pSource = nullptr;
-
-std::int32_t ReadSource(void* buffer, std::uint32_t length)
-{
-    CSource& source = *s_pSource;
-    source.bWrongThread |= std::this_thread::get_id() != source.threadId;
-    if (source.nPos >= source.vSamples.size())
-        return 1;
-    const std::size_t count = std::min<std::size_t>(length / 2, source.vSamples.size() - source.nPos);
-    std::memset(buffer, 0, length);
-    std::memcpy(buffer, source.vSamples.data() + source.nPos, count * 2);
-    source.nPos += count;
-    return 0;
-}
-
-std::int32_t CollectOutput(void* data, std::uint32_t length)
-{
-    s_pSource->bWrongThread |= std::this_thread::get_id() != s_pSource->threadId;
-    auto* bytes = static_cast<std::uint8_t*>(data);
-    s_pSource->vOutput.insert(s_pSource->vOutput.end(), bytes, bytes + length);
-    return 0;
-}
+using tern_test::CollectOutput;
+using tern_test::CSource;
+using tern_test::ReadSource;
+using tern_test::s_pSource;
 
 std::vector<short> Tone(int frames)
 {

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "band_tables.h"
+#include "callback_source.h"
 #include "fake_analyser.h"
 #include "stream_check.h"
 #include "tern_session.h"
@@ -15,37 +16,10 @@ namespace {
 using tern::CTernSession;
 using tern_test::FakeAnalysis;
 
-struct CSource {
-    std::vector<std::int16_t> vSamples; // interleaved
-    std::size_t nPos = 0;
-    std::thread::id threadId;
-    bool bWrongThread = false;
-    std::vector<std::uint8_t> vOutput;
-    int nOutputCalls = 0;
-};
-CSource* s_pSource = nullptr;
-
-std::int32_t ReadSource(void* buffer, std::uint32_t length)
-{
-    CSource& source = *s_pSource;
-    source.bWrongThread |= std::this_thread::get_id() != source.threadId;
-    if (source.nPos >= source.vSamples.size())
-        return 1;
-    const std::size_t count = std::min<std::size_t>(length / 2, source.vSamples.size() - source.nPos);
-    std::memset(buffer, 0, length);
-    std::memcpy(buffer, source.vSamples.data() + source.nPos, count * 2);
-    source.nPos += count;
-    return 0;
-}
-
-std::int32_t CollectOutput(void* data, std::uint32_t length)
-{
-    s_pSource->bWrongThread |= std::this_thread::get_id() != s_pSource->threadId;
-    auto* bytes = static_cast<std::uint8_t*>(data);
-    s_pSource->vOutput.insert(s_pSource->vOutput.end(), bytes, bytes + length);
-    ++s_pSource->nOutputCalls;
-    return 0;
-}
+using tern_test::CollectOutput;
+using tern_test::CSource;
+using tern_test::ReadSource;
+using tern_test::s_pSource;
 
 std::vector<std::int16_t> Noise(long long samples, int channels, unsigned seed = 7)
 {
