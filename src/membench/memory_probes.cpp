@@ -73,6 +73,20 @@ std::uint64_t LatencyGroupsPerTrial(std::uint64_t nodes)
     return chainGroups * traversals;
 }
 
+namespace {
+
+// The shuffled chain over the buffer's first `nodes` nodes; null when the buffer could not be had.
+void** BuildChainIn(CProbeBuffer& buffer, std::uint64_t nodes)
+{
+    if (!buffer.Data())
+        return nullptr;
+    void** chain = reinterpret_cast<void**>(buffer.Data());
+    BuildShuffledChain({ chain, static_cast<std::size_t>(nodes) });
+    return chain;
+}
+
+} // namespace
+
 float MeasureLatency(std::uint64_t size, int bUseTsc, float clockMHz, const ProbeServices& services)
 {
     const std::uint64_t nodes = size / kChainNodeBytes;
@@ -80,10 +94,9 @@ float MeasureLatency(std::uint64_t size, int bUseTsc, float clockMHz, const Prob
     if (groups == 0 || nodes > kMaxChainNodes)
         return 0.0f;
     CProbeBuffer buffer(services.allocator, size);
-    if (!buffer.Data())
+    void** const chain = BuildChainIn(buffer, nodes);
+    if (!chain)
         return 0.0f;
-    void** chain = reinterpret_cast<void**>(buffer.Data());
-    BuildShuffledChain({ chain, static_cast<std::size_t>(nodes) });
 
     if (bUseTsc)
         return static_cast<float>(MeasureLatencyByCounter(chain, groups));
@@ -110,10 +123,9 @@ float MeasureSweepLatency(std::uint64_t size, int bUseTsc, float clockMHz, const
     if (full == 0 || nodes > kMaxChainNodes)
         return 0.0f;
     CProbeBuffer buffer(services.allocator, size);
-    if (!buffer.Data())
+    void** const chain = BuildChainIn(buffer, nodes);
+    if (!chain)
         return 0.0f;
-    void** chain = reinterpret_cast<void**>(buffer.Data());
-    BuildShuffledChain({ chain, static_cast<std::size_t>(nodes) });
 
     // The first short trial sets the pace; the measured trials go on from where it stopped.
     void* const* node = chain;
