@@ -393,7 +393,7 @@ void CBenchDlg::OpenMemoryChart()
     if (m_run.IsRunActive())
         return;
     if (!m_pMemoryChart) {
-        m_pMemoryChart = CreateMemoryChart(m_app, *m_pSweepProbes, this);
+        m_pMemoryChart = CreateMemoryChart(m_app.m_systemCheck, *m_pSweepProbes, this);
         connect(m_pMemoryChart, &CMemoryChartWnd::SweepRunningChanged, this, &CBenchDlg::OnSweepRunningChanged);
         PlaceBeside(*m_pMemoryChart, *this);
     }
