@@ -1,4 +1,5 @@
 #include "app/bench_app.h"
+#include "encoder/library_identity.h"
 #include "platform/system_facts.h"
 #include "report/system_report.h"
 
@@ -11,7 +12,21 @@ void CBenchApp::BuildSystemReport(CBenchDlgFields& dialog)
     ProcessorChecks checks;
     checks.bCpuidSupported = m_sysInfo.IsCpuidSupported();
     checks.bSseEnabled = m_sysInfo.IsSseEnabled();
-    ravelin::BuildSystemReport({ m_sysInfo, figures, checks, m_encoderLib, SystemFacts() }, dialog);
+    const LibraryIdentity library = ReadLibraryIdentity(m_encoderLib);
+    const SystemReport report = ravelin::BuildSystemReport({ m_sysInfo, figures, checks, library, SystemFacts() });
+    dialog.m_strReport = report.strText;
+    dialog.m_strLog += report.strText;
+    dialog.m_strOS = report.strOS;
+    dialog.m_strCpu = report.strCpu;
+    dialog.m_strClock = report.strClock;
+    dialog.m_nCpuCount = report.nCpuCount;
+    dialog.m_dwUnitStates = library.dwUnitStates;
+    dialog.m_strUnits = report.strUnits;
+    dialog.m_strDllVersion = report.strDllVersion;
+    RunSettings settings = SettingsOf(dialog);
+    ChooseAllOffered(settings, report);
+    CheckUnits(dialog, settings.dwUnits);
+    dialog.m_nUseCpu = settings.nUseCpu;
 }
 
 } // namespace ravelin

@@ -11,6 +11,7 @@
 #include "bench/bench_run_controller.h"
 #include "bench/benchmark_runner.h"
 #include "bench/dialog_fields.h"
+#include "bench/run_settings.h"
 #include "bench/test_condition.h"
 #include "platform/qt/dialog_builder.h"
 #include "platform/qt/qt_bench_notify.h"
@@ -60,6 +61,18 @@ public:
     void SetUiState(int state);
     // "Test" (bAll 0) and "Test ALL" (bAll 1); while a run is active, the stop request.
     void StartTest(int bAll);
+
+    // The check box and the member of each unit, in the order of the units' table.
+    struct UnitBox {
+        std::uint32_t dwMask;
+        int nControlId;
+        int CBenchDlg::*pMember;
+    };
+    static const UnitBox kUnitBoxes[5];
+
+    // The settings the members hold, and setting the members to some.
+    RunSettings Settings() const;
+    void TakeSettings(const RunSettings& settings);
 
     // A unit's check box was clicked: the couplings of the units are kept.
     void OnUnitChanged(std::uint32_t unit);

@@ -58,7 +58,12 @@ protected:
 
         const MeasuredFigures figures { m_app.m_fClockMHz, m_app.m_fL1Latency, m_app.m_fL2Latency, 0.0f,
             m_app.m_fMemLatency, m_app.m_fL1Bandwidth, 0.0f, 0.0f, m_app.m_fMemBandwidth };
-        BuildSystemReport({ info, figures, { 1, 1 }, m_app.m_encoderLib, m_facts }, m_dialog);
+        const SystemReport report
+            = BuildSystemReport({ info, figures, { 1, 1 }, ReadLibraryIdentity(m_app.m_encoderLib), m_facts });
+        m_dialog.m_strReport = report.strText;
+        m_dialog.m_nCpuCount = report.nCpuCount;
+        m_dialog.m_strDllVersion = report.strDllVersion;
+        m_dialog.m_dwUnitStates = report.library.dwUnitStates;
     }
     ~RunDescriptionTest() override
     {

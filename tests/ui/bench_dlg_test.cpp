@@ -32,6 +32,7 @@
 
 #include "app/bench_app.h"
 #include "bench/sound_source.h"
+#include "bench/test_conditions.h"
 #include "bench/units.h"
 #include "platform/qt/qt_user_interaction.h"
 #include "platform/qt/up_down_control.h"
@@ -613,6 +614,36 @@ TEST_F(BenchDlgTest, UnitCheckBoxesKeepTheirDependenciesConsistent)
         EXPECT_EQ(Checked(*dialog, IDC_SSE), c.wantSSE != 0);
         EXPECT_EQ(Checked(*dialog, IDC_SSE2), c.wantSSE2 != 0);
         EXPECT_TRUE(user.m_warnings.empty());
+    }
+}
+
+// The dialog's own table of unit boxes covers the units of the core's table, each box the one
+// its caption names, both ways between the controls and the settings.
+TEST_F(BenchDlgTest, EachUnitHasTheCheckBoxItsCaptionNames)
+{
+    Bind("fake_all_units.so");
+    auto dialog = Open(2, 0xAE);
+    ASSERT_EQ(std::size(CBenchDlg::kUnitBoxes), std::size(kUnits));
+    for (const UnitInfo& unit : kUnits) {
+        SCOPED_TRACE(unit.szOptionName);
+        RunSettings settings = dialog->Settings();
+        settings.dwUnits = unit.dwMask;
+        dialog->TakeSettings(settings);
+        dialog->WriteMembersToControls();
+        std::string checked;
+        for (const CBenchDlg::UnitBox& box : CBenchDlg::kUnitBoxes)
+            if (Checked(*dialog, box.nControlId))
+                checked += dialog->Built().ControlAs<QCheckBox>(box.nControlId)->text().toStdString() + " ";
+        EXPECT_EQ(checked, unit.szReportName);
+        EXPECT_EQ(ChosenUnits(CurrentSettingsCondition(dialog->Settings())), unit.dwMask);
+
+        for (const CBenchDlg::UnitBox& box : CBenchDlg::kUnitBoxes)
+            dialog->Built().ControlAs<QCheckBox>(box.nControlId)->setChecked(false);
+        for (const CBenchDlg::UnitBox& box : CBenchDlg::kUnitBoxes)
+            if (dialog->Built().ControlAs<QCheckBox>(box.nControlId)->text().toStdString() + " " == unit.szReportName)
+                dialog->Built().ControlAs<QCheckBox>(box.nControlId)->setChecked(true);
+        ASSERT_TRUE(dialog->ReadControlsToMembers());
+        EXPECT_EQ(dialog->Settings().dwUnits, unit.dwMask);
     }
 }
 
