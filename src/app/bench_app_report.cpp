@@ -7,26 +7,14 @@ namespace ravelin {
 
 void CBenchApp::BuildSystemReport(CBenchDlgFields& dialog)
 {
-    const MeasuredFigures figures { m_fClockMHz, m_fL1Latency, m_fL2Latency, m_fL3Latency, m_fMemLatency,
-        m_fL1Bandwidth, m_fL2Bandwidth, m_fL3Bandwidth, m_fMemBandwidth };
+    const CSystemInfo& info = m_systemCheck.sysInfo;
     ProcessorChecks checks;
-    checks.bCpuidSupported = m_sysInfo.IsCpuidSupported();
-    checks.bSseEnabled = m_sysInfo.IsSseEnabled();
+    checks.bCpuidSupported = info.IsCpuidSupported();
+    checks.bSseEnabled = info.IsSseEnabled();
     const LibraryIdentity library = ReadLibraryIdentity(m_encoderLib);
-    const SystemReport report = ravelin::BuildSystemReport({ m_sysInfo, figures, checks, library, SystemFacts() });
-    dialog.m_strReport = report.strText;
-    dialog.m_strLog += report.strText;
-    dialog.m_strOS = report.strOS;
-    dialog.m_strCpu = report.strCpu;
-    dialog.m_strClock = report.strClock;
-    dialog.m_nCpuCount = report.nCpuCount;
-    dialog.m_dwUnitStates = library.dwUnitStates;
-    dialog.m_strUnits = report.strUnits;
-    dialog.m_strDllVersion = report.strDllVersion;
-    RunSettings settings = SettingsOf(dialog);
-    ChooseAllOffered(settings, report);
-    CheckUnits(dialog, settings.dwUnits);
-    dialog.m_nUseCpu = settings.nUseCpu;
+    const SystemReport report
+        = ravelin::BuildSystemReport({ info, m_systemCheck.figures, checks, library, SystemFacts() });
+    FillDialogFields(report, dialog);
 }
 
 } // namespace ravelin

@@ -12,9 +12,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/memory_sweep_text.h"
-#include "app/run_description.h"
 #include "cli/cli_runner.h"
+#include "results/run_description.h"
+#include "results/sweep_csv.h"
 #include "support/fake_sweep_probes.h"
 #include "support/json_schema_check.h"
 #include "support/scratch_folder.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/system_check.h"
 #include "cpu/cpu_features.h"
+#include "measure/system_check.h"
 
 namespace ravelin::testing {
 

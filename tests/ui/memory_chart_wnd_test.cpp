@@ -29,8 +29,8 @@
 #include <sstream>
 
 #include "app/bench_app.h"
-#include "app/memory_sweep_text.h"
 #include "platform/semaphore.h"
+#include "results/sweep_csv.h"
 #include "support/fake_sweep_probes.h"
 #include "support/fake_user_interaction.h"
 #include "support/scratch_folder.h"
@@ -525,10 +525,10 @@ TEST_F(MemoryChartWndTest, TheMainDialogsContextMenuOpensItBesideAboutWithoutLoc
         SetProcessLanguageForTesting(c.language);
         testing::FakeUserInteraction user;
         CBenchApp app { BenchAppServices { user } };
-        app.m_sysInfo.m_nL1DataKB = 16;
-        app.m_sysInfo.m_dwFeatures = kFeatureTsc;
-        app.m_sysInfo.m_strBrand = "Test Processor";
-        app.m_fClockMHz = 2000.0f;
+        app.m_systemCheck.sysInfo.m_nL1DataKB = 16;
+        app.m_systemCheck.sysInfo.m_dwFeatures = kFeatureTsc;
+        app.m_systemCheck.sysInfo.m_strBrand = "Test Processor";
+        app.m_systemCheck.figures.fClockMHz = 2000.0f;
         FakeSweepProbes probes;
         CBenchDlg dialog(app, nullptr);
         app.BuildSystemReport(dialog);

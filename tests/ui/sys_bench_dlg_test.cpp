@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/bench_app.h"
-#include "app/system_check.h"
+#include "measure/system_check.h"
 #include "platform/qt/qt_bench_notify.h"
 #include "platform/semaphore.h"
-#include "support/fake_user_interaction.h"
 #include "text/strings.h"
 #include "ui/caption_progress_ctrl.h"
 #include "ui/sys_bench_dlg.h"
@@ -158,8 +156,7 @@ public:
 TEST(SysBenchRun, StopDuringStepThreeWaitsForTheStepThenCloses)
 {
     SetProcessLanguageForTesting(Language::English);
-    testing::FakeUserInteraction user;
-    CBenchApp app { BenchAppServices { user } };
+    SystemCheckRecord check;
     BlockingProbes probes;
     QString stepShownAtStop;
     QString buttonAtStop;
@@ -183,16 +180,16 @@ TEST(SysBenchRun, StopDuringStepThreeWaitsForTheStepThenCloses)
         probes.m_stopPressed.Release();
     };
     QTimer::singleShot(0, pressStop);
-    RunSystemCheckWithWindow(app, probes);
+    RunSystemCheckWithWindow(check, probes);
 
     EXPECT_EQ(stepShownAtStop, QStringLiteral("L2 Cache"));
     EXPECT_EQ(buttonAtStop, QStringLiteral("Wait"));
     EXPECT_TRUE(visibleAfterStop);
     EXPECT_EQ(probes.m_latencySizes, (std::vector<std::uint64_t> { 16 * 1024, 128 * 1024 }));
-    EXPECT_EQ(app.m_fL2Latency, 3.0f);
-    EXPECT_EQ(app.m_fL2Bandwidth, 100.0f);
-    EXPECT_EQ(app.m_fL3Latency, 0.0f);
-    EXPECT_EQ(app.m_fMemBandwidth, 0.0f);
+    EXPECT_EQ(check.figures.fL2Latency, 3.0f);
+    EXPECT_EQ(check.figures.fL2Bandwidth, 100.0f);
+    EXPECT_EQ(check.figures.fL3Latency, 0.0f);
+    EXPECT_EQ(check.figures.fMemBandwidth, 0.0f);
     for (QWidget* widget : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<CSysBenchDlg*>(widget), nullptr);
 }

@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/bench_app.h"
-#include "app/system_check.h"
-#include "support/fake_user_interaction.h"
+#include "measure/system_check.h"
 #include "text/strings.h"
 
 namespace ravelin {
@@ -114,7 +112,7 @@ protected:
         const ProbeSizeListener& onProbeSize = nullptr)
     {
         RecordingWindow window(m_log);
-        RunSystemCheck(m_app, probes, window, isStopRequested, onProbeSize);
+        RunSystemCheck(m_check, probes, window, isStopRequested, onProbeSize);
     }
     static std::vector<std::string> Announcement(int step, const char* name)
     {
@@ -122,8 +120,7 @@ protected:
             "send 1034 " + std::to_string(200 * step) };
     }
 
-    testing::FakeUserInteraction m_user;
-    CBenchApp m_app { BenchAppServices { m_user } };
+    SystemCheckRecord m_check;
     Log m_log;
 };
 
@@ -253,16 +250,16 @@ TEST_F(SystemCheckTest, FullRunAnnouncesEachStepBeforeMeasuringItAndClosesLast)
     expected.push_back("post 1 0");
     EXPECT_EQ(m_log, expected);
 
-    EXPECT_EQ(m_app.m_fClockMHz, 2600.0f);
-    EXPECT_EQ(m_app.m_sysInfo.m_fMultiplier, 26.0f);
-    EXPECT_EQ(m_app.m_fL1Latency, 4.0f);
-    EXPECT_EQ(m_app.m_fL2Latency, 32.0f);
-    EXPECT_EQ(m_app.m_fL3Latency, 0.0f);
-    EXPECT_EQ(m_app.m_fMemLatency, 1024.0f);
-    EXPECT_EQ(m_app.m_fL1Bandwidth, 12800.0f);
-    EXPECT_EQ(m_app.m_fL3Bandwidth, 0.0f);
-    EXPECT_EQ(m_app.m_fMemBandwidth, 12800.0f);
-    EXPECT_FALSE(m_app.m_bSystemCheckStopped);
+    EXPECT_EQ(m_check.figures.fClockMHz, 2600.0f);
+    EXPECT_EQ(m_check.sysInfo.m_fMultiplier, 26.0f);
+    EXPECT_EQ(m_check.figures.fL1Latency, 4.0f);
+    EXPECT_EQ(m_check.figures.fL2Latency, 32.0f);
+    EXPECT_EQ(m_check.figures.fL3Latency, 0.0f);
+    EXPECT_EQ(m_check.figures.fMemLatency, 1024.0f);
+    EXPECT_EQ(m_check.figures.fL1Bandwidth, 12800.0f);
+    EXPECT_EQ(m_check.figures.fL3Bandwidth, 0.0f);
+    EXPECT_EQ(m_check.figures.fMemBandwidth, 12800.0f);
+    EXPECT_FALSE(m_check.bStopped);
 }
 
 TEST_F(SystemCheckTest, EachStepIsToldItsCappedProbeSizeBeforeItIsAnnounced)
@@ -294,7 +291,7 @@ TEST_F(SystemCheckTest, EachStepIsToldItsCappedProbeSizeBeforeItIsAnnounced)
     }
     expected.push_back("post 1 0");
     EXPECT_EQ(m_log, expected);
-    EXPECT_EQ(m_app.m_fMemLatency, 239.0f * 1024.0f);
+    EXPECT_EQ(m_check.figures.fMemLatency, 239.0f * 1024.0f);
 }
 
 TEST_F(SystemCheckTest, AStepThatMeasuresNothingIsToldSizeZeroAndAStoppedOneNothing)
@@ -328,13 +325,13 @@ TEST_F(SystemCheckTest, StopDuringStepThreeFinishesItAndSkipsTheRest)
         EXPECT_EQ(line.find("Memory"), std::string::npos);
         EXPECT_EQ(line.find("1034 800"), std::string::npos);
     }
-    EXPECT_EQ(m_app.m_fL2Latency, 128.0f);
-    EXPECT_EQ(m_app.m_fL2Bandwidth, 3200.0f);
-    EXPECT_EQ(m_app.m_fL3Latency, 0.0f);
-    EXPECT_EQ(m_app.m_fL3Bandwidth, 0.0f);
-    EXPECT_EQ(m_app.m_fMemLatency, 0.0f);
-    EXPECT_EQ(m_app.m_fMemBandwidth, 0.0f);
-    EXPECT_TRUE(m_app.m_bSystemCheckStopped) << "the dialog says why figures are missing";
+    EXPECT_EQ(m_check.figures.fL2Latency, 128.0f);
+    EXPECT_EQ(m_check.figures.fL2Bandwidth, 3200.0f);
+    EXPECT_EQ(m_check.figures.fL3Latency, 0.0f);
+    EXPECT_EQ(m_check.figures.fL3Bandwidth, 0.0f);
+    EXPECT_EQ(m_check.figures.fMemLatency, 0.0f);
+    EXPECT_EQ(m_check.figures.fMemBandwidth, 0.0f);
+    EXPECT_TRUE(m_check.bStopped) << "the dialog says why figures are missing";
 }
 
 TEST_F(SystemCheckTest, StopDuringTheLastStepLeavesNothingOutAndIsNotMarked)
@@ -347,8 +344,8 @@ TEST_F(SystemCheckTest, StopDuringTheLastStepLeavesNothingOutAndIsNotMarked)
     };
     Run(probes, [&] { return stop; });
     ASSERT_EQ(stop, 1) << "the memory step ran";
-    EXPECT_GT(m_app.m_fMemLatency, 0.0f);
-    EXPECT_FALSE(m_app.m_bSystemCheckStopped);
+    EXPECT_GT(m_check.figures.fMemLatency, 0.0f);
+    EXPECT_FALSE(m_check.bStopped);
 }
 
 TEST_F(SystemCheckTest, StopBeforeStepTwoLeavesOnlyStepOne)
@@ -358,8 +355,8 @@ TEST_F(SystemCheckTest, StopBeforeStepTwoLeavesOnlyStepOne)
     Log expected = Announcement(1, "CPU Clock");
     expected.insert(expected.end(), { "identify", "clock 1", "ratio", "post 1 0" });
     EXPECT_EQ(m_log, expected);
-    EXPECT_EQ(m_app.m_fL1Latency, 0.0f);
-    EXPECT_TRUE(m_app.m_bSystemCheckStopped);
+    EXPECT_EQ(m_check.figures.fL1Latency, 0.0f);
+    EXPECT_TRUE(m_check.bStopped);
 }
 
 TEST_F(SystemCheckTest, KeepsTheBestWidthAndIgnoresAFailedWideProbe)
@@ -381,11 +378,11 @@ TEST_F(SystemCheckTest, KeepsTheBestWidthAndIgnoresAFailedWideProbe)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_log.clear();
-        m_app.m_fL1Bandwidth = 0.0f;
+        m_check.figures.fL1Bandwidth = 0.0f;
         ScriptedProbes probes(m_log, 16, 0, 0, c.features, c.sse);
         probes.m_bandwidthByWidth = c.bandwidths;
         Run(probes);
-        EXPECT_EQ(m_app.m_fL1Bandwidth, c.expected);
+        EXPECT_EQ(m_check.figures.fL1Bandwidth, c.expected);
         int l1Probes = 0;
         for (const std::string& line : m_log)
             l1Probes += line.rfind("bandwidth 8192 ", 0) == 0 ? 1 : 0;
