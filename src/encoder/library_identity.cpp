@@ -10,6 +10,7 @@ LibraryIdentity ReadLibraryIdentity(const CEncoderLib& lib)
     if (!lib.IsBound())
         return identity;
     identity.bBound = true;
+    identity.strFile = lib.m_strFile;
     lib.m_pfnGetUnitStates(&identity.dwUnitStates);
     identity.strVersion = ReadVersionText(lib.m_pfnGetVersion);
     return identity;

@@ -10,6 +10,7 @@ class CEncoderLib;
 // neither calls into the library itself.
 struct LibraryIdentity {
     bool bBound = false;
+    std::string strFile; // the bound file's full path; empty while none is bound
     std::string strVersion; // the library's own version text; empty while none is bound
     std::uint32_t dwUnitStates = 0; // the units it offers; none while none is bound
 

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <string>
 
-#include "bench/dialog_fields.h"
 #include "bench/run_settings.h"
 #include "cpu/system_info.h"
 #include "encoder/library_identity.h"
@@ -37,23 +36,5 @@ SystemReport BuildSystemReport(const SystemReportSources& sources);
 // What a fresh report sets: every unit the library offers chosen, and every processor used.
 // Psycho-acoustics and loop mode are left alone.
 void ChooseAllOffered(RunSettings& settings, const SystemReport& report);
-
-// The report into the fields the front ends still share, as ChooseAllOffered sets the settings.
-inline void FillDialogFields(const SystemReport& report, CBenchDlgFields& dialog)
-{
-    dialog.m_strReport = report.strText;
-    dialog.m_strLog += report.strText;
-    dialog.m_strOS = report.strOS;
-    dialog.m_strCpu = report.strCpu;
-    dialog.m_strClock = report.strClock;
-    dialog.m_nCpuCount = report.nCpuCount;
-    dialog.m_dwUnitStates = report.library.dwUnitStates;
-    dialog.m_strUnits = report.strUnits;
-    dialog.m_strDllVersion = report.strDllVersion;
-    RunSettings settings = SettingsOf(dialog);
-    ChooseAllOffered(settings, report);
-    CheckUnits(dialog, settings.dwUnits);
-    dialog.m_nUseCpu = settings.nUseCpu;
-}
 
 } // namespace ravelin

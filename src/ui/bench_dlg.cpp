@@ -449,6 +449,22 @@ void CBenchDlg::TakeSettings(const RunSettings& settings)
     m_bLoopMode = settings.bLoopMode;
 }
 
+void CBenchDlg::TakeReport(const SystemReport& report)
+{
+    m_strReport = report.strText;
+    m_strLog += report.strText;
+    m_strOS = report.strOS;
+    m_strCpu = report.strCpu;
+    m_strClock = report.strClock;
+    m_nCpuCount = report.nCpuCount;
+    m_strUnits = report.strUnits;
+    m_strDllVersion = report.strDllVersion;
+    m_dwUnitStates = report.library.dwUnitStates;
+    RunSettings settings = Settings();
+    ChooseAllOffered(settings, report);
+    TakeSettings(settings);
+}
+
 void CBenchDlg::OnUnitChanged(std::uint32_t unit)
 {
     const bool bRead = ReadControlsToMembers();
@@ -500,7 +516,7 @@ void CBenchDlg::OnChange()
         return;
     m_strLog += "\r\n\r\n";
     m_app.ChangeEncoderLibrary(RefusalNotice::Show);
-    m_app.BuildSystemReport(*this);
+    TakeReport(m_app.BuildSystemReport());
     SetUiState(kIdle);
     WriteMembersToControls();
 }
@@ -511,7 +527,7 @@ void CBenchDlg::OnClear()
         return;
     if (!ReadControlsToMembers())
         return;
-    m_app.BuildSystemReport(*this);
+    TakeReport(m_app.BuildSystemReport());
     SetUiState(kIdle);
     m_strLog = m_strReport;
     WriteMembersToControls();

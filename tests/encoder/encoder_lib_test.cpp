@@ -108,7 +108,8 @@ TEST(EncoderLib, TheIdentityOfABoundLibraryAndOfNone)
     CEncoderLib lib;
     EXPECT_EQ(ReadLibraryIdentity(lib), LibraryIdentity {});
     ASSERT_EQ(lib.Load(FakeEncoderPath("fake_all_units.so")), 0);
-    EXPECT_EQ(ReadLibraryIdentity(lib), (LibraryIdentity { true, "fake encoder 1.0", 0xAEu }));
+    EXPECT_EQ(ReadLibraryIdentity(lib), (LibraryIdentity { true, lib.m_strFile, "fake encoder 1.0", 0xAEu }));
+    EXPECT_NE(lib.m_strFile, "");
     lib.Free();
     EXPECT_EQ(ReadLibraryIdentity(lib), LibraryIdentity {});
 }

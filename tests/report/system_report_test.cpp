@@ -136,7 +136,7 @@ TEST_F(SystemReportTest, BoundLibraryGivesUnitsAndVersion)
 // is not chosen.
 TEST_F(SystemReportTest, TheLibraryIsDescribedByItsIdentityAlone)
 {
-    Build({ true, "given engine 2.0", MPGE_UNIT_MMX | MPGE_UNIT_SSE | 1u });
+    Build({ true, "/opt/given.so", "given engine 2.0", MPGE_UNIT_MMX | MPGE_UNIT_SSE | 1u });
     EXPECT_EQ(m_report.strUnits, "MMX SSE ");
     EXPECT_EQ(m_report.strDllVersion, "given engine 2.0");
     const std::string tail = "\r\n[DLL] LUMO DLL given engine 2.0";

@@ -157,7 +157,7 @@ protected:
     {
         auto dialog = std::make_unique<CBenchDlg>(app, nullptr, starter ? starter : worker.Starter(),
             endProgram ? endProgram : CBenchDlg::ProgramEnd(CBenchDlg::EndProgramNow));
-        app.BuildSystemReport(*dialog);
+        dialog->TakeReport(app.BuildSystemReport());
         dialog->m_bUsePsy = 0;
         dialog->m_bLoopMode = 0;
         if (cpuCount > 0) {
@@ -723,8 +723,7 @@ TEST_F(BenchDlgTest, ClearRestoresAFreshReportAndTheLibrarysSettings)
 {
     Bind();
     auto dialog = Open(0);
-    CBenchDlgFields fresh;
-    app.BuildSystemReport(fresh);
+    const SystemReport fresh = app.BuildSystemReport();
     worker.m_bWatchStop = false;
     Click(*dialog, IDC_TEST);
     worker.OpenGate();
@@ -743,7 +742,7 @@ TEST_F(BenchDlgTest, ClearRestoresAFreshReportAndTheLibrarysSettings)
     EXPECT_EQ(LogText(*dialog), QString::fromStdString(dialog->m_strReport).replace("\r\n", "\n").toStdString());
     EXPECT_TRUE(Checked(*dialog, IDC_MMX));
     EXPECT_TRUE(Checked(*dialog, IDC_SSE));
-    EXPECT_EQ(UseCpuEdit(*dialog)->text().toInt(), fresh.m_nCpuCount);
+    EXPECT_EQ(UseCpuEdit(*dialog)->text().toInt(), fresh.nCpuCount);
     EXPECT_TRUE(Checked(*dialog, IDC_USE_PSY));
     EXPECT_TRUE(Checked(*dialog, IDC_LOOP_MODE));
     EXPECT_EQ(Buttons(*dialog), (ButtonStates { false, "Test ALL", true, "LoopTest", true }));
