@@ -14,51 +14,45 @@
 #include "cli/system_check_console.h"
 #include "measure/system_check.h"
 #include "platform/console.h"
+#include "support/fake_system_check_probes.h"
 #include "text/strings.h"
 
 namespace ravelin {
 namespace {
 
-class QuickProbes final : public ISystemCheckProbes {
-public:
-    bool m_bInterruptInL1 = false;
-    bool m_bThrowInL2 = false;
-    std::uint64_t m_qwFailsFrom = 0; // from this size on the buffers cannot be allocated: both probes give 0
-    std::vector<std::uint64_t> m_latencySizes;
-    int m_nL1KB = 32, m_nL2KB = 1024, m_nL3KB = 0;
-    std::uint64_t m_nMemoryBytes = 8ull << 30;
+using testing::FakeSystemCheckProbes;
 
-    void IdentifyProcessor(CSystemInfo& info) override
-    {
-        info.m_nL1DataKB = m_nL1KB;
-        info.m_nL2KB = m_nL2KB;
-        info.m_nL3KB = m_nL3KB;
-    }
-    float MeasureClock(int) override { return 1000.0f; }
-    void DetectMultiplier(CSystemInfo&) override { }
-    int IsSseEnabled(const CSystemInfo&) override { return 0; }
-    std::uint64_t PhysicalMemoryBytes() override { return m_nMemoryBytes; }
-    float MeasureLatency(std::uint64_t size, int, float) override
-    {
-        m_latencySizes.push_back(size);
-        if (m_bThrowInL2 && size == 128 * 1024)
-            throw std::runtime_error("probe failure");
-        if (m_bInterruptInL1 && size == 16 * 1024) {
+// No counter, MMX or SSE; every level measures at once.
+void MakeQuick(FakeSystemCheckProbes& probes)
+{
+    probes.m_nL1KB = 32;
+    probes.m_nL2KB = 1024;
+    probes.m_nL3KB = 0;
+    probes.m_dwFeatures = 0;
+    probes.m_nSse = 0;
+    probes.m_fClockMHz = 1000.0f;
+    probes.m_qwMemoryBytes = 8ull << 30;
+    probes.m_latency = [](std::uint64_t) { return 4.0f; };
+    probes.m_bandwidth = [](std::uint64_t, int) { return 100.0f; };
+}
+
+void InterruptInL1(FakeSystemCheckProbes& probes)
+{
+    probes.m_onLatency = [](std::uint64_t size) {
+        if (size == 16 * 1024) {
             std::raise(SIGINT);
             // Standard error shows what came before the step ended.
             std::cerr << "(L1 step ends)\n";
         }
-        return Fails(size) ? 0.0f : 4.0f;
-    }
-    float MeasureBandwidth(std::uint64_t size, int) override { return Fails(size) ? 0.0f : 100.0f; }
-    bool Fails(std::uint64_t size) const { return m_qwFailsFrom > 0 && size >= m_qwFailsFrom; }
-};
+    };
+}
 
 class SystemCheckConsoleTest : public ::testing::Test {
 protected:
     void SetUp() override { SetProcessLanguageForTesting(Language::English); }
+    SystemCheckConsoleTest() { MakeQuick(m_probes); }
     SystemCheckRecord m_check;
-    QuickProbes m_probes;
+    FakeSystemCheckProbes m_probes;
     std::ostringstream m_out;
 };
 
@@ -99,7 +93,7 @@ TEST_F(SystemCheckConsoleTest, TheReadmeShowsTheLastLineAsTheProgramDrawsIt)
     m_probes.m_nL1KB = std::stoi(machine[1]);
     m_probes.m_nL2KB = std::stoi(machine[2]);
     m_probes.m_nL3KB = std::stoi(machine[3]);
-    m_probes.m_nMemoryBytes = std::stoull(machine[4]) << 20;
+    m_probes.m_qwMemoryBytes = std::stoull(machine[4]) << 20;
     RunSystemCheckOnConsole(m_check, m_probes, m_out, true, [] { return 0; });
     const std::string drawn = m_out.str();
     const std::size_t lastLine = drawn.rfind('\r');
@@ -117,12 +111,12 @@ TEST_F(SystemCheckConsoleTest, StopShowsWaitAndSkipsLaterSteps)
 
 TEST_F(SystemCheckConsoleTest, CtrlCActsAsStopAndTheRunAfterItStartsWithNoInterruptCounted)
 {
-    m_probes.m_bInterruptInL1 = true;
+    InterruptInL1(m_probes);
     ::testing::internal::CaptureStderr();
     RunSystemCheckOnConsole(m_check, m_out, false, m_probes);
     // "Wait" shows at the interrupt, once; the L1 step finishes and nothing after it runs.
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Wait\n(L1 step ends)\n");
-    EXPECT_EQ(m_probes.m_latencySizes, (std::vector<std::uint64_t> { 16 * 1024 }));
+    EXPECT_EQ(m_probes.LatencySizes(), (std::vector<std::uint64_t> { 16 * 1024 }));
     EXPECT_EQ(m_out.str(), "1 / 5 CPU Clock\n2 / 5 L1 Cache (16 KB)\n");
     EXPECT_EQ(m_check.figures.fL1Latency, 4.0f);
     EXPECT_EQ(InterruptCount(), 0);
@@ -130,7 +124,7 @@ TEST_F(SystemCheckConsoleTest, CtrlCActsAsStopAndTheRunAfterItStartsWithNoInterr
 
 TEST_F(SystemCheckConsoleTest, CtrlCOnATerminalPutsWaitAfterTheLineThatKeepsIt)
 {
-    m_probes.m_bInterruptInL1 = true;
+    InterruptInL1(m_probes);
     ::testing::internal::CaptureStderr();
     RunSystemCheckOnConsole(m_check, m_out, true, m_probes);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), " Wait(L1 step ends)\n");
@@ -157,7 +151,10 @@ TEST_F(SystemCheckConsoleTest, ALevelThatCouldNotBeMeasuredIsNamed)
 // front end to show, and the progress line is still ended.
 TEST_F(SystemCheckConsoleTest, AFailureThrownDuringTheCheckIsKeptForTheFrontEnd)
 {
-    m_probes.m_bThrowInL2 = true;
+    m_probes.m_onLatency = [](std::uint64_t size) {
+        if (size == 128 * 1024)
+            throw std::runtime_error("probe failure");
+    };
     RunSystemCheckOnConsole(m_check, m_probes, m_out, true, [] { return 0; });
     EXPECT_EQ(m_check.strFailure, "The system check failed: probe failure");
     EXPECT_EQ(m_check.figures.fL1Latency, 4.0f);

@@ -38,7 +38,7 @@
 #include "platform/qt/up_down_control.h"
 #include "support/fake_clock_source.h"
 #include "support/fake_encoders.h"
-#include "support/fake_sweep_probes.h"
+#include "support/fake_system_check_probes.h"
 #include "support/fake_user_interaction.h"
 #include "text/strings.h"
 #include "ui/about_dlg.h"
@@ -891,7 +891,7 @@ TEST_F(BenchDlgTest, TestAndTheMemoryChartsSweepExcludeEachOther)
     Bind();
     app.m_systemCheck.sysInfo.m_nL1DataKB = 16;
     app.m_systemCheck.sysInfo.m_dwFeatures = kFeatureTsc;
-    testing::FakeSweepProbes probes;
+    testing::FakeSystemCheckProbes probes;
     CSemaphore entered { 0, 1 };
     CSemaphore release { 0, 1 };
     probes.m_onLatency = [&](std::uint64_t size) {
