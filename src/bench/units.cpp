@@ -61,4 +61,12 @@ void ApplyUnitCouplings(CBenchDlgFields& fields, std::uint32_t changedUnit)
     }
 }
 
+std::string_view UnitName(const UnitInfo& unit)
+{
+    std::string_view name = unit.szReportName;
+    while (!name.empty() && name.back() == ' ')
+        name.remove_suffix(1);
+    return name;
+}
+
 } // namespace ravelin

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "bench/dialog_fields.h"
 #include "bench/test_condition.h"
@@ -50,5 +51,8 @@ std::uint32_t ChosenUnits(const TestCondition& condition);
 // After the check box of one unit changed: an extension now checked checks its base, a base
 // now cleared clears its extension.
 void ApplyUnitCouplings(CBenchDlgFields& fields, std::uint32_t changedUnit);
+
+// The unit's name as the report and the result line show it, without the space that follows it.
+std::string_view UnitName(const UnitInfo& unit);
 
 } // namespace ravelin
