@@ -172,7 +172,7 @@ private:
         if (!m_bSystemCheck && !m_bAsGiven)
             command += " --no-system-check";
         for (const std::string& arg : args)
-            command += " " + Quote(arg);
+            command.append(" ").append(Quote(arg));
         return command;
     }
     Result RunScript(const std::string& script) const

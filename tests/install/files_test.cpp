@@ -238,7 +238,7 @@ TEST_F(InstalledFiles, CompletionWorksInBashZshAndFishOnATerminal)
             + shell + " " + InstallTree::Quote(Staged(script).string()) + " "
             + InstallTree::Quote(folder.Path().string());
         for (const Case& c : cases)
-            command += " " + InstallTree::Quote(c.typed);
+            command.append(" ").append(InstallTree::Quote(c.typed));
         const InstallTree::Result result = Run(command);
         ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
         for (std::size_t n = 0; n < std::size(cases); ++n) {

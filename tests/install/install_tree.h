@@ -27,8 +27,8 @@ public:
             + " XDG_CONFIG_HOME=" + Quote((InstallHome() / ".config").string());
         if (bStaged)
             command += " DESTDIR=" + Quote(Stage().string());
-        command += " " + Quote(Env("CMAKE_COMMAND")) + " --install " + Quote(Env("RAVELIN_BUILD_DIR")) + " --prefix "
-            + Quote(prefix);
+        command.append(" ").append(Quote(Env("CMAKE_COMMAND"))).append(" --install ");
+        command.append(Quote(Env("RAVELIN_BUILD_DIR"))).append(" --prefix ").append(Quote(prefix));
         return Run(command);
     }
 
