@@ -39,11 +39,15 @@ std::string Joined(const std::string& path, const std::string& key)
     return path.empty() ? key : path + "." + key;
 }
 
+bool IsUnitName(const std::string& key)
+{
+    return std::any_of(
+        std::begin(kUnits), std::end(kUnits), [&](const UnitInfo& unit) { return key == unit.szOptionName; });
+}
+
 bool IsReadMember(const std::string& path, const std::string& key)
 {
-    if (path == "conditions.settings" && std::any_of(std::begin(kUnits), std::end(kUnits), [&](const UnitInfo& unit) {
-            return key == unit.szOptionName;
-        }))
+    if (path == "conditions.settings" && IsUnitName(key))
         return true;
     return std::find(std::begin(kReadMembers), std::end(kReadMembers), Joined(path, key)) != std::end(kReadMembers);
 }
