@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "bench/dialog_fields.h"
-#include "cpu/system_info.h"
 #include "encoder/encoder_lib.h"
+#include "measure/system_check_record.h"
 #include "platform/current_directory.h"
 #include "platform/program_file.h"
 #include "platform/settings_store.h"
@@ -22,7 +22,7 @@ public:
     // Shows the timer-method choice preset to the calibrated method; the chosen method on OK,
     // nothing on Cancel.
     virtual std::optional<int> AskTimerMethod(int calibratedMethod) = 0;
-    // Describes and measures the machine (fills m_sysInfo and the nine figures).
+    // Describes and measures the machine (fills m_systemCheck).
     virtual void RunSystemCheck(CBenchApp& app) = 0;
     // Shows the main window (or the console's equivalent) until the user is done.
     virtual void RunMainWindow(CBenchApp& app) = 0;
@@ -118,22 +118,8 @@ public:
     std::string BoundLibraryText() const;
 
     CEncoderLib m_encoderLib;
-    CSystemInfo m_sysInfo;
-    float m_fClockMHz = 0.0f;
-    float m_fL1Latency = 0.0f;
-    float m_fL2Latency = 0.0f;
-    float m_fL3Latency = 0.0f;
-    float m_fMemLatency = 0.0f;
-    float m_fL1Bandwidth = 0.0f;
-    float m_fL2Bandwidth = 0.0f;
-    float m_fL3Bandwidth = 0.0f;
-    float m_fMemBandwidth = 0.0f;
-    // The user stopped the system check before it measured every level; the figures of the
-    // levels it left out are 0.
-    bool m_bSystemCheckStopped = false;
-    // What a failure thrown during the system check said (it ended the check there); empty when
-    // none was.
-    std::string m_strSystemCheckFailure;
+    // The processor record and the nine figures, filled by the system check.
+    SystemCheckRecord m_systemCheck;
 
     // Every load of the last LocateEncoderLibrary or ChangeEncoderLibrary, in order.
     std::vector<EncoderSearchStep> m_librarySearch;

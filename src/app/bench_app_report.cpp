@@ -6,12 +6,11 @@ namespace ravelin {
 
 void CBenchApp::BuildSystemReport(CBenchDlgFields& dialog)
 {
-    const MeasuredFigures figures { m_fClockMHz, m_fL1Latency, m_fL2Latency, m_fL3Latency, m_fMemLatency,
-        m_fL1Bandwidth, m_fL2Bandwidth, m_fL3Bandwidth, m_fMemBandwidth };
+    const CSystemInfo& info = m_systemCheck.sysInfo;
     ProcessorChecks checks;
-    checks.bCpuidSupported = m_sysInfo.IsCpuidSupported();
-    checks.bSseEnabled = m_sysInfo.IsSseEnabled();
-    ravelin::BuildSystemReport({ m_sysInfo, figures, checks, m_encoderLib, SystemFacts() }, dialog);
+    checks.bCpuidSupported = info.IsCpuidSupported();
+    checks.bSseEnabled = info.IsSseEnabled();
+    ravelin::BuildSystemReport({ info, m_systemCheck.figures, checks, m_encoderLib, SystemFacts() }, dialog);
 }
 
 } // namespace ravelin

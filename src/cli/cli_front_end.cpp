@@ -9,8 +9,6 @@
 #include <iostream>
 #include <thread>
 
-#include "app/run_description.h"
-#include "app/system_check_probes.h"
 #include "bench/bench_run_controller.h"
 #include "bench/benchmark_runner.h"
 #include "bench/noise_check.h"
@@ -25,6 +23,7 @@
 #include "cli/system_check_console.h"
 #include "cpu/cpu_features.h"
 #include "encoder/mpge_interface.h"
+#include "measure/system_check_probes.h"
 #include "platform/console.h"
 #include "platform/crash_report.h"
 #include "platform/current_directory.h"
@@ -32,6 +31,7 @@
 #include "platform/settings_store.h"
 #include "platform/visible_text.h"
 #include "results/result_document.h"
+#include "results/run_description.h"
 #include "text/format_text.h"
 #include "text/strings.h"
 
@@ -137,21 +137,22 @@ void CCliFrontEnd::RunSystemCheck(CBenchApp& app)
     // truly; what --no-system-check and a run that cannot measure skip is the measuring.
     if (!CheckBeforeMeasuring(app)) {
         m_bEndedBeforeMeasuring = m_nExitCode != 0;
-        SystemCheckProbes().IdentifyProcessor(app.m_sysInfo);
+        SystemCheckProbes().IdentifyProcessor(app.m_systemCheck.sysInfo);
         return;
     }
     if (m_options.bNoSystemCheck) {
-        SystemCheckProbes().IdentifyProcessor(app.m_sysInfo);
+        SystemCheckProbes().IdentifyProcessor(app.m_systemCheck.sysInfo);
         return;
     }
     std::ostream discard(nullptr);
-    m_bStoppedDuringCheck = RunSystemCheckOnConsole(app, m_bShowProgress ? std::cerr : discard, m_bTerminal);
-    if (!app.m_strSystemCheckFailure.empty())
-        Fail(app.m_strSystemCheckFailure);
+    m_bStoppedDuringCheck
+        = RunSystemCheckOnConsole(app.m_systemCheck, m_bShowProgress ? std::cerr : discard, m_bTerminal);
+    if (!app.m_systemCheck.strFailure.empty())
+        Fail(app.m_systemCheck.strFailure);
     if (m_bStoppedDuringCheck)
         return;
     // The document gives the core clock both ways; the check measured it with the counter.
-    if (m_options.json && (app.m_sysInfo.m_dwFeatures & kFeatureTsc)) {
+    if (m_options.json && (app.m_systemCheck.sysInfo.m_dwFeatures & kFeatureTsc)) {
         if (m_bShowProgress)
             std::fputs((LoadString(kStrCliClockLoop) + "\n").c_str(), stderr);
         m_instructionLoopClockMHz = SystemCheckProbes().MeasureClock(0);
@@ -312,7 +313,7 @@ void CCliFrontEnd::ReportRun(CBenchApp& app, const CBenchDlgFields& dialog, std:
 
     if (!m_options.json)
         return;
-    RunRecord record = DescribeRun({ app, dialog, m_instructionLoopClockMHz });
+    RunRecord record = DescribeRun({ app.m_systemCheck, app.m_encoderLib, dialog, m_instructionLoopClockMHz });
     record.environment.loadBefore = m_loadAtStart;
     record.environment.loadAfter = SystemEnvironmentFacts().LoadAverage();
     record.nRepeat = repeat;

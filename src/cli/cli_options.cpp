@@ -4,9 +4,9 @@
 #include <cctype>
 #include <charconv>
 
-#include "app/memory_sweep.h"
 #include "bench/units.h"
 #include "cli/processor_list.h"
+#include "measure/memory_sweep.h"
 #include "platform/processor_affinity.h"
 #include "text/format_text.h"
 #include "text/strings.h"

@@ -4,15 +4,16 @@
 #include <chrono>
 #include <iostream>
 
-#include "app/memory_sweep_text.h"
-#include "app/run_description.h"
-#include "app/system_check_probes.h"
 #include "cli/console_notify.h"
 #include "cli/console_progress.h"
-#include "cli/sweep_document.h"
 #include "cpu/cpu_features.h"
+#include "measure/memory_sweep_text.h"
+#include "measure/system_check_probes.h"
 #include "platform/console.h"
 #include "platform/replaced_file.h"
+#include "results/run_description.h"
+#include "results/sweep_csv.h"
+#include "results/sweep_document.h"
 #include "text/format_text.h"
 #include "text/strings.h"
 #include "text/text_width.h"

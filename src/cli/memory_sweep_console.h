@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "app/memory_sweep.h"
 #include "cli/cli_options.h"
 #include "cli/system_check_console.h"
+#include "measure/memory_sweep.h"
 #include "platform/environment_facts.h"
 #include "platform/processor_affinity.h"
 

@@ -5,9 +5,8 @@
 #include <ostream>
 #include <vector>
 
-#include "app/bench_app.h"
-#include "app/system_check.h"
 #include "cli/console_progress.h"
+#include "measure/system_check.h"
 #include "platform/console.h"
 #include "text/strings.h"
 
@@ -126,14 +125,14 @@ std::string ProbeSizeText(std::uint64_t probeBytes)
     return std::to_string(probeBytes / 1024) + " KB";
 }
 
-void RunSystemCheckOnConsole(CBenchApp& app, ISystemCheckProbes& probes, std::ostream& out, bool bInPlace,
+void RunSystemCheckOnConsole(SystemCheckRecord& record, ISystemCheckProbes& probes, std::ostream& out, bool bInPlace,
     const std::function<int()>& isStopRequested, StopLine stopLine, std::ostream* warnings)
 {
     CConsoleCheckProgress progress(out, bInPlace, stopLine);
     std::vector<std::uint64_t> probeSizes; // of steps 2 to 5, as they were announced
     bool bStopped = false;
     RunSystemCheck(
-        app, probes, progress,
+        record, probes, progress,
         [&] {
             const int stop = isStopRequested();
             if (stop) {
@@ -149,15 +148,16 @@ void RunSystemCheckOnConsole(CBenchApp& app, ISystemCheckProbes& probes, std::os
     if (!warnings || bStopped)
         return;
     // A level the probes could not measure would otherwise just lose its figures in the report.
+    const MeasuredFigures& figures = record.figures;
     const struct {
         int nName;
         float fLatency;
         float fBandwidth;
     } levels[] = {
-        { kStrL1Cache, app.m_fL1Latency, app.m_fL1Bandwidth },
-        { kStrL2Cache, app.m_fL2Latency, app.m_fL2Bandwidth },
-        { kStrL3Cache, app.m_fL3Latency, app.m_fL3Bandwidth },
-        { kStrMemory, app.m_fMemLatency, app.m_fMemBandwidth },
+        { kStrL1Cache, figures.fL1Latency, figures.fL1Bandwidth },
+        { kStrL2Cache, figures.fL2Latency, figures.fL2Bandwidth },
+        { kStrL3Cache, figures.fL3Latency, figures.fL3Bandwidth },
+        { kStrMemory, figures.fMemLatency, figures.fMemBandwidth },
     };
     for (std::size_t i = 0; i < probeSizes.size() && i < std::size(levels); ++i) {
         if (probeSizes[i] == 0 || levels[i].fLatency > 0.0f || levels[i].fBandwidth > 0.0f)
@@ -170,14 +170,14 @@ void RunSystemCheckOnConsole(CBenchApp& app, ISystemCheckProbes& probes, std::os
     }
 }
 
-bool RunSystemCheckOnConsole(CBenchApp& app, std::ostream& out, bool bInPlace, ISystemCheckProbes& probes)
+bool RunSystemCheckOnConsole(SystemCheckRecord& record, std::ostream& out, bool bInPlace, ISystemCheckProbes& probes)
 {
     // The first Ctrl-C is the Stop button; a second one ends the program at once. The run that
     // follows starts with no interrupt counted.
     InstallInterruptHandler(StopRequestNotice(bInPlace));
     ClearInterrupts();
     RunSystemCheckOnConsole(
-        app, probes, out, bInPlace, [] { return InterruptCount() > 0 ? 1 : 0; }, StopLine::WrittenAtRequest,
+        record, probes, out, bInPlace, [] { return InterruptCount() > 0 ? 1 : 0; }, StopLine::WrittenAtRequest,
         &std::cerr);
     const bool bStopped = InterruptCount() > 0;
     ClearInterrupts();

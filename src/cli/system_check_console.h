@@ -4,12 +4,10 @@
 #include <iosfwd>
 #include <string>
 
-#include "app/system_check_probes.h"
+#include "measure/system_check_probes.h"
 #include "platform/bench_notify.h"
 
 namespace ravelin {
-
-class CBenchApp;
 
 // Off a terminal, who writes the "Wait" line of a stop request: the progress, once the sequence
 // has seen the request, or the console's interrupt handling at the request itself.
@@ -52,7 +50,7 @@ std::string ProbeSizeText(std::uint64_t probeBytes);
 // Runs the system check on the calling thread with its progress on out. isStopRequested stands
 // for the window's Stop button. A level that was probed but gave neither figure (its buffer
 // could not be allocated) is named in one line on warnings, when given.
-void RunSystemCheckOnConsole(CBenchApp& app, ISystemCheckProbes& probes, std::ostream& out, bool bInPlace,
+void RunSystemCheckOnConsole(SystemCheckRecord& record, ISystemCheckProbes& probes, std::ostream& out, bool bInPlace,
     const std::function<int()>& isStopRequested, StopLine stopLine = StopLine::WrittenWhenSeen,
     std::ostream* warnings = nullptr);
 
@@ -62,6 +60,6 @@ void RunSystemCheckOnConsole(CBenchApp& app, ISystemCheckProbes& probes, std::os
 // it returns no interrupt is counted any more; true when one asked
 // for a stop, which then stands for the whole run.
 bool RunSystemCheckOnConsole(
-    CBenchApp& app, std::ostream& out, bool bInPlace, ISystemCheckProbes& probes = SystemCheckProbes());
+    SystemCheckRecord& record, std::ostream& out, bool bInPlace, ISystemCheckProbes& probes = SystemCheckProbes());
 
 } // namespace ravelin

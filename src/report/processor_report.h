@@ -3,22 +3,9 @@
 #include <string>
 
 #include "cpu/system_info.h"
+#include "measure/system_check_record.h"
 
 namespace ravelin {
-
-// The nine figures of the system check: clock in MHz, latencies in core clocks, bandwidths in
-// MB/s; 0 where not measured.
-struct MeasuredFigures {
-    float fClockMHz = 0.0f;
-    float fL1Latency = 0.0f;
-    float fL2Latency = 0.0f;
-    float fL3Latency = 0.0f;
-    float fMemLatency = 0.0f;
-    float fL1Bandwidth = 0.0f;
-    float fL2Bandwidth = 0.0f;
-    float fL3Bandwidth = 0.0f;
-    float fMemBandwidth = 0.0f;
-};
 
 // What executing instructions told about the processor, beyond the record's fields.
 struct ProcessorChecks {

@@ -22,11 +22,11 @@
 #include <cstdlib>
 
 #include "app/bench_app.h"
-#include "app/system_check_probes.h"
 #include "bench/bench_run_controller.h"
 #include "bench/test_conditions.h"
 #include "bench/units.h"
 #include "encoder/mpge_interface.h"
+#include "measure/system_check_probes.h"
 #include "platform/qt/up_down_control.h"
 #include "text/strings.h"
 #include "ui/about_dlg.h"
@@ -224,15 +224,15 @@ void CBenchDlg::WriteMembersToControls()
     SetEditText(m_built.Control(IDC_CPU), m_strCpu);
     SetEditText(m_built.Control(IDC_CLOCK), m_strClock);
     // The log then shows cache lines without figures; the tooltip says why.
-    if (m_app.m_bSystemCheckStopped) {
+    if (m_app.m_systemCheck.bStopped) {
         if (auto* clock = m_built.ControlAs<QLineEdit>(IDC_CLOCK))
             clock->setToolTip(
                 clock->text() + QLatin1Char('\n') + QString::fromStdString(LoadString(kStrSystemCheckStopped)));
     }
     SetFlag(m_built.Control(IDC_LOOP_MODE), m_bLoopMode);
     // A system check that a failure ended says so under the report.
-    if (!m_app.m_strSystemCheckFailure.empty())
-        AppendToLog("\r\n" + m_app.m_strSystemCheckFailure);
+    if (!m_app.m_systemCheck.strFailure.empty())
+        AppendToLog("\r\n" + m_app.m_systemCheck.strFailure);
     m_notify.PostText(kNotifyResultLine, std::nullopt);
 }
 

@@ -31,7 +31,7 @@ std::optional<int> CGuiFrontEnd::AskTimerMethod(int calibratedMethod)
 
 void CGuiFrontEnd::RunSystemCheck(CBenchApp& app)
 {
-    RunSystemCheckWithWindow(app);
+    RunSystemCheckWithWindow(app.m_systemCheck);
 }
 
 void CGuiFrontEnd::RunMainWindow(CBenchApp& app)

@@ -26,10 +26,11 @@
 #include <cmath>
 
 #include "app/bench_app.h"
-#include "app/memory_sweep_text.h"
+#include "measure/memory_sweep_text.h"
 #include "platform/qt/dialog_builder.h"
 #include "platform/replaced_file.h"
 #include "report/processor_report.h"
+#include "results/sweep_csv.h"
 #include "text/strings.h"
 #include "ui/bench_dlg_template.h"
 
@@ -621,10 +622,11 @@ void CMemoryChartWnd::reject()
 
 CMemoryChartWnd* CreateMemoryChart(CBenchApp& app, ISystemCheckProbes& probes, QWidget* owner)
 {
-    auto* window
-        = new CMemoryChartWnd(SweepCachesOf(app.m_sysInfo), app.m_fClockMHz, ProcessorLineName(app.m_sysInfo), owner);
+    auto* window = new CMemoryChartWnd(SweepCachesOf(app.m_systemCheck.sysInfo), app.m_systemCheck.figures.fClockMHz,
+        ProcessorLineName(app.m_systemCheck.sysInfo), owner);
     window->SetSweepFactory([&app, &probes] {
-        const MemorySweepSetup setup { app.m_sysInfo, app.m_fClockMHz, MemorySweepCapBytes(probes) };
+        const MemorySweepSetup setup { app.m_systemCheck.sysInfo, app.m_systemCheck.figures.fClockMHz,
+            MemorySweepCapBytes(probes) };
         return std::make_unique<CMemorySweep>(probes, setup);
     });
     return window;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/memory_sweep.h"
+#include "measure/memory_sweep.h"
 #include "platform/qt/qt_bench_notify.h"
 
 class QCategoryAxis;

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/system_check.h"
+#include "measure/system_check.h"
 #include "platform/qt/qt_bench_notify.h"
 #include "text/strings.h"
 #include "ui/caption_progress_ctrl.h"

@@ -4,19 +4,19 @@
 #include <QPointer>
 #include <thread>
 
-#include "app/system_check.h"
-#include "app/system_check_probes.h"
+#include "measure/system_check.h"
+#include "measure/system_check_probes.h"
 #include "platform/qt/qt_bench_notify.h"
 #include "ui/sys_bench_dlg.h"
 
 namespace ravelin {
 
-void RunSystemCheckWithWindow(CBenchApp& app)
+void RunSystemCheckWithWindow(SystemCheckRecord& record)
 {
-    RunSystemCheckWithWindow(app, SystemCheckProbes());
+    RunSystemCheckWithWindow(record, SystemCheckProbes());
 }
 
-void RunSystemCheckWithWindow(CBenchApp& app, ISystemCheckProbes& probes)
+void RunSystemCheckWithWindow(SystemCheckRecord& record, ISystemCheckProbes& probes)
 {
     QPointer<CSysBenchDlg> window = new CSysBenchDlg(nullptr);
     CQtBenchNotify notify(window);
@@ -27,7 +27,7 @@ void RunSystemCheckWithWindow(CBenchApp& app, ISystemCheckProbes& probes)
     // read of the stop flag.
     CSysBenchDlg* flagSource = window;
     std::thread worker(
-        [&] { RunSystemCheck(app, probes, notify, [flagSource] { return flagSource->IsStopRequested(); }); });
+        [&] { RunSystemCheck(record, probes, notify, [flagSource] { return flagSource->IsStopRequested(); }); });
     if (window)
         loop.exec();
     worker.join();

@@ -3,8 +3,8 @@
 #include <map>
 #include <sstream>
 
-#include "app/memory_sweep.h"
 #include "cli/cli_options.h"
+#include "measure/memory_sweep.h"
 
 namespace ravelin {
 namespace {

@@ -17,7 +17,7 @@
 #include "cli/memory_sweep_console.h"
 #include "cli/run_summary.h"
 #include "support/fake_encoders.h"
-#include "support/fake_sweep_probes.h"
+#include "support/fake_system_check_probes.h"
 #include "text/strings.h"
 #include "text/text_width.h"
 
@@ -198,7 +198,7 @@ TEST(JapaneseOutput, ALibraryThatCrashesIsNamedInJapanese)
 TEST(JapaneseOutput, TheSweepsTableAndProgressSpeakJapanese)
 {
     SetProcessLanguageForTesting(Language::Japanese);
-    testing::FakeSweepProbes probes;
+    testing::FakeSystemCheckProbes probes;
     probes.m_nL1KB = 16;
     probes.m_nL2KB = 0;
     probes.m_nL3KB = 0;

@@ -12,10 +12,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "app/memory_sweep_text.h"
-#include "app/run_description.h"
 #include "cli/cli_runner.h"
-#include "support/fake_sweep_probes.h"
+#include "results/run_description.h"
+#include "results/sweep_csv.h"
+#include "support/fake_system_check_probes.h"
 #include "support/json_schema_check.h"
 #include "support/scratch_folder.h"
 #include "text/strings.h"
@@ -25,7 +25,7 @@ namespace ravelin {
 namespace {
 
 using testing::CliRunner;
-using testing::FakeSweepProbes;
+using testing::FakeSystemCheckProbes;
 
 // Only keeps a broken sweep from hanging the test.
 class Deadline {
@@ -53,7 +53,7 @@ protected:
             m_probes, m_request, { m_out, m_document, m_err, m_err, bInPlace }, isStopRequested);
     }
 
-    FakeSweepProbes m_probes;
+    FakeSystemCheckProbes m_probes;
     SweepConsoleRequest m_request { std::nullopt, std::nullopt, "Debug", std::nullopt };
     std::ostringstream m_out;
     std::ostringstream m_document;
@@ -259,9 +259,9 @@ TEST_F(MemorySweepConsoleTest, TheResultDocumentHoldsThePointsInItsDocumentedFor
     ASSERT_EQ(sweep["points"].size(), 13u);
     const nlohmann::json& at5KB = sweep["points"][1];
     EXPECT_EQ(at5KB["size_kb"], 5);
-    EXPECT_NEAR(at5KB["latency_clk"].get<double>(), FakeSweepProbes::Latency(5 * 1024), 1e-5);
-    EXPECT_NEAR(at5KB["latency_ns"].get<double>(), FakeSweepProbes::Latency(5 * 1024) / 2.0, 1e-5);
-    EXPECT_NEAR(at5KB["bandwidth_mb_per_s"].get<double>(), FakeSweepProbes::Bandwidth(5 * 1024, 128), 0.01);
+    EXPECT_NEAR(at5KB["latency_clk"].get<double>(), FakeSystemCheckProbes::Latency(5 * 1024), 1e-5);
+    EXPECT_NEAR(at5KB["latency_ns"].get<double>(), FakeSystemCheckProbes::Latency(5 * 1024) / 2.0, 1e-5);
+    EXPECT_NEAR(at5KB["bandwidth_mb_per_s"].get<double>(), FakeSystemCheckProbes::Bandwidth(5 * 1024, 128), 0.01);
     EXPECT_EQ(document["library"], nullptr);
     EXPECT_TRUE(document["conditions"].empty());
     EXPECT_EQ(document["system"]["clock"]["report_mhz"], 2000.0);
@@ -314,12 +314,12 @@ TEST(CliSweepOptions, CombinationsThatMakeNoSenseAreRefused)
 namespace ravelin {
 namespace {
 
-using testing::FakeSweepProbes;
+using testing::FakeSystemCheckProbes;
 
 TEST(MemorySweepConsoleShape, ARangeAndThreadsShapeTheTable)
 {
     SetProcessLanguageForTesting(Language::English);
-    FakeSweepProbes probes;
+    FakeSystemCheckProbes probes;
     SweepConsoleRequest request { std::nullopt, std::nullopt, "Debug", std::nullopt };
     request.range = MemorySweepRange { 64 * 1024, 128 * 1024 };
     request.bandwidthProcessors = { 0, 1 };
@@ -335,12 +335,13 @@ TEST(MemorySweepConsoleShape, ARangeAndThreadsShapeTheTable)
     EXPECT_NE(table.find("; bandwidth of 2 threads at once on processors 0,1, summed; 5 sizes from 64 KB to 128 KB;"),
         std::string::npos)
         << table;
-    const std::string row = SweepTableRow({ 64 * 1024, FakeSweepProbes::Latency(64 * 1024),
-        FakeSweepProbes::Latency(64 * 1024) * 1000.0f / 2000.0f, 2.0f * FakeSweepProbes::Bandwidth(64 * 1024, 128) });
+    const std::string row = SweepTableRow({ 64 * 1024, FakeSystemCheckProbes::Latency(64 * 1024),
+        FakeSystemCheckProbes::Latency(64 * 1024) * 1000.0f / 2000.0f,
+        2.0f * FakeSystemCheckProbes::Bandwidth(64 * 1024, 128) });
     EXPECT_NE(table.find(row + "\n"), std::string::npos) << table;
 
     // Past a quarter of the memory: refused before anything is measured.
-    FakeSweepProbes small;
+    FakeSystemCheckProbes small;
     small.m_qwMemoryBytes = 1ull << 30;
     request.range = MemorySweepRange { 4096, 512ull << 20 };
     std::ostringstream out2, document2, err2;

@@ -37,7 +37,7 @@
 #include "platform/qt/up_down_control.h"
 #include "support/fake_clock_source.h"
 #include "support/fake_encoders.h"
-#include "support/fake_sweep_probes.h"
+#include "support/fake_system_check_probes.h"
 #include "support/fake_user_interaction.h"
 #include "text/strings.h"
 #include "ui/about_dlg.h"
@@ -877,9 +877,9 @@ TEST_F(BenchDlgTest, TheMemoryChartIsNotOfferedWhileARunMeasures)
 TEST_F(BenchDlgTest, TestAndTheMemoryChartsSweepExcludeEachOther)
 {
     Bind();
-    app.m_sysInfo.m_nL1DataKB = 16;
-    app.m_sysInfo.m_dwFeatures = kFeatureTsc;
-    testing::FakeSweepProbes probes;
+    app.m_systemCheck.sysInfo.m_nL1DataKB = 16;
+    app.m_systemCheck.sysInfo.m_dwFeatures = kFeatureTsc;
+    testing::FakeSystemCheckProbes probes;
     CSemaphore entered { 0, 1 };
     CSemaphore release { 0, 1 };
     probes.m_onLatency = [&](std::uint64_t size) {
@@ -980,7 +980,7 @@ TEST_F(BenchDlgTest, ALibraryThatThrowsEndsTheRunWithItsFailureInTheLog)
 TEST_F(BenchDlgTest, AFailedSystemCheckIsNamedUnderTheReport)
 {
     Bind();
-    app.m_strSystemCheckFailure = "The system check failed: probe failure";
+    app.m_systemCheck.strFailure = "The system check failed: probe failure";
     auto dialog = Open();
     EXPECT_EQ(ResultLines(LogText(*dialog)), std::vector<std::string> { "The system check failed: probe failure" });
 }
@@ -1174,12 +1174,12 @@ TEST_F(BenchDlgTest, AStoppedSystemCheckIsNamedInTheClockFieldsToolTip)
     for (const auto& [language, note] : notes) {
         SetProcessLanguageForTesting(language);
         SCOPED_TRACE(note);
-        app.m_bSystemCheckStopped = false;
+        app.m_systemCheck.bStopped = false;
         auto whole = Open(4);
         auto* clock = whole->Built().ControlAs<QLineEdit>(IDC_CLOCK);
         EXPECT_EQ(clock->toolTip(), clock->text());
 
-        app.m_bSystemCheckStopped = true;
+        app.m_systemCheck.bStopped = true;
         auto stopped = Open(4);
         clock = stopped->Built().ControlAs<QLineEdit>(IDC_CLOCK);
         ASSERT_FALSE(clock->text().isEmpty());
@@ -1188,7 +1188,7 @@ TEST_F(BenchDlgTest, AStoppedSystemCheckIsNamedInTheClockFieldsToolTip)
         Click(*stopped, IDC_CLEAR);
         EXPECT_EQ(clock->toolTip(), clock->text() + QLatin1Char('\n') + QString::fromUtf8(note));
     }
-    app.m_bSystemCheckStopped = false;
+    app.m_systemCheck.bStopped = false;
     SetProcessLanguageForTesting(Language::English);
 }
 

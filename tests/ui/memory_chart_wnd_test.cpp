@@ -29,9 +29,9 @@
 #include <sstream>
 
 #include "app/bench_app.h"
-#include "app/memory_sweep_text.h"
 #include "platform/semaphore.h"
-#include "support/fake_sweep_probes.h"
+#include "results/sweep_csv.h"
+#include "support/fake_system_check_probes.h"
 #include "support/fake_user_interaction.h"
 #include "support/scratch_folder.h"
 #include "text/strings.h"
@@ -44,7 +44,7 @@ namespace {
 // How long a wait for the window may take before the test fails instead of hanging.
 constexpr int kWaitMs = 20000;
 
-using testing::FakeSweepProbes;
+using testing::FakeSystemCheckProbes;
 
 constexpr std::uint32_t KB = 1024;
 
@@ -349,7 +349,7 @@ protected:
         };
     }
 
-    FakeSweepProbes m_probes;
+    FakeSystemCheckProbes m_probes;
     MemorySweepSetup m_setup;
     CSemaphore m_entered { 0, 1 };
     CSemaphore m_release { 0, 1 };
@@ -375,7 +375,7 @@ TEST_F(LiveSweepTest, DrawsThePointsAsTheyArrive)
     ASSERT_EQ(window.Points().size(), 13u);
     EXPECT_EQ(window.LatencySeries()->points(), Expected(window.Points(), true));
     EXPECT_EQ(window.BandwidthSeries()->points(), Expected(window.Points(), false));
-    EXPECT_FLOAT_EQ(window.Points()[12].fLatencyNs, FakeSweepProbes::Latency(32 * KB) / 2.0f);
+    EXPECT_FLOAT_EQ(window.Points()[12].fLatencyNs, FakeSystemCheckProbes::Latency(32 * KB) / 2.0f);
     EXPECT_EQ(window.ProgressLabel()->text(), QStringLiteral("Done: 13 sizes measured"));
     EXPECT_FALSE(window.StopButton()->isEnabled());
 }
@@ -409,7 +409,7 @@ TEST_F(LiveSweepTest, MeasureAgainWithTheSizesAndThreadsOfTheFields)
     ASSERT_EQ(window.Points().size(), 5u);
     EXPECT_EQ(window.Points().front().dwSize, 16 * KB);
     EXPECT_EQ(window.Points().back().dwSize, 32 * KB);
-    EXPECT_FLOAT_EQ(window.Points().front().fBandwidth, FakeSweepProbes::Bandwidth(16 * KB, 128));
+    EXPECT_FLOAT_EQ(window.Points().front().fBandwidth, FakeSystemCheckProbes::Bandwidth(16 * KB, 128));
 
     // Two threads, when this process may run on two processors: the sum of two.
     if (AllowedProcessors().size() >= 2) {
@@ -417,7 +417,7 @@ TEST_F(LiveSweepTest, MeasureAgainWithTheSizesAndThreadsOfTheFields)
         again->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsSweepRunning(); }, kWaitMs));
         ASSERT_EQ(window.Points().size(), 5u);
-        EXPECT_FLOAT_EQ(window.Points().front().fBandwidth, 2.0f * FakeSweepProbes::Bandwidth(16 * KB, 128));
+        EXPECT_FLOAT_EQ(window.Points().front().fBandwidth, 2.0f * FakeSystemCheckProbes::Bandwidth(16 * KB, 128));
     }
     window.ThreadsField()->setValue(8192);
     again->click();
@@ -525,11 +525,11 @@ TEST_F(MemoryChartWndTest, TheMainDialogsContextMenuOpensItBesideAboutWithoutLoc
         SetProcessLanguageForTesting(c.language);
         testing::FakeUserInteraction user;
         CBenchApp app { BenchAppServices { user } };
-        app.m_sysInfo.m_nL1DataKB = 16;
-        app.m_sysInfo.m_dwFeatures = kFeatureTsc;
-        app.m_sysInfo.m_strBrand = "Test Processor";
-        app.m_fClockMHz = 2000.0f;
-        FakeSweepProbes probes;
+        app.m_systemCheck.sysInfo.m_nL1DataKB = 16;
+        app.m_systemCheck.sysInfo.m_dwFeatures = kFeatureTsc;
+        app.m_systemCheck.sysInfo.m_strBrand = "Test Processor";
+        app.m_systemCheck.figures.fClockMHz = 2000.0f;
+        FakeSystemCheckProbes probes;
         CBenchDlg dialog(app, nullptr);
         app.BuildSystemReport(dialog);
         dialog.SetSweepProbes(probes);

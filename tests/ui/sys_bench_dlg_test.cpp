@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/bench_app.h"
-#include "app/system_check.h"
+#include "measure/system_check.h"
 #include "platform/qt/qt_bench_notify.h"
 #include "platform/semaphore.h"
-#include "support/fake_user_interaction.h"
+#include "support/fake_system_check_probes.h"
 #include "text/strings.h"
 #include "ui/caption_progress_ctrl.h"
 #include "ui/sys_bench_dlg.h"
@@ -127,47 +126,35 @@ TEST_F(SysBenchDlgTest, JapaneseTitleButtonAndWait)
 }
 
 // Probes whose L2 latency waits until the test has pressed Stop in the window.
-class BlockingProbes final : public ISystemCheckProbes {
-public:
-    CSemaphore m_inStepThree { 0, 1 };
-    CSemaphore m_stopPressed { 0, 1 };
-    std::vector<std::uint64_t> m_latencySizes;
-
-    void IdentifyProcessor(CSystemInfo& info) override
-    {
-        info.m_nL1DataKB = 32;
-        info.m_nL2KB = 1024;
-        info.m_nL3KB = 32768;
-    }
-    float MeasureClock(int) override { return 1000.0f; }
-    void DetectMultiplier(CSystemInfo&) override { }
-    int IsSseEnabled(const CSystemInfo&) override { return 0; }
-    std::uint64_t PhysicalMemoryBytes() override { return 8ull << 30; }
-    float MeasureLatency(std::uint64_t size, int, float) override
-    {
-        m_latencySizes.push_back(size);
-        if (size == 128 * 1024) {
-            m_inStepThree.Release();
-            while (!m_stopPressed.Wait(1000)) { }
-        }
-        return 3.0f;
-    }
-    float MeasureBandwidth(std::uint64_t, int) override { return 100.0f; }
-};
-
 TEST(SysBenchRun, StopDuringStepThreeWaitsForTheStepThenCloses)
 {
     SetProcessLanguageForTesting(Language::English);
-    testing::FakeUserInteraction user;
-    CBenchApp app { BenchAppServices { user } };
-    BlockingProbes probes;
+    SystemCheckRecord check;
+    CSemaphore inStepThree(0, 1);
+    CSemaphore stopPressed(0, 1);
+    testing::FakeSystemCheckProbes probes;
+    probes.m_nL1KB = 32;
+    probes.m_nL2KB = 1024;
+    probes.m_nL3KB = 32768;
+    probes.m_dwFeatures = 0;
+    probes.m_nSse = 0;
+    probes.m_fClockMHz = 1000.0f;
+    probes.m_qwMemoryBytes = 8ull << 30;
+    probes.m_latency = [](std::uint64_t) { return 3.0f; };
+    probes.m_bandwidth = [](std::uint64_t, int) { return 100.0f; };
+    probes.m_onLatency = [&](std::uint64_t size) {
+        if (size == 128 * 1024) {
+            inStepThree.Release();
+            while (!stopPressed.Wait(1000)) { }
+        }
+    };
     QString stepShownAtStop;
     QString buttonAtStop;
     bool visibleAfterStop = false;
 
     // Runs inside the window's event loop while the worker is held in step 3.
     std::function<void()> pressStop = [&] {
-        if (!probes.m_inStepThree.Wait(0)) {
+        if (!inStepThree.Wait(0)) {
             QTimer::singleShot(5, pressStop);
             return;
         }
@@ -180,19 +167,19 @@ TEST(SysBenchRun, StopDuringStepThreeWaitsForTheStepThenCloses)
                 visibleAfterStop = dialog->isVisible();
             }
         }
-        probes.m_stopPressed.Release();
+        stopPressed.Release();
     };
     QTimer::singleShot(0, pressStop);
-    RunSystemCheckWithWindow(app, probes);
+    RunSystemCheckWithWindow(check, probes);
 
     EXPECT_EQ(stepShownAtStop, QStringLiteral("L2 Cache"));
     EXPECT_EQ(buttonAtStop, QStringLiteral("Wait"));
     EXPECT_TRUE(visibleAfterStop);
-    EXPECT_EQ(probes.m_latencySizes, (std::vector<std::uint64_t> { 16 * 1024, 128 * 1024 }));
-    EXPECT_EQ(app.m_fL2Latency, 3.0f);
-    EXPECT_EQ(app.m_fL2Bandwidth, 100.0f);
-    EXPECT_EQ(app.m_fL3Latency, 0.0f);
-    EXPECT_EQ(app.m_fMemBandwidth, 0.0f);
+    EXPECT_EQ(probes.LatencySizes(), (std::vector<std::uint64_t> { 16 * 1024, 128 * 1024 }));
+    EXPECT_EQ(check.figures.fL2Latency, 3.0f);
+    EXPECT_EQ(check.figures.fL2Bandwidth, 100.0f);
+    EXPECT_EQ(check.figures.fL3Latency, 0.0f);
+    EXPECT_EQ(check.figures.fMemBandwidth, 0.0f);
     for (QWidget* widget : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<CSysBenchDlg*>(widget), nullptr);
 }

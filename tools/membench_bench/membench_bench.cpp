@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/bench_app.h"
-#include "app/system_check.h"
-#include "app/system_check_probes.h"
 #include "cpu/clock_measure.h"
+#include "measure/system_check.h"
+#include "measure/system_check_probes.h"
 #include "membench/memory_probes.h"
 #include "membench/shuffled_chain.h"
 #include "timing/interval_timer.h"
@@ -33,13 +32,6 @@ public:
     void PostText(int, std::optional<std::string>) override { }
     void SendText(int, std::optional<std::string>) override { }
     void SendValue(int, std::intptr_t) override { }
-};
-
-class NoUser final : public IUserInteraction {
-public:
-    void ShowWarning(const std::string&, const std::string&) override { }
-    std::optional<std::string> AskOpenFile(const OpenFileRequest&) override { return std::nullopt; }
-    bool IsShiftDown() override { return false; }
 };
 
 std::string SizeText(std::uint64_t kb)
@@ -96,29 +88,28 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
 
-    NoUser user;
-    CBenchApp app { BenchAppServices { user } };
+    SystemCheckRecord check;
     SilentWindow window;
     const auto start = Clock::now();
-    RunSystemCheck(app, SystemCheckProbes(), window, [] { return 0; });
+    RunSystemCheck(check, SystemCheckProbes(), window, [] { return 0; });
     const double seconds = SecondsSince(start);
-    const SystemCheckProbeSizes sizes = ProbeSizesKB(app.m_sysInfo, SystemCheckProbes().PhysicalMemoryBytes());
-    std::printf(
-        "\nsystem check: %.1f s; clock %.1f MHz, ratio %.1f\n", seconds, app.m_fClockMHz, app.m_sysInfo.m_fMultiplier);
+    const SystemCheckProbeSizes sizes = ProbeSizesKB(check.sysInfo, SystemCheckProbes().PhysicalMemoryBytes());
+    std::printf("\nsystem check: %.1f s; clock %.1f MHz, ratio %.1f\n", seconds, check.figures.fClockMHz,
+        check.sysInfo.m_fMultiplier);
     const struct {
         const char* name;
         std::uint64_t kb;
         float latency;
         float bandwidth;
     } levels[] = {
-        { "L1", sizes.qwL1KB, app.m_fL1Latency, app.m_fL1Bandwidth },
-        { "L2", sizes.qwL2KB, app.m_fL2Latency, app.m_fL2Bandwidth },
-        { "L3", sizes.qwL3KB, app.m_fL3Latency, app.m_fL3Bandwidth },
-        { "Mem", sizes.qwMemoryKB, app.m_fMemLatency, app.m_fMemBandwidth },
+        { "L1", sizes.qwL1KB, check.figures.fL1Latency, check.figures.fL1Bandwidth },
+        { "L2", sizes.qwL2KB, check.figures.fL2Latency, check.figures.fL2Bandwidth },
+        { "L3", sizes.qwL3KB, check.figures.fL3Latency, check.figures.fL3Bandwidth },
+        { "Mem", sizes.qwMemoryKB, check.figures.fMemLatency, check.figures.fMemBandwidth },
     };
     for (const auto& level : levels)
         std::printf("  %-3s %8llu KB: %6.2f clk %6.2f ns %10.1f MB/s\n", level.name,
-            static_cast<unsigned long long>(level.kb), level.latency, level.latency / app.m_fClockMHz * 1000.0f,
+            static_cast<unsigned long long>(level.kb), level.latency, level.latency / check.figures.fClockMHz * 1000.0f,
             level.bandwidth);
     return 0;
 }

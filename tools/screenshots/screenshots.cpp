@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "app/bench_app.h"
-#include "app/memory_sweep_text.h"
 #include "bench/result_text.h"
 #include "cpu/clock_measure.h"
 #include "cpu/processor_identification.h"
 #include "platform/qt/qt_user_interaction.h"
+#include "results/sweep_csv.h"
 #include "text/strings.h"
 #include "ui/bench_dlg.h"
 #include "ui/bench_dlg_template.h"
@@ -99,8 +99,8 @@ bool DrawAfterRun(Language language, float clockMHz, const CSystemInfo& sysInfo,
         std::fprintf(stderr, "ravelin-screenshots: cannot bind %s\n", RAVELIN_SCREENSHOT_LIBRARY);
         return false;
     }
-    app.m_sysInfo = sysInfo;
-    app.m_fClockMHz = clockMHz;
+    app.m_systemCheck.sysInfo = sysInfo;
+    app.m_systemCheck.figures.fClockMHz = clockMHz;
 
     {
         CBenchDlg dialog(app, nullptr);

@@ -1,4 +1,4 @@
-#include "app/memory_sweep_text.h"
+#include "results/sweep_csv.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -6,19 +6,11 @@
 #include <sstream>
 
 #include "text/format_text.h"
-#include "text/strings.h"
 
 namespace ravelin {
 namespace {
 
 constexpr const char* kCsvHeader = "size_kb,latency_clk,latency_ns,bandwidth_mib_s";
-
-std::string ScaledText(std::uint64_t bytes, std::uint64_t unit, const char* name)
-{
-    if (bytes % unit == 0)
-        return FormatText("%llu %s", static_cast<unsigned long long>(bytes / unit), name);
-    return FormatText("%.2f %s", static_cast<double>(bytes) / static_cast<double>(unit), name);
-}
 
 // strtod in the C locale, the whole field or nothing; a finite number that a float can hold, so
 // that converting it is defined.
@@ -50,29 +42,6 @@ std::optional<int> ParseKey(const std::string& line, const std::string& key)
 }
 
 } // namespace
-
-std::string SweepSizeText(std::uint64_t bytes)
-{
-    constexpr std::uint64_t kMB = 1024 * 1024;
-    if (bytes >= 1024 * kMB)
-        return ScaledText(bytes, 1024 * kMB, "GB");
-    if (bytes >= kMB)
-        return ScaledText(bytes, kMB, "MB");
-    return ScaledText(bytes, 1024, "KB");
-}
-
-std::string SweepMeasuringText(std::size_t index, std::size_t count, std::uint32_t size)
-{
-    return FormatString(
-        kStrSweepMeasuring, SweepSizeText(size).c_str(), static_cast<int>(index + 1), static_cast<int>(count));
-}
-
-std::string SweepEndText(std::size_t measured, std::size_t count)
-{
-    if (measured >= count)
-        return FormatString(kStrSweepDone, static_cast<int>(measured));
-    return FormatString(kStrSweepStopped, static_cast<int>(measured), static_cast<int>(count));
-}
 
 // The header comes first, so that CSV readers and spreadsheets take the columns; the cache sizes
 // and the clock follow the points as one comment line.

@@ -1,24 +1,27 @@
-#include "cli/sweep_document.h"
+#include "results/sweep_document.h"
 
-#include "app/bench_app.h"
-#include "app/run_description.h"
 #include "bench/noise_check.h"
-#include "cli/console_user_interaction.h"
+#include "platform/system_facts.h"
+#include "report/system_report.h"
 #include "results/result_document.h"
+#include "results/run_description.h"
 
 namespace ravelin {
 
 std::string SweepDocumentText(const MemorySweepSetup& setup, const std::vector<std::uint32_t>& sizes,
     const std::vector<MemorySweepPoint>& points, const std::optional<LoadAverages>& loadAtStart)
 {
-    CConsoleUserInteraction user;
-    CBenchApp app(BenchAppServices { user });
-    app.m_sysInfo = setup.sysInfo;
-    app.m_fClockMHz = setup.fClockMHz;
+    SystemCheckRecord check;
+    check.sysInfo = setup.sysInfo;
+    check.figures.fClockMHz = setup.fClockMHz;
+    const CEncoderLib noLibrary;
+    ProcessorChecks checks;
+    checks.bCpuidSupported = check.sysInfo.IsCpuidSupported();
+    checks.bSseEnabled = check.sysInfo.IsSseEnabled();
     CBenchDlgFields dialog;
-    app.BuildSystemReport(dialog);
+    BuildSystemReport({ check.sysInfo, check.figures, checks, noLibrary, SystemFacts() }, dialog);
 
-    RunRecord record = DescribeRun({ app, dialog, std::nullopt });
+    RunRecord record = DescribeRun({ check, noLibrary, dialog, std::nullopt });
     // The sweep measured these sizes instead of the system check's.
     for (LevelRecord& level : record.system.levels)
         level.nProbeKB = 0;

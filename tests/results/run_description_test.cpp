@@ -1,15 +1,13 @@
-#include "app/run_description.h"
+#include "results/run_description.h"
 
 #include <gtest/gtest.h>
 
-#include "app/bench_app.h"
-#include "app/system_check.h"
 #include "cpu/cpu_features.h"
+#include "measure/system_check.h"
 #include "platform/recorded_cpuid_source.h"
 #include "report/fake_system_facts.h"
 #include "report/system_report.h"
 #include "support/fake_environment_facts.h"
-#include "support/fake_user_interaction.h"
 #include "text/strings.h"
 #include "timing/interval_timer.h"
 
@@ -33,7 +31,7 @@ protected:
         m_cpuid.SetLeaf(1, { 0xf27, 0, 0x80000000u, 0 });
         m_cpuid.SetLeaf(0x40000000, { 0x40000001, 0x4b4d564b, 0x564b4d56, 0x0000004d });
 
-        CSystemInfo& info = m_app.m_sysInfo;
+        CSystemInfo& info = m_check.sysInfo;
         info.m_strVendor = "GenuineIntel";
         info.m_strMaker = "Intel";
         info.m_strName = "Pentium 4";
@@ -49,16 +47,14 @@ protected:
         info.m_nL2KB = 512;
         info.m_nL2Ways = 8;
         info.m_fMultiplier = 13.0f;
-        m_app.m_fClockMHz = 2600.0f;
-        m_app.m_fL1Latency = 2.2f;
-        m_app.m_fL1Bandwidth = 41000.5f;
-        m_app.m_fL2Latency = 18.4f;
-        m_app.m_fMemLatency = 390.0f;
-        m_app.m_fMemBandwidth = 2048.25f;
+        m_check.figures.fClockMHz = 2600.0f;
+        m_check.figures.fL1Latency = 2.2f;
+        m_check.figures.fL1Bandwidth = 41000.5f;
+        m_check.figures.fL2Latency = 18.4f;
+        m_check.figures.fMemLatency = 390.0f;
+        m_check.figures.fMemBandwidth = 2048.25f;
 
-        const MeasuredFigures figures { m_app.m_fClockMHz, m_app.m_fL1Latency, m_app.m_fL2Latency, 0.0f,
-            m_app.m_fMemLatency, m_app.m_fL1Bandwidth, 0.0f, 0.0f, m_app.m_fMemBandwidth };
-        BuildSystemReport({ info, figures, { 1, 1 }, m_app.m_encoderLib, m_facts }, m_dialog);
+        BuildSystemReport({ info, m_check.figures, { 1, 1 }, m_library, m_facts }, m_dialog);
     }
     ~RunDescriptionTest() override
     {
@@ -68,11 +64,11 @@ protected:
 
     RunRecord Describe(std::optional<float> loopClock = std::nullopt)
     {
-        return DescribeRun({ m_app, m_dialog, loopClock, m_facts, m_environment, m_cpuid });
+        return DescribeRun({ m_check, m_library, m_dialog, loopClock, m_facts, m_environment, m_cpuid });
     }
 
-    testing::FakeUserInteraction m_user;
-    CBenchApp m_app { BenchAppServices { m_user } };
+    SystemCheckRecord m_check;
+    CEncoderLib m_library;
     CBenchDlgFields m_dialog;
     testing::FakeSystemFacts m_facts;
     testing::FakeEnvironmentFacts m_environment;
@@ -115,7 +111,7 @@ TEST_F(RunDescriptionTest, TheReportsFieldsWithTheirProbeSizes)
     EXPECT_EQ(system.l1Trace->nSize, 12);
     EXPECT_FALSE(system.l1Code);
 
-    const SystemCheckProbeSizes probes = ProbeSizesKB(m_app.m_sysInfo, m_facts.m_qwMemoryBytes);
+    const SystemCheckProbeSizes probes = ProbeSizesKB(m_check.sysInfo, m_facts.m_qwMemoryBytes);
     ASSERT_EQ(system.levels.size(), 3u) << "no L3: the report has no line for it";
     struct Expected {
         const char* level;
@@ -160,7 +156,7 @@ TEST_F(RunDescriptionTest, TheClockBothWays)
     EXPECT_FALSE(Describe().system.clock.instructionLoopMHz) << "not measured";
 
     // Without a time-stamp counter the report's own clock is the loop's.
-    m_app.m_sysInfo.m_dwFeatures &= ~kFeatureTsc;
+    m_check.sysInfo.m_dwFeatures &= ~kFeatureTsc;
     const ClockRecord loop = Describe().system.clock;
     EXPECT_EQ(loop.reportMethod, ClockMethod::InstructionLoop);
     EXPECT_FALSE(loop.counterMHz);

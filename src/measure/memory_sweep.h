@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/system_check.h"
 #include "cpu/system_info.h"
+#include "measure/system_check.h"
 #include "platform/bench_notify.h"
 #include "platform/processor_affinity.h"
 

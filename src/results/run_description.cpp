@@ -1,12 +1,11 @@
-#include "app/run_description.h"
+#include "results/run_description.h"
 
 #include <cstdio>
 #include <sstream>
 
-#include "app/bench_app.h"
-#include "app/system_check.h"
 #include "cpu/cpu_features.h"
 #include "cpu/hypervisor.h"
+#include "measure/system_check.h"
 #include "platform/visible_text.h"
 #include "report/os_text.h"
 #include "report/processor_report.h"
@@ -61,9 +60,8 @@ std::vector<std::string> Words(const std::string& text)
     return words;
 }
 
-ProcessorRecord DescribeProcessor(const CBenchApp& app, const CBenchDlgFields& dialog, ICpuidSource& cpuid)
+ProcessorRecord DescribeProcessor(const CSystemInfo& info, const CBenchDlgFields& dialog, ICpuidSource& cpuid)
 {
-    const CSystemInfo& info = app.m_sysInfo;
     ProcessorRecord processor;
     processor.strLine = ReportLine(dialog.m_strReport, "[CPU] ");
     processor.strVendor = info.m_strVendor;
@@ -82,33 +80,35 @@ ProcessorRecord DescribeProcessor(const CBenchApp& app, const CBenchDlgFields& d
 }
 
 // The probe sizes are those the system check measured with; the cap keeps them within an int.
-std::vector<LevelRecord> DescribeLevels(const CBenchApp& app, const SystemRecord& system, std::uint64_t memoryBytes)
+std::vector<LevelRecord> DescribeLevels(
+    const SystemCheckRecord& check, const SystemRecord& system, std::uint64_t memoryBytes)
 {
-    const CSystemInfo& info = app.m_sysInfo;
+    const CSystemInfo& info = check.sysInfo;
+    const MeasuredFigures& figures = check.figures;
     const SystemCheckProbeSizes probes = ProbeSizesKB(info, memoryBytes);
     std::vector<LevelRecord> levels;
     if (info.m_nL1DataKB != 0) {
         const bool split = info.m_nL1CodeKB != 0 || info.m_nTraceKuops != 0;
         levels.push_back({ "L1", split ? "L1DataCache" : "L1Cache", info.m_nL1DataKB, info.m_nL1DataWays,
-            static_cast<int>(probes.qwL1KB), FigureValue(app.m_fL1Latency), FigureValue(app.m_fL1Bandwidth) });
+            static_cast<int>(probes.qwL1KB), FigureValue(figures.fL1Latency), FigureValue(figures.fL1Bandwidth) });
     }
     if (info.m_nL2KB != 0)
         levels.push_back({ "L2", "L2Cache", info.m_nL2KB, info.m_nL2Ways, static_cast<int>(probes.qwL2KB),
-            FigureValue(app.m_fL2Latency), FigureValue(app.m_fL2Bandwidth) });
+            FigureValue(figures.fL2Latency), FigureValue(figures.fL2Bandwidth) });
     if (info.m_nL3KB != 0)
         levels.push_back({ "L3", "L3Cache", info.m_nL3KB, info.m_nL3Ways, static_cast<int>(probes.qwL3KB),
-            FigureValue(app.m_fL3Latency), FigureValue(app.m_fL3Bandwidth) });
+            FigureValue(figures.fL3Latency), FigureValue(figures.fL3Bandwidth) });
     levels.push_back({ "memory", "Memory", system.nMemoryMB * 1024, 0, static_cast<int>(probes.qwMemoryKB),
-        FigureValue(app.m_fMemLatency), FigureValue(app.m_fMemBandwidth) });
+        FigureValue(figures.fMemLatency), FigureValue(figures.fMemBandwidth) });
     return levels;
 }
 
-ClockRecord DescribeClock(const CBenchApp& app, std::optional<float> instructionLoopClockMHz)
+ClockRecord DescribeClock(const SystemCheckRecord& check, std::optional<float> instructionLoopClockMHz)
 {
     ClockRecord clock;
-    clock.dReportMHz = FigureValue(app.m_fClockMHz);
+    clock.dReportMHz = FigureValue(check.figures.fClockMHz);
     // The system check measures with the counter whenever the processor has one.
-    if (app.m_sysInfo.m_dwFeatures & kFeatureTsc) {
+    if (check.sysInfo.m_dwFeatures & kFeatureTsc) {
         clock.reportMethod = ClockMethod::Counter;
         clock.counterMHz = clock.dReportMHz;
         if (instructionLoopClockMHz)
@@ -145,7 +145,7 @@ std::vector<ProcessorPlaceRecord> ProcessorPlaceRecords(const std::vector<Allowe
 
 RunRecord DescribeRun(const RunDescriptionSources& sources)
 {
-    const CBenchApp& app = sources.app;
+    const SystemCheckRecord& check = sources.systemCheck;
     const CBenchDlgFields& dialog = sources.dialog;
     RunRecord record;
 
@@ -162,14 +162,14 @@ RunRecord DescribeRun(const RunDescriptionSources& sources)
     system.nProcessorCount = dialog.m_nCpuCount;
     system.nOnlineProcessorCount = sources.facts.OnlineProcessorCount();
     system.nMemoryMB = MemorySizeMB(sources.facts.TotalMemoryBytes());
-    system.processor = DescribeProcessor(app, dialog, sources.cpuid);
-    system.clock = DescribeClock(app, sources.instructionLoopClockMHz);
-    const CSystemInfo& info = app.m_sysInfo;
+    system.processor = DescribeProcessor(check.sysInfo, dialog, sources.cpuid);
+    system.clock = DescribeClock(check, sources.instructionLoopClockMHz);
+    const CSystemInfo& info = check.sysInfo;
     if (info.m_nL1CodeKB != 0)
         system.l1Code = InstructionCacheRecord { info.m_nL1CodeKB, info.m_nL1CodeWays };
     if (info.m_nTraceKuops != 0)
         system.l1Trace = InstructionCacheRecord { info.m_nTraceKuops, info.m_nTraceWays };
-    system.levels = DescribeLevels(app, system, sources.facts.TotalMemoryBytes());
+    system.levels = DescribeLevels(check, system, sources.facts.TotalMemoryBytes());
     system.allowedProcessors = ProcessorPlaceRecords(DescribeThisMachinesAllowedProcessors());
 
     EnvironmentRecord& environment = record.environment;
@@ -181,8 +181,9 @@ RunRecord DescribeRun(const RunDescriptionSources& sources)
     environment.strTransparentHugePages = sources.environment.TransparentHugePages();
     environment.strCpuGovernor = sources.environment.CpuGovernor();
 
-    if (app.m_encoderLib.IsBound())
-        record.library = { 1, VisibleText(app.m_encoderLib.m_strFile), dialog.m_strDllVersion, dialog.m_dwUnitStates };
+    if (sources.encoderLib.IsBound())
+        record.library
+            = { 1, VisibleText(sources.encoderLib.m_strFile), dialog.m_strDllVersion, dialog.m_dwUnitStates };
     return record;
 }
 

@@ -1,4 +1,4 @@
-#include "app/memory_sweep.h"
+#include "measure/memory_sweep.h"
 
 #include <algorithm>
 #include <cctype>

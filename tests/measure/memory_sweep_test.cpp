@@ -1,4 +1,4 @@
-#include "app/memory_sweep.h"
+#include "measure/memory_sweep.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,12 @@
 
 #include "bench/recording_notify.h"
 #include "platform/semaphore.h"
-#include "support/fake_sweep_probes.h"
+#include "support/fake_system_check_probes.h"
 
 namespace ravelin {
 namespace {
 
-using testing::FakeSweepProbes;
+using testing::FakeSystemCheckProbes;
 using testing::RecordingNotify;
 
 constexpr std::uint64_t KB = 1024;
@@ -89,12 +89,12 @@ TEST(MemorySweepPoint, LatencyInClocksAndNsAndBandwidthWithTheWidestSupportedLoa
     };
     const Case cases[] = {
         { kFeatureTsc | kFeatureMmx, 1, { "latency 16 1 2000", "bandwidth 16 128" },
-            FakeSweepProbes::Bandwidth(16 * KB, 128) },
-        { kFeatureMmx, 0, { "latency 16 0 2000", "bandwidth 16 64" }, FakeSweepProbes::Bandwidth(16 * KB, 64) },
-        { 0, 0, { "latency 16 0 2000", "bandwidth 16 32" }, FakeSweepProbes::Bandwidth(16 * KB, 32) },
+            FakeSystemCheckProbes::Bandwidth(16 * KB, 128) },
+        { kFeatureMmx, 0, { "latency 16 0 2000", "bandwidth 16 64" }, FakeSystemCheckProbes::Bandwidth(16 * KB, 64) },
+        { 0, 0, { "latency 16 0 2000", "bandwidth 16 32" }, FakeSystemCheckProbes::Bandwidth(16 * KB, 32) },
     };
     for (const Case& c : cases) {
-        FakeSweepProbes probes;
+        FakeSystemCheckProbes probes;
         probes.m_nSse = c.sse;
         MemorySweepSetup setup;
         setup.sysInfo.m_dwFeatures = c.features;
@@ -110,25 +110,14 @@ TEST(MemorySweepPoint, LatencyInClocksAndNsAndBandwidthWithTheWidestSupportedLoa
 
 TEST(MemorySweepPoint, AWideProbeThatFailsGivesWayToTheNextNarrowerAndNoClockGivesNoNs)
 {
-    class FailingWideProbes final : public ISystemCheckProbes {
-    public:
-        std::vector<int> m_widths;
-        void IdentifyProcessor(CSystemInfo&) override { }
-        float MeasureClock(int) override { return 0.0f; }
-        void DetectMultiplier(CSystemInfo&) override { }
-        int IsSseEnabled(const CSystemInfo&) override { return 1; }
-        std::uint64_t PhysicalMemoryBytes() override { return 0; }
-        float MeasureLatency(std::uint64_t, int, float) override { return 7.0f; }
-        float MeasureBandwidth(std::uint64_t, int widthBits) override
-        {
-            m_widths.push_back(widthBits);
-            return widthBits == 32 ? 500.0f : 0.0f;
-        }
-    } probes;
+    FakeSystemCheckProbes probes;
+    probes.m_nSse = 1;
+    probes.m_latency = [](std::uint64_t) { return 7.0f; };
+    probes.m_bandwidth = [](std::uint64_t, int widthBits) { return widthBits == 32 ? 500.0f : 0.0f; };
     MemorySweepSetup setup;
     setup.sysInfo.m_dwFeatures = kFeatureTsc | kFeatureMmx;
     const MemorySweepPoint point = MeasureSweepPoint(probes, setup, 4 * KB);
-    EXPECT_EQ(probes.m_widths, (std::vector<int> { 128, 64, 32 }));
+    EXPECT_EQ(probes.BandwidthWidths(), (std::vector<int> { 128, 64, 32 }));
     EXPECT_FLOAT_EQ(point.fBandwidth, 500.0f);
     EXPECT_FLOAT_EQ(point.fLatencyClocks, 7.0f);
     EXPECT_EQ(point.fLatencyNs, 0.0f);
@@ -157,7 +146,7 @@ protected:
         return notices;
     }
 
-    FakeSweepProbes m_probes;
+    FakeSystemCheckProbes m_probes;
     RecordingNotify m_receiver;
 };
 
@@ -179,8 +168,8 @@ TEST_F(MemorySweepRun, MeasuresEverySizeInOrderOnTheWorkerAndPostsEachPoint)
     ASSERT_EQ(points.size(), 5u);
     for (std::size_t i = 0; i < points.size(); ++i) {
         EXPECT_EQ(points[i].dwSize, sweep.Sizes()[i]);
-        EXPECT_FLOAT_EQ(points[i].fLatencyClocks, FakeSweepProbes::Latency(sweep.Sizes()[i]));
-        EXPECT_FLOAT_EQ(points[i].fBandwidth, FakeSweepProbes::Bandwidth(sweep.Sizes()[i], 128));
+        EXPECT_FLOAT_EQ(points[i].fLatencyClocks, FakeSystemCheckProbes::Latency(sweep.Sizes()[i]));
+        EXPECT_FLOAT_EQ(points[i].fBandwidth, FakeSystemCheckProbes::Bandwidth(sweep.Sizes()[i], 128));
     }
 }
 
@@ -197,7 +186,7 @@ TEST_F(MemorySweepRun, AStopEndsItAfterTheSizeBeingMeasuredAndKeepsThePointsSoFa
 
     EXPECT_EQ(sweep.Points().size(), 3u) << "4, 5 and 6 KB";
     EXPECT_EQ(sweep.Points().back().dwSize, 6 * KB);
-    EXPECT_FLOAT_EQ(sweep.Points().back().fBandwidth, FakeSweepProbes::Bandwidth(6 * KB, 128))
+    EXPECT_FLOAT_EQ(sweep.Points().back().fBandwidth, FakeSystemCheckProbes::Bandwidth(6 * KB, 128))
         << "the size being measured is finished";
     EXPECT_EQ(Notices().back(), std::make_pair(int { kSweepFinished }, std::intptr_t { 3 }));
     EXPECT_EQ(m_receiver.WithCode(kSweepSizeStarted).size(), 3u) << "no later size is started";
@@ -261,7 +250,7 @@ TEST_F(MemorySweepRun, DestroyingARunningSweepStopsItAfterTheCurrentSize)
 namespace ravelin {
 namespace {
 
-using testing::FakeSweepProbes;
+using testing::FakeSystemCheckProbes;
 
 TEST(MemorySweepRange, TheGridsSizesFromMinimumToMaximum)
 {
@@ -306,15 +295,15 @@ TEST(MemorySweepRange, ARangeRaisesTheCapToAQuarterOfMemory)
 
 TEST(MemorySweepPoint, BandwidthOfSeveralThreadsIsTheirSum)
 {
-    FakeSweepProbes probes;
+    FakeSystemCheckProbes probes;
     MemorySweepSetup setup;
     probes.IdentifyProcessor(setup.sysInfo);
     setup.fClockMHz = 2000.0f;
     setup.qwCapBytes = 256 * MB;
     setup.bandwidthProcessors = { 0, 2, 5 };
     const MemorySweepPoint point = MeasureSweepPoint(probes, setup, 8 * KB);
-    EXPECT_FLOAT_EQ(point.fBandwidth, 3.0f * FakeSweepProbes::Bandwidth(8 * KB, 128));
-    EXPECT_FLOAT_EQ(point.fLatencyClocks, FakeSweepProbes::Latency(8 * KB)) << "latency stays one thread";
+    EXPECT_FLOAT_EQ(point.fBandwidth, 3.0f * FakeSystemCheckProbes::Bandwidth(8 * KB, 128));
+    EXPECT_FLOAT_EQ(point.fLatencyClocks, FakeSystemCheckProbes::Latency(8 * KB)) << "latency stays one thread";
     int bandwidthCalls = 0;
     for (const std::string& call : probes.Calls())
         bandwidthCalls += call.rfind("bandwidth ", 0) == 0 ? 1 : 0;

@@ -9,9 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/bench_app.h"
-#include "app/system_check.h"
-#include "support/fake_user_interaction.h"
+#include "measure/system_check.h"
+#include "support/fake_system_check_probes.h"
 #include "text/strings.h"
 
 namespace ravelin {
@@ -19,11 +18,13 @@ namespace {
 
 // One line per notice and per probe call, in the order they happened.
 using Log = std::vector<std::string>;
+using testing::FakeSystemCheckProbes;
 
+// Records each notice among the probes' calls, so that the order of both shows.
 class RecordingWindow final : public IBenchNotify {
 public:
-    explicit RecordingWindow(Log& log)
-        : m_log(log)
+    explicit RecordingWindow(FakeSystemCheckProbes& probes)
+        : m_probes(probes)
     {
     }
     void PostValue(int code, std::intptr_t value) override { Add("post", code, std::to_string(value)); }
@@ -34,9 +35,9 @@ public:
 private:
     void Add(const char* how, int code, const std::string& what)
     {
-        m_log.push_back(std::string(how) + " " + std::to_string(code) + " " + what);
+        m_probes.Record(std::string(how) + " " + std::to_string(code) + " " + what);
     }
-    Log& m_log;
+    FakeSystemCheckProbes& m_probes;
 };
 
 constexpr std::uint64_t kMB = 1024 * 1024;
@@ -44,77 +45,37 @@ constexpr std::uint64_t kGB = 1024 * kMB;
 constexpr std::uint32_t kTsc = 1u << 4;
 constexpr std::uint32_t kMmx = 1u << 23;
 
-// Identifies a processor with the given caches and features; every measurement is logged and
-// answers a figure that tells the call apart.
-class ScriptedProbes final : public ISystemCheckProbes {
-public:
-    ScriptedProbes(Log& log, int l1, int l2, int l3, std::uint32_t features, int sse)
-        : m_log(log)
-        , m_nL1(l1)
-        , m_nL2(l2)
-        , m_nL3(l3)
-        , m_dwFeatures(features)
-        , m_nSse(sse)
-    {
-    }
-    void IdentifyProcessor(CSystemInfo& info) override
-    {
-        m_log.push_back("identify");
-        info.m_nL1DataKB = m_nL1;
-        info.m_nL2KB = m_nL2;
-        info.m_nL3KB = m_nL3;
-        info.m_dwFeatures = m_dwFeatures;
-    }
-    float MeasureClock(int bUseTsc) override
-    {
-        m_log.push_back("clock " + std::to_string(bUseTsc));
-        return 2600.0f;
-    }
-    void DetectMultiplier(CSystemInfo& info) override
-    {
-        m_log.push_back("ratio");
-        info.m_fMultiplier = 26.0f;
-    }
-    int IsSseEnabled(const CSystemInfo&) override { return m_nSse; }
-    std::uint64_t PhysicalMemoryBytes() override { return m_qwPhysicalMemoryBytes; }
-    float MeasureLatency(std::uint64_t size, int bUseTsc, float clockMHz) override
-    {
-        m_log.push_back("latency " + std::to_string(size) + " " + std::to_string(bUseTsc) + " "
-            + std::to_string(static_cast<int>(clockMHz)));
-        if (m_onLatency)
-            m_onLatency(size);
-        return static_cast<float>(size / 1024);
-    }
-    float MeasureBandwidth(std::uint64_t size, int widthBits) override
-    {
-        m_log.push_back("bandwidth " + std::to_string(size) + " " + std::to_string(widthBits));
-        auto found = m_bandwidthByWidth.find(widthBits);
-        return found == m_bandwidthByWidth.end() ? 100.0f * static_cast<float>(widthBits) : found->second;
-    }
-
-    std::map<int, float> m_bandwidthByWidth;
-    std::function<void(std::uint64_t)> m_onLatency;
-    std::uint64_t m_qwPhysicalMemoryBytes = 16 * kGB;
-
-private:
-    Log& m_log;
-    int m_nL1;
-    int m_nL2;
-    int m_nL3;
-    std::uint32_t m_dwFeatures;
-    int m_nSse;
-};
+// A processor with the given caches and features whose measurements answer figures that tell
+// the call apart: latency the size in KB, bandwidth 100 per bit of width unless the test gives
+// one for that width.
+void Script(FakeSystemCheckProbes& probes, int l1, int l2, int l3, std::uint32_t features, int sse,
+    const std::map<int, float>& bandwidthByWidth = {})
+{
+    probes.m_nL1KB = l1;
+    probes.m_nL2KB = l2;
+    probes.m_nL3KB = l3;
+    probes.m_dwFeatures = features;
+    probes.m_nSse = sse;
+    probes.m_fClockMHz = 2600.0f;
+    probes.m_fMultiplier = 26.0f;
+    probes.m_latency = [](std::uint64_t size) { return static_cast<float>(size / 1024); };
+    probes.m_bandwidth = [bandwidthByWidth](std::uint64_t, int widthBits) {
+        auto found = bandwidthByWidth.find(widthBits);
+        return found == bandwidthByWidth.end() ? 100.0f * static_cast<float>(widthBits) : found->second;
+    };
+}
 
 class SystemCheckTest : public ::testing::Test {
 protected:
     void SetUp() override { SetProcessLanguageForTesting(Language::English); }
 
     void Run(
-        ScriptedProbes& probes, const std::function<int()>& isStopRequested = [] { return 0; },
+        FakeSystemCheckProbes& probes, const std::function<int()>& isStopRequested = [] { return 0; },
         const ProbeSizeListener& onProbeSize = nullptr)
     {
-        RecordingWindow window(m_log);
-        RunSystemCheck(m_app, probes, window, isStopRequested, onProbeSize);
+        RecordingWindow window(probes);
+        RunSystemCheck(m_check, probes, window, isStopRequested, onProbeSize);
+        m_log = probes.Calls();
     }
     static std::vector<std::string> Announcement(int step, const char* name)
     {
@@ -122,8 +83,7 @@ protected:
             "send 1034 " + std::to_string(200 * step) };
     }
 
-    testing::FakeUserInteraction m_user;
-    CBenchApp m_app { BenchAppServices { m_user } };
+    SystemCheckRecord m_check;
     Log m_log;
 };
 
@@ -142,8 +102,8 @@ TEST(SystemCheckLoadWidths, ThirtyTwoBitsAlwaysSixtyFourWithMmxAndOneHundredTwen
         { 0, 1, { 32, 128 } },
     };
     for (const Case& c : cases) {
-        Log log;
-        ScriptedProbes probes(log, 32, 1024, 0, c.features, c.sse);
+        FakeSystemCheckProbes probes;
+        Script(probes, 32, 1024, 0, c.features, c.sse);
         CSystemInfo info;
         info.m_dwFeatures = c.features;
         EXPECT_EQ(UsableLoadWidths(probes, info), c.widths) << std::hex << c.features << " sse " << c.sse;
@@ -231,15 +191,17 @@ TEST(SystemCheckProbeSizes, CapIsTheFixedBoundOrAnEighthOfMemoryInWholeMB)
 
 TEST_F(SystemCheckTest, FullRunAnnouncesEachStepBeforeMeasuringItAndClosesLast)
 {
-    ScriptedProbes probes(m_log, 8, 256, 0, kTsc | kMmx, 1);
+    FakeSystemCheckProbes probes;
+    Script(probes, 8, 256, 0, kTsc | kMmx, 1);
     Run(probes);
 
     Log expected;
     auto append
         = [&](const std::vector<std::string>& lines) { expected.insert(expected.end(), lines.begin(), lines.end()); };
     auto level = [&](int bytes) {
-        append({ "latency " + std::to_string(bytes) + " 1 2600", "bandwidth " + std::to_string(bytes) + " 32",
-            "bandwidth " + std::to_string(bytes) + " 64", "bandwidth " + std::to_string(bytes) + " 128" });
+        const std::string kb = std::to_string(bytes / 1024);
+        append({ "latency " + kb + " 1 2600", "bandwidth " + kb + " 32", "bandwidth " + kb + " 64",
+            "bandwidth " + kb + " 128" });
     };
     append(Announcement(1, "CPU Clock"));
     append({ "identify", "clock 1", "ratio" });
@@ -253,25 +215,26 @@ TEST_F(SystemCheckTest, FullRunAnnouncesEachStepBeforeMeasuringItAndClosesLast)
     expected.push_back("post 1 0");
     EXPECT_EQ(m_log, expected);
 
-    EXPECT_EQ(m_app.m_fClockMHz, 2600.0f);
-    EXPECT_EQ(m_app.m_sysInfo.m_fMultiplier, 26.0f);
-    EXPECT_EQ(m_app.m_fL1Latency, 4.0f);
-    EXPECT_EQ(m_app.m_fL2Latency, 32.0f);
-    EXPECT_EQ(m_app.m_fL3Latency, 0.0f);
-    EXPECT_EQ(m_app.m_fMemLatency, 1024.0f);
-    EXPECT_EQ(m_app.m_fL1Bandwidth, 12800.0f);
-    EXPECT_EQ(m_app.m_fL3Bandwidth, 0.0f);
-    EXPECT_EQ(m_app.m_fMemBandwidth, 12800.0f);
-    EXPECT_FALSE(m_app.m_bSystemCheckStopped);
+    EXPECT_EQ(m_check.figures.fClockMHz, 2600.0f);
+    EXPECT_EQ(m_check.sysInfo.m_fMultiplier, 26.0f);
+    EXPECT_EQ(m_check.figures.fL1Latency, 4.0f);
+    EXPECT_EQ(m_check.figures.fL2Latency, 32.0f);
+    EXPECT_EQ(m_check.figures.fL3Latency, 0.0f);
+    EXPECT_EQ(m_check.figures.fMemLatency, 1024.0f);
+    EXPECT_EQ(m_check.figures.fL1Bandwidth, 12800.0f);
+    EXPECT_EQ(m_check.figures.fL3Bandwidth, 0.0f);
+    EXPECT_EQ(m_check.figures.fMemBandwidth, 12800.0f);
+    EXPECT_FALSE(m_check.bStopped);
 }
 
 TEST_F(SystemCheckTest, EachStepIsToldItsCappedProbeSizeBeforeItIsAnnounced)
 {
     // 480 MB of L3 on a machine with 2 GB of memory: the memory step probes an eighth of it.
-    ScriptedProbes probes(m_log, 48, 2048, 491520, kTsc, 0);
-    probes.m_qwPhysicalMemoryBytes = 2012413952;
+    FakeSystemCheckProbes probes;
+    Script(probes, 48, 2048, 491520, kTsc, 0);
+    probes.m_qwMemoryBytes = 2012413952;
     Run(
-        probes, [] { return 0; }, [&](std::uint64_t bytes) { m_log.push_back("size " + std::to_string(bytes)); });
+        probes, [] { return 0; }, [&](std::uint64_t bytes) { probes.Record("size " + std::to_string(bytes)); });
 
     Log expected = Announcement(1, "CPU Clock");
     expected.insert(expected.end(), { "identify", "clock 1", "ratio" });
@@ -287,19 +250,21 @@ TEST_F(SystemCheckTest, EachStepIsToldItsCappedProbeSizeBeforeItIsAnnounced)
     };
     for (const auto& step : steps) {
         const std::string bytes = std::to_string(step.bytes);
+        const std::string kb = std::to_string(step.bytes / 1024);
         expected.push_back("size " + bytes);
         const std::vector<std::string> announcement = Announcement(step.step, step.name);
         expected.insert(expected.end(), announcement.begin(), announcement.end());
-        expected.insert(expected.end(), { "latency " + bytes + " 1 2600", "bandwidth " + bytes + " 32" });
+        expected.insert(expected.end(), { "latency " + kb + " 1 2600", "bandwidth " + kb + " 32" });
     }
     expected.push_back("post 1 0");
     EXPECT_EQ(m_log, expected);
-    EXPECT_EQ(m_app.m_fMemLatency, 239.0f * 1024.0f);
+    EXPECT_EQ(m_check.figures.fMemLatency, 239.0f * 1024.0f);
 }
 
 TEST_F(SystemCheckTest, AStepThatMeasuresNothingIsToldSizeZeroAndAStoppedOneNothing)
 {
-    ScriptedProbes probes(m_log, 32, 1024, 0, kTsc, 0);
+    FakeSystemCheckProbes probes;
+    Script(probes, 32, 1024, 0, kTsc, 0);
     std::vector<std::uint64_t> sizes;
     int calls = 0;
     Run(
@@ -310,7 +275,8 @@ TEST_F(SystemCheckTest, AStepThatMeasuresNothingIsToldSizeZeroAndAStoppedOneNoth
 
 TEST_F(SystemCheckTest, StopDuringStepThreeFinishesItAndSkipsTheRest)
 {
-    ScriptedProbes probes(m_log, 32, 1024, 32768, kTsc, 0);
+    FakeSystemCheckProbes probes;
+    Script(probes, 32, 1024, 32768, kTsc, 0);
     int stop = 0;
     probes.m_onLatency = [&](std::uint64_t size) {
         if (size == 128 * 1024)
@@ -320,26 +286,27 @@ TEST_F(SystemCheckTest, StopDuringStepThreeFinishesItAndSkipsTheRest)
 
     // Step 3 ran to its end, then nothing but the close.
     ASSERT_GE(m_log.size(), 3u);
-    EXPECT_EQ(m_log[m_log.size() - 3], "latency 131072 1 2600");
-    EXPECT_EQ(m_log[m_log.size() - 2], "bandwidth 131072 32");
+    EXPECT_EQ(m_log[m_log.size() - 3], "latency 128 1 2600");
+    EXPECT_EQ(m_log[m_log.size() - 2], "bandwidth 128 32");
     EXPECT_EQ(m_log.back(), "post 1 0");
     for (const std::string& line : m_log) {
         EXPECT_EQ(line.find("L3 Cache"), std::string::npos);
         EXPECT_EQ(line.find("Memory"), std::string::npos);
         EXPECT_EQ(line.find("1034 800"), std::string::npos);
     }
-    EXPECT_EQ(m_app.m_fL2Latency, 128.0f);
-    EXPECT_EQ(m_app.m_fL2Bandwidth, 3200.0f);
-    EXPECT_EQ(m_app.m_fL3Latency, 0.0f);
-    EXPECT_EQ(m_app.m_fL3Bandwidth, 0.0f);
-    EXPECT_EQ(m_app.m_fMemLatency, 0.0f);
-    EXPECT_EQ(m_app.m_fMemBandwidth, 0.0f);
-    EXPECT_TRUE(m_app.m_bSystemCheckStopped) << "the dialog says why figures are missing";
+    EXPECT_EQ(m_check.figures.fL2Latency, 128.0f);
+    EXPECT_EQ(m_check.figures.fL2Bandwidth, 3200.0f);
+    EXPECT_EQ(m_check.figures.fL3Latency, 0.0f);
+    EXPECT_EQ(m_check.figures.fL3Bandwidth, 0.0f);
+    EXPECT_EQ(m_check.figures.fMemLatency, 0.0f);
+    EXPECT_EQ(m_check.figures.fMemBandwidth, 0.0f);
+    EXPECT_TRUE(m_check.bStopped) << "the dialog says why figures are missing";
 }
 
 TEST_F(SystemCheckTest, StopDuringTheLastStepLeavesNothingOutAndIsNotMarked)
 {
-    ScriptedProbes probes(m_log, 32, 1024, 32768, kTsc, 0);
+    FakeSystemCheckProbes probes;
+    Script(probes, 32, 1024, 32768, kTsc, 0);
     int stop = 0;
     probes.m_onLatency = [&](std::uint64_t size) {
         if (size > 32768 * 1024)
@@ -347,19 +314,20 @@ TEST_F(SystemCheckTest, StopDuringTheLastStepLeavesNothingOutAndIsNotMarked)
     };
     Run(probes, [&] { return stop; });
     ASSERT_EQ(stop, 1) << "the memory step ran";
-    EXPECT_GT(m_app.m_fMemLatency, 0.0f);
-    EXPECT_FALSE(m_app.m_bSystemCheckStopped);
+    EXPECT_GT(m_check.figures.fMemLatency, 0.0f);
+    EXPECT_FALSE(m_check.bStopped);
 }
 
 TEST_F(SystemCheckTest, StopBeforeStepTwoLeavesOnlyStepOne)
 {
-    ScriptedProbes probes(m_log, 32, 1024, 32768, kTsc, 1);
+    FakeSystemCheckProbes probes;
+    Script(probes, 32, 1024, 32768, kTsc, 1);
     Run(probes, [] { return 1; });
     Log expected = Announcement(1, "CPU Clock");
     expected.insert(expected.end(), { "identify", "clock 1", "ratio", "post 1 0" });
     EXPECT_EQ(m_log, expected);
-    EXPECT_EQ(m_app.m_fL1Latency, 0.0f);
-    EXPECT_TRUE(m_app.m_bSystemCheckStopped);
+    EXPECT_EQ(m_check.figures.fL1Latency, 0.0f);
+    EXPECT_TRUE(m_check.bStopped);
 }
 
 TEST_F(SystemCheckTest, KeepsTheBestWidthAndIgnoresAFailedWideProbe)
@@ -381,23 +349,24 @@ TEST_F(SystemCheckTest, KeepsTheBestWidthAndIgnoresAFailedWideProbe)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_log.clear();
-        m_app.m_fL1Bandwidth = 0.0f;
-        ScriptedProbes probes(m_log, 16, 0, 0, c.features, c.sse);
-        probes.m_bandwidthByWidth = c.bandwidths;
+        m_check.figures.fL1Bandwidth = 0.0f;
+        FakeSystemCheckProbes probes;
+        Script(probes, 16, 0, 0, c.features, c.sse, c.bandwidths);
         Run(probes);
-        EXPECT_EQ(m_app.m_fL1Bandwidth, c.expected);
+        EXPECT_EQ(m_check.figures.fL1Bandwidth, c.expected);
         int l1Probes = 0;
         for (const std::string& line : m_log)
-            l1Probes += line.rfind("bandwidth 8192 ", 0) == 0 ? 1 : 0;
+            l1Probes += line.rfind("bandwidth 8 ", 0) == 0 ? 1 : 0;
         EXPECT_EQ(l1Probes, c.probes);
         // Without the counter bit the latency probe is told to use the timer.
-        EXPECT_NE(std::find(m_log.begin(), m_log.end(), "latency 8192 0 2600"), m_log.end());
+        EXPECT_NE(std::find(m_log.begin(), m_log.end(), "latency 8 0 2600"), m_log.end());
     }
 }
 
 TEST_F(SystemCheckTest, ThrowingProbeStillClosesTheWindow)
 {
-    ScriptedProbes probes(m_log, 32, 1024, 0, kTsc, 0);
+    FakeSystemCheckProbes probes;
+    Script(probes, 32, 1024, 0, kTsc, 0);
     probes.m_onLatency = [](std::uint64_t) { throw std::runtime_error("probe failed"); };
     Run(probes);
     EXPECT_EQ(m_log.back(), "post 1 0");
@@ -406,7 +375,8 @@ TEST_F(SystemCheckTest, ThrowingProbeStillClosesTheWindow)
 TEST_F(SystemCheckTest, JapaneseStepNames)
 {
     SetProcessLanguageForTesting(Language::Japanese);
-    ScriptedProbes probes(m_log, 32, 1024, 0, 0, 0);
+    FakeSystemCheckProbes probes;
+    Script(probes, 32, 1024, 0, 0, 0);
     Run(probes, [] { return 0; });
     EXPECT_EQ(m_log[0], "send 1037 CPUクロック");
     EXPECT_NE(std::find(m_log.begin(), m_log.end(), "send 1037 メモリ"), m_log.end());

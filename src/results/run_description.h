@@ -3,6 +3,8 @@
 
 #include "bench/dialog_fields.h"
 #include "cpu/core_kind.h"
+#include "encoder/encoder_lib.h"
+#include "measure/system_check_record.h"
 #include "platform/cpuid_source.h"
 #include "platform/environment_facts.h"
 #include "platform/system_facts.h"
@@ -10,12 +12,11 @@
 
 namespace ravelin {
 
-class CBenchApp;
-
 // What a result document describes beyond the run itself, read after the system check and
 // the report.
 struct RunDescriptionSources {
-    const CBenchApp& app;
+    const SystemCheckRecord& systemCheck;
+    const CEncoderLib& encoderLib;
     const CBenchDlgFields& dialog; // as the system report filled it
     // The core clock by the instruction loop, when the report's clock came from the counter and
     // the loop was measured as well.

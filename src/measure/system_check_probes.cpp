@@ -1,4 +1,4 @@
-#include "app/system_check_probes.h"
+#include "measure/system_check_probes.h"
 
 #include "cpu/clock_measure.h"
 #include "cpu/processor_identification.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/system_check.h"
+#include "measure/system_check.h"
 
 namespace ravelin {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/memory_sweep.h"
+#include "measure/memory_sweep.h"
 #include "platform/environment_facts.h"
 
 namespace ravelin {

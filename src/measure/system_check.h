@@ -4,11 +4,10 @@
 #include <vector>
 
 #include "cpu/system_info.h"
+#include "measure/system_check_record.h"
 #include "platform/bench_notify.h"
 
 namespace ravelin {
-
-class CBenchApp;
 
 // The identification and the measurements the system check runs, one call each; the real
 // processor by SystemCheckProbes(), scripted ones in tests.
@@ -89,10 +88,10 @@ using ProbeSizeListener = std::function<void(std::uint64_t probeBytes)>;
 
 // Describes and measures the machine: step 1 identifies the processor, measures the core clock
 // and decodes the bus ratio; steps 2 to 5 measure latency and bandwidth of L1, L2, L3 and
-// memory into the application's figures. Every step is announced to the window first (sent,
+// memory into the record's figures. Every step is announced to the window first (sent,
 // so each notice has been shown before the step runs); before steps 2 to 5 a stop request ends
 // the sequence. Always ends by posting the close code, also when a step throws.
-void RunSystemCheck(CBenchApp& app, ISystemCheckProbes& probes, IBenchNotify& window,
+void RunSystemCheck(SystemCheckRecord& record, ISystemCheckProbes& probes, IBenchNotify& window,
     const std::function<int()>& isStopRequested, const ProbeSizeListener& onProbeSize = nullptr);
 
 } // namespace ravelin

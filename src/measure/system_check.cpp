@@ -1,8 +1,7 @@
-#include "app/system_check.h"
+#include "measure/system_check.h"
 
 #include <algorithm>
 
-#include "app/bench_app.h"
 #include "cpu/cpu_features.h"
 #include "text/format_text.h"
 #include "text/strings.h"
@@ -36,23 +35,26 @@ std::uint64_t CacheKB(int sizeKB)
 }
 
 // The best of every usable width.
-void MeasureLevel(CBenchApp& app, ISystemCheckProbes& probes, std::uint64_t size, float& latency, float& bandwidth)
+void MeasureLevel(
+    SystemCheckRecord& record, ISystemCheckProbes& probes, std::uint64_t size, float& latency, float& bandwidth)
 {
-    latency = probes.MeasureLatency(size, UseTscFlag(app.m_sysInfo.m_dwFeatures), app.m_fClockMHz);
+    latency = probes.MeasureLatency(size, UseTscFlag(record.sysInfo.m_dwFeatures), record.figures.fClockMHz);
     bandwidth = 0.0f;
-    for (const int width : UsableLoadWidths(probes, app.m_sysInfo))
+    for (const int width : UsableLoadWidths(probes, record.sysInfo))
         bandwidth = std::max(bandwidth, probes.MeasureBandwidth(size, width));
 }
 
-void RunSteps(CBenchApp& app, ISystemCheckProbes& probes, IBenchNotify& window,
+void RunSteps(SystemCheckRecord& record, ISystemCheckProbes& probes, IBenchNotify& window,
     const std::function<int()>& isStopRequested, const ProbeSizeListener& onProbeSize)
 {
     AnnounceStep(window, 1, kStrCpuClock);
-    probes.IdentifyProcessor(app.m_sysInfo);
-    app.m_fClockMHz = probes.MeasureClock(UseTscFlag(app.m_sysInfo.m_dwFeatures));
-    probes.DetectMultiplier(app.m_sysInfo);
+    CSystemInfo& info = record.sysInfo;
+    MeasuredFigures& figures = record.figures;
+    probes.IdentifyProcessor(info);
+    figures.fClockMHz = probes.MeasureClock(UseTscFlag(info.m_dwFeatures));
+    probes.DetectMultiplier(info);
 
-    const SystemCheckProbeSizes sizes = ProbeSizesKB(app.m_sysInfo, probes.PhysicalMemoryBytes());
+    const SystemCheckProbeSizes sizes = ProbeSizesKB(info, probes.PhysicalMemoryBytes());
     struct Level {
         int stringId;
         std::uint64_t sizeKB;
@@ -60,15 +62,15 @@ void RunSteps(CBenchApp& app, ISystemCheckProbes& probes, IBenchNotify& window,
         float& bandwidth;
     };
     const Level levels[] = {
-        { kStrL1Cache, sizes.qwL1KB, app.m_fL1Latency, app.m_fL1Bandwidth },
-        { kStrL2Cache, sizes.qwL2KB, app.m_fL2Latency, app.m_fL2Bandwidth },
-        { kStrL3Cache, sizes.qwL3KB, app.m_fL3Latency, app.m_fL3Bandwidth },
-        { kStrMemory, sizes.qwMemoryKB, app.m_fMemLatency, app.m_fMemBandwidth },
+        { kStrL1Cache, sizes.qwL1KB, figures.fL1Latency, figures.fL1Bandwidth },
+        { kStrL2Cache, sizes.qwL2KB, figures.fL2Latency, figures.fL2Bandwidth },
+        { kStrL3Cache, sizes.qwL3KB, figures.fL3Latency, figures.fL3Bandwidth },
+        { kStrMemory, sizes.qwMemoryKB, figures.fMemLatency, figures.fMemBandwidth },
     };
     int step = 2;
     for (const Level& level : levels) {
         if (isStopRequested()) {
-            app.m_bSystemCheckStopped = true;
+            record.bStopped = true;
             return;
         }
         const std::uint64_t size = level.sizeKB * 1024;
@@ -76,7 +78,7 @@ void RunSteps(CBenchApp& app, ISystemCheckProbes& probes, IBenchNotify& window,
             onProbeSize(size);
         AnnounceStep(window, step++, level.stringId);
         if (size > 0)
-            MeasureLevel(app, probes, size, level.latency, level.bandwidth);
+            MeasureLevel(record, probes, size, level.latency, level.bandwidth);
     }
 }
 
@@ -119,17 +121,17 @@ SystemCheckProbeSizes ProbeSizesKB(const CSystemInfo& info, std::uint64_t physic
     return sizes;
 }
 
-void RunSystemCheck(CBenchApp& app, ISystemCheckProbes& probes, IBenchNotify& window,
+void RunSystemCheck(SystemCheckRecord& record, ISystemCheckProbes& probes, IBenchNotify& window,
     const std::function<int()>& isStopRequested, const ProbeSizeListener& onProbeSize)
 {
     // Nothing may leave the measuring thread; the window must still close, and the front end
     // says what ended the check.
     try {
-        RunSteps(app, probes, window, isStopRequested, onProbeSize);
+        RunSteps(record, probes, window, isStopRequested, onProbeSize);
     } catch (const std::exception& exception) {
-        app.m_strSystemCheckFailure = FormatString(kStrSystemCheckFailed, exception.what());
+        record.strFailure = FormatString(kStrSystemCheckFailed, exception.what());
     } catch (...) {
-        app.m_strSystemCheckFailure = FormatString(kStrSystemCheckFailed, LoadString(kStrUnknownException).c_str());
+        record.strFailure = FormatString(kStrSystemCheckFailed, LoadString(kStrUnknownException).c_str());
     }
     window.PostValue(kSysCheckClose, 0);
 }
