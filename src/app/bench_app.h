@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "bench/dialog_fields.h"
 #include "encoder/encoder_lib.h"
 #include "measure/system_check_record.h"
 #include "platform/current_directory.h"
 #include "platform/program_file.h"
 #include "platform/settings_store.h"
 #include "platform/user_interaction.h"
+#include "report/system_report.h"
 
 namespace ravelin {
 
@@ -97,9 +97,9 @@ public:
     // Steps 1 to 6 of start-up; always false, so the process ends afterwards.
     bool InitInstance(IStartupFrontEnd& frontEnd, const BenchStartupOptions& options = {});
 
-    // Writes the system report into the dialog's fields: empties and rebuilds m_strReport,
-    // appends it to m_strLog, and sets the system-information and unit fields.
-    void BuildSystemReport(CBenchDlgFields& dialog);
+    // The system report of what the system check found and of the bound library, read from it
+    // now; the front ends show it and start their settings from it (ChooseAllOffered).
+    SystemReport BuildSystemReport() const;
 
     // The INSTPATH text as the registry key holder reads it: a plain string that fits the
     // 268-byte buffer, else nothing.

@@ -1,16 +1,17 @@
 #include "app/bench_app.h"
+#include "encoder/library_identity.h"
 #include "platform/system_facts.h"
-#include "report/system_report.h"
 
 namespace ravelin {
 
-void CBenchApp::BuildSystemReport(CBenchDlgFields& dialog)
+SystemReport CBenchApp::BuildSystemReport() const
 {
     const CSystemInfo& info = m_systemCheck.sysInfo;
     ProcessorChecks checks;
     checks.bCpuidSupported = info.IsCpuidSupported();
     checks.bSseEnabled = info.IsSseEnabled();
-    ravelin::BuildSystemReport({ info, m_systemCheck.figures, checks, m_encoderLib, SystemFacts() }, dialog);
+    return ravelin::BuildSystemReport(
+        { info, m_systemCheck.figures, checks, ReadLibraryIdentity(m_encoderLib), SystemFacts() });
 }
 
 } // namespace ravelin

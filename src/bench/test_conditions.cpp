@@ -18,17 +18,13 @@ bool IsValidUnitCombination(const TestCondition& c, std::uint32_t unitStates)
 
 } // namespace
 
-TestCondition CurrentSettingsCondition(const CBenchDlgFields& dialog)
+TestCondition CurrentSettingsCondition(const RunSettings& settings)
 {
     TestCondition condition;
-    condition.bMMX = dialog.m_bMMX;
-    condition.b3DNow = dialog.m_b3DNow;
-    condition.bE3DNow = dialog.m_bE3DNow;
-    condition.bSSE = dialog.m_bSSE;
-    condition.bSSE2 = dialog.m_bSSE2;
-    condition.bUsePsy = dialog.m_bUsePsy;
-    condition.bLoopMode = dialog.m_bLoopMode;
-    condition.nCpuCount = static_cast<std::uint32_t>(dialog.m_nUseCpu);
+    ChooseUnits(condition, settings.dwUnits);
+    condition.bUsePsy = settings.bUsePsy;
+    condition.bLoopMode = settings.bLoopMode;
+    condition.nCpuCount = static_cast<std::uint32_t>(settings.nUseCpu);
     return condition;
 }
 

@@ -120,9 +120,10 @@ bool CCliFrontEnd::CheckBeforeMeasuring(CBenchApp& app)
     if (!m_options.bReport && !m_options.bAll) {
         // The library's units and the processor count are known now: a setting out of range is
         // refused before the seconds of measuring.
-        CBenchDlgFields dialog;
-        app.BuildSystemReport(dialog);
-        if (!ApplySettings(dialog)) {
+        const SystemReport report = app.BuildSystemReport();
+        RunSettings settings;
+        ChooseAllOffered(settings, report);
+        if (!ApplySettings(settings, report)) {
             m_nExitCode = 2;
             return false;
         }
@@ -191,30 +192,31 @@ bool CCliFrontEnd::BindRequestedLibrary(CBenchApp& app)
     return false;
 }
 
-bool CCliFrontEnd::ApplySettings(CBenchDlgFields& dialog)
+bool CCliFrontEnd::ApplySettings(RunSettings& settings, const SystemReport& report)
 {
     if (m_options.units) {
         // As the dialog's check boxes keep them: an extension brings its base.
         const std::uint32_t units = WithBaseUnits(*m_options.units);
-        const std::uint32_t missing = units & ~dialog.m_dwUnitStates;
+        const std::uint32_t offered = report.library.dwUnitStates;
+        const std::uint32_t missing = units & ~offered;
         if (missing != 0) {
-            Fail(FormatString(kStrCliUnitsNotOffered, UnitOptionNames(missing).c_str(),
-                UnitOptionNames(dialog.m_dwUnitStates).c_str()));
+            Fail(FormatString(
+                kStrCliUnitsNotOffered, UnitOptionNames(missing).c_str(), UnitOptionNames(offered).c_str()));
             return false;
         }
-        CheckUnits(dialog, units);
+        settings.dwUnits = units;
     }
     if (m_options.cpus) {
         for (const int count : *m_options.cpus) {
-            if (count > dialog.m_nCpuCount) {
-                Fail(FormatString(kStrCliCpusBeyond, count, dialog.m_nCpuCount));
+            if (count > report.nCpuCount) {
+                Fail(FormatString(kStrCliCpusBeyond, count, report.nCpuCount));
                 return false;
             }
         }
-        dialog.m_nUseCpu = m_options.cpus->front();
+        settings.nUseCpu = m_options.cpus->front();
     }
-    dialog.m_bUsePsy = m_options.bPsy ? 1 : 0;
-    dialog.m_bLoopMode = m_options.bLoop ? 1 : 0;
+    settings.bUsePsy = m_options.bPsy ? 1 : 0;
+    settings.bLoopMode = m_options.bLoop ? 1 : 0;
     return true;
 }
 
@@ -223,54 +225,53 @@ void CCliFrontEnd::RunMainWindow(CBenchApp& app)
     if (m_bEndedBeforeMeasuring)
         return;
 
-    CBenchDlgFields dialog;
-    app.BuildSystemReport(dialog);
-    dialog.m_bUsePsy = 0;
-    dialog.m_bLoopMode = 0;
+    const SystemReport report = app.BuildSystemReport();
+    RunSettings settings;
+    ChooseAllOffered(settings, report);
 
     if (m_bStoppedDuringCheck && !m_options.bReport) {
         // The stop was for the whole run, as the Stop button's: the report, and nothing measured.
-        WriteLog(dialog.m_strLog + "\n");
+        WriteLog(report.strText + "\n");
         Fail(LoadString(kStrCliStoppedInCheck));
         m_nExitCode = m_bLogLost ? kExitLogNotWritten : 0;
-        ReportRun(app, dialog, {});
+        ReportRun(app, report, {});
         return;
     }
     if (m_options.bReport || !app.m_encoderLib.IsBound()) {
-        WriteLog(dialog.m_strLog + "\n");
+        WriteLog(report.strText + "\n");
         m_nExitCode = m_bLogLost ? kExitLogNotWritten : m_options.bReport ? 0 : 1;
         // A test that could not run leaves a document of an earlier run as it was.
         if (m_options.bReport)
-            ReportRun(app, dialog, {});
+            ReportRun(app, report, {});
         return;
     }
-    if (!m_options.bAll && !ApplySettings(dialog)) {
+    if (!m_options.bAll && !ApplySettings(settings, report)) {
         m_nExitCode = 2;
         return;
     }
 
-    WriteLog(dialog.m_strLog);
+    WriteLog(report.strText);
     if (m_bLogLost) {
         // Nothing is measured for a log that nobody gets, but the document still says what ran.
         m_nExitCode = kExitLogNotWritten;
-        ReportRun(app, dialog, {});
+        ReportRun(app, report, {});
         return;
     }
     const std::vector<TestCondition> conditions
-        = m_options.bAll ? AllConditions(dialog.m_dwUnitStates, dialog.m_nCpuCount) : SettingsConditions(dialog);
+        = m_options.bAll ? AllConditions(report.library.dwUnitStates, report.nCpuCount) : SettingsConditions(settings);
     std::vector<ConditionResult> results = Run(app.m_encoderLib, conditions);
     WriteLog("\n");
     m_nExitCode = m_bLogLost ? kExitLogNotWritten : m_bRunFailed ? kExitLibraryFailed : 0;
-    ReportRun(app, dialog, std::move(results));
+    ReportRun(app, report, std::move(results));
 }
 
-std::vector<TestCondition> CCliFrontEnd::SettingsConditions(const CBenchDlgFields& dialog) const
+std::vector<TestCondition> CCliFrontEnd::SettingsConditions(const RunSettings& settings) const
 {
-    std::vector<TestCondition> conditions { CurrentSettingsCondition(dialog) };
+    std::vector<TestCondition> conditions { CurrentSettingsCondition(settings) };
     if (m_options.cpus) {
         conditions.clear();
         for (const int count : *m_options.cpus) {
-            TestCondition condition = CurrentSettingsCondition(dialog);
+            TestCondition condition = CurrentSettingsCondition(settings);
             condition.nCpuCount = static_cast<std::uint32_t>(count);
             conditions.push_back(condition);
         }
@@ -278,7 +279,7 @@ std::vector<TestCondition> CCliFrontEnd::SettingsConditions(const CBenchDlgField
     return conditions;
 }
 
-void CCliFrontEnd::ReportRun(CBenchApp& app, const CBenchDlgFields& dialog, std::vector<ConditionResult> results)
+void CCliFrontEnd::ReportRun(const CBenchApp& app, const SystemReport& report, std::vector<ConditionResult> results)
 {
     const int repeat = m_options.repeat.value_or(1);
     std::vector<double> spreads;
@@ -289,8 +290,8 @@ void CCliFrontEnd::ReportRun(CBenchApp& app, const CBenchDlgFields& dialog, std:
         if (result.SamplesWith(SampleStatus::Refused) > 0 && m_nExitCode == 0)
             m_nExitCode = kExitLibraryFailed;
     }
-    const NoiseAssessment noise = AssessNoise(
-        spreads, m_loadAtStart ? std::optional(m_loadAtStart->d1Minute) : std::nullopt, dialog.m_nCpuCount);
+    const NoiseAssessment noise
+        = AssessNoise(spreads, m_loadAtStart ? std::optional(m_loadAtStart->d1Minute) : std::nullopt, report.nCpuCount);
     std::vector<ScalingRow> scaling;
     if (m_options.cpus && m_options.cpus->size() > 1) {
         std::vector<ProcessorSpeed> speeds;
@@ -313,7 +314,7 @@ void CCliFrontEnd::ReportRun(CBenchApp& app, const CBenchDlgFields& dialog, std:
 
     if (!m_options.json)
         return;
-    RunRecord record = DescribeRun({ app.m_systemCheck, app.m_encoderLib, dialog, m_instructionLoopClockMHz });
+    RunRecord record = DescribeRun({ app.m_systemCheck, report, m_instructionLoopClockMHz });
     record.environment.loadBefore = m_loadAtStart;
     record.environment.loadAfter = SystemEnvironmentFacts().LoadAverage();
     record.nRepeat = repeat;

@@ -5,6 +5,7 @@
 
 #include "app/bench_app.h"
 #include "bench/repeated_run.h"
+#include "bench/run_settings.h"
 #include "bench/test_condition.h"
 #include "cli/cli_options.h"
 #include "platform/environment_facts.h"
@@ -58,14 +59,15 @@ private:
     // The library and every setting, before anything is measured; false when the system check
     // is to be left out (after an error the exit code says which).
     bool CheckBeforeMeasuring(CBenchApp& app);
-    // Applies --units, --psy, --cpus, --loop to the dialog's settings; false after an error.
-    bool ApplySettings(CBenchDlgFields& dialog);
+    // Applies --units, --psy, --cpus, --loop to the settings, as far as the report's library and
+    // machine allow them; false after an error.
+    bool ApplySettings(RunSettings& settings, const SystemReport& report);
     // The conditions of the one-condition settings: one per --cpus count.
-    std::vector<TestCondition> SettingsConditions(const CBenchDlgFields& dialog) const;
+    std::vector<TestCondition> SettingsConditions(const RunSettings& settings) const;
     std::vector<ConditionResult> Run(const CEncoderLib& lib, const std::vector<TestCondition>& conditions);
     // After the run: the repeats, the scaling and the noise on standard error, and the result
     // document where --json asked for it.
-    void ReportRun(CBenchApp& app, const CBenchDlgFields& dialog, std::vector<ConditionResult> results);
+    void ReportRun(const CBenchApp& app, const SystemReport& report, std::vector<ConditionResult> results);
     void ShowProgress();
     // On a terminal that the log shares, ends the log's open line before another line is drawn;
     // the log's next text then drops its leading line break.

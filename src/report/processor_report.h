@@ -13,7 +13,7 @@ struct ProcessorChecks {
     int bSseEnabled = 0; // SSE is flagged and an SSE instruction executes
 };
 
-// The dialog's processor and clock texts that go with the report's processor line.
+// The processor and clock texts that go with the report's processor line, for the front ends to show.
 struct ProcessorTexts {
     std::string strCpu;
     std::string strClock;

@@ -8,11 +8,11 @@
 
 namespace ravelin {
 
-void BuildSystemReport(const SystemReportSources& sources, CBenchDlgFields& dialog)
+SystemReport BuildSystemReport(const SystemReportSources& sources)
 {
     const CSystemInfo& info = sources.sysInfo;
-    std::string& report = dialog.m_strReport;
-    report.clear();
+    SystemReport result;
+    std::string& report = result.strText;
 
     const LocalTime now = sources.facts.Now();
     report += "--- " + LoadString(kStrAppName) + " " + LoadString(kStrAppVersion)
@@ -21,46 +21,44 @@ void BuildSystemReport(const SystemReportSources& sources, CBenchDlgFields& dial
         + " ---\r\n";
 
     const OsTexts os = DescribeOperatingSystem(sources.facts.Version());
-    dialog.m_strOS = os.strOS;
+    result.strOS = os.strOS;
     report += "[OS] " + os.strOS + " (" + os.strVersion + ")\r\n";
 
     if ((info.m_dwFeatures & kFeatureSse) != 0 && sources.checks.bSseEnabled == 0)
         report.append(" ").append(LoadString(kStrNoSseSupport)).append("\r\n");
 
     const int cpuCount = sources.facts.ProcessorCount();
-    dialog.m_nCpuCount = cpuCount;
-    dialog.m_nUseCpu = cpuCount;
+    result.nCpuCount = cpuCount;
     const ProcessorTexts processor = AppendProcessorLines(report, info, sources.figures, cpuCount, sources.checks);
-    dialog.m_strCpu = processor.strCpu;
-    dialog.m_strClock = processor.strClock;
+    result.strCpu = processor.strCpu;
+    result.strClock = processor.strClock;
 
     report.append(" ")
         .append(FormatText("Memory       %dMB", MemorySizeMB(sources.facts.TotalMemoryBytes())))
         .append(MeasurementSuffix(sources.figures.fMemBandwidth, sources.figures.fMemLatency))
         .append("\r\n");
 
-    const CEncoderLib& lib = sources.encoderLib;
-    std::uint32_t unitStates = 0;
-    if (lib.IsBound())
-        lib.m_pfnGetUnitStates(&unitStates);
-    dialog.m_dwUnitStates = unitStates;
-    dialog.m_strUnits.clear();
-    for (const UnitInfo& unit : kUnits) {
-        const bool offered = (unitStates & unit.dwMask) != 0;
-        if (offered)
-            dialog.m_strUnits += unit.szReportName;
-        dialog.*unit.pField = offered ? 1 : 0;
-    }
+    const LibraryIdentity& library = sources.library;
+    result.library = library;
+    for (const UnitInfo& unit : kUnits)
+        if ((library.dwUnitStates & unit.dwMask) != 0)
+            result.strUnits += unit.szReportName;
 
     report += "[DLL] ";
-    if (lib.IsBound()) {
-        dialog.m_strDllVersion = ReadVersionText(lib.m_pfnGetVersion);
-        report += "LUMO DLL " + dialog.m_strDllVersion;
+    if (library.bBound) {
+        result.strDllVersion = library.strVersion;
+        report += "LUMO DLL " + result.strDllVersion;
     } else {
-        dialog.m_strDllVersion = LoadString(kStrNotFound);
-        report += dialog.m_strDllVersion;
+        result.strDllVersion = LoadString(kStrNotFound);
+        report += result.strDllVersion;
     }
-    dialog.m_strLog += report;
+    return result;
+}
+
+void ChooseAllOffered(RunSettings& settings, const SystemReport& report)
+{
+    settings.dwUnits = report.library.dwUnitStates & kAllUnits;
+    settings.nUseCpu = report.nCpuCount;
 }
 
 } // namespace ravelin

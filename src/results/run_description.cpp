@@ -60,10 +60,10 @@ std::vector<std::string> Words(const std::string& text)
     return words;
 }
 
-ProcessorRecord DescribeProcessor(const CSystemInfo& info, const CBenchDlgFields& dialog, ICpuidSource& cpuid)
+ProcessorRecord DescribeProcessor(const CSystemInfo& info, const SystemReport& report, ICpuidSource& cpuid)
 {
     ProcessorRecord processor;
-    processor.strLine = ReportLine(dialog.m_strReport, "[CPU] ");
+    processor.strLine = ReportLine(report.strText, "[CPU] ");
     processor.strVendor = info.m_strVendor;
     processor.strBrand = info.m_strBrand;
     processor.strMaker = info.m_strMaker;
@@ -146,23 +146,23 @@ std::vector<ProcessorPlaceRecord> ProcessorPlaceRecords(const std::vector<Allowe
 RunRecord DescribeRun(const RunDescriptionSources& sources)
 {
     const SystemCheckRecord& check = sources.systemCheck;
-    const CBenchDlgFields& dialog = sources.dialog;
+    const SystemReport& report = sources.report;
     RunRecord record;
 
     record.program = { LoadString(kStrAppName), LoadString(kStrAppVersion), RAVELIN_BUILD_TYPE, g_nTimerMethod,
         TimerMethodName(g_nTimerMethod), TimerClockSource(g_nTimerMethod),
-        ReportTime(dialog.m_strReport, sources.facts.Now().nUtcOffsetMinutes) };
+        ReportTime(report.strText, sources.facts.Now().nUtcOffsetMinutes) };
 
     const OsVersionRecord version = sources.facts.Version();
     SystemRecord& system = record.system;
-    system.strReportText = PlainText(dialog.m_strReport);
+    system.strReportText = PlainText(report.strText);
     const OsTexts os = DescribeOperatingSystem(version);
     system.strOS = os.strOS;
     system.strOSVersion = os.strVersion;
-    system.nProcessorCount = dialog.m_nCpuCount;
+    system.nProcessorCount = report.nCpuCount;
     system.nOnlineProcessorCount = sources.facts.OnlineProcessorCount();
     system.nMemoryMB = MemorySizeMB(sources.facts.TotalMemoryBytes());
-    system.processor = DescribeProcessor(check.sysInfo, dialog, sources.cpuid);
+    system.processor = DescribeProcessor(check.sysInfo, report, sources.cpuid);
     system.clock = DescribeClock(check, sources.instructionLoopClockMHz);
     const CSystemInfo& info = check.sysInfo;
     if (info.m_nL1CodeKB != 0)
@@ -181,9 +181,8 @@ RunRecord DescribeRun(const RunDescriptionSources& sources)
     environment.strTransparentHugePages = sources.environment.TransparentHugePages();
     environment.strCpuGovernor = sources.environment.CpuGovernor();
 
-    if (sources.encoderLib.IsBound())
-        record.library
-            = { 1, VisibleText(sources.encoderLib.m_strFile), dialog.m_strDllVersion, dialog.m_dwUnitStates };
+    if (const LibraryIdentity& library = report.library; library.bBound)
+        record.library = { 1, VisibleText(library.strFile), library.strVersion, library.dwUnitStates };
     return record;
 }
 

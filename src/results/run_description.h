@@ -1,13 +1,12 @@
 #pragma once
 #include <optional>
 
-#include "bench/dialog_fields.h"
 #include "cpu/core_kind.h"
-#include "encoder/encoder_lib.h"
 #include "measure/system_check_record.h"
 #include "platform/cpuid_source.h"
 #include "platform/environment_facts.h"
 #include "platform/system_facts.h"
+#include "report/system_report.h"
 #include "results/run_record.h"
 
 namespace ravelin {
@@ -16,8 +15,7 @@ namespace ravelin {
 // the report.
 struct RunDescriptionSources {
     const SystemCheckRecord& systemCheck;
-    const CEncoderLib& encoderLib;
-    const CBenchDlgFields& dialog; // as the system report filled it
+    const SystemReport& report; // the report the run's log starts with, and the library it names
     // The core clock by the instruction loop, when the report's clock came from the counter and
     // the loop was measured as well.
     std::optional<float> instructionLoopClockMHz;

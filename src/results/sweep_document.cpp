@@ -14,14 +14,12 @@ std::string SweepDocumentText(const MemorySweepSetup& setup, const std::vector<s
     SystemCheckRecord check;
     check.sysInfo = setup.sysInfo;
     check.figures.fClockMHz = setup.fClockMHz;
-    const CEncoderLib noLibrary;
     ProcessorChecks checks;
     checks.bCpuidSupported = check.sysInfo.IsCpuidSupported();
     checks.bSseEnabled = check.sysInfo.IsSseEnabled();
-    CBenchDlgFields dialog;
-    BuildSystemReport({ check.sysInfo, check.figures, checks, noLibrary, SystemFacts() }, dialog);
+    const SystemReport report = BuildSystemReport({ check.sysInfo, check.figures, checks, {}, SystemFacts() });
 
-    RunRecord record = DescribeRun({ check, noLibrary, dialog, std::nullopt });
+    RunRecord record = DescribeRun({ check, report, std::nullopt });
     // The sweep measured these sizes instead of the system check's.
     for (LevelRecord& level : record.system.levels)
         level.nProbeKB = 0;

@@ -133,6 +133,14 @@ void PlaceBeside(QWidget& window, const QWidget& owner)
 
 } // namespace
 
+const CBenchDlg::UnitBox CBenchDlg::kUnitBoxes[5] = {
+    { MPGE_UNIT_MMX, IDC_MMX, &CBenchDlg::m_bMMX },
+    { MPGE_UNIT_SSE, IDC_SSE, &CBenchDlg::m_bSSE },
+    { MPGE_UNIT_SSE2, IDC_SSE2, &CBenchDlg::m_bSSE2 },
+    { MPGE_UNIT_3DNOW, IDC_3DNOW, &CBenchDlg::m_b3DNow },
+    { MPGE_UNIT_E3DNOW, IDC_E3DNOW, &CBenchDlg::m_bE3DNow },
+};
+
 void CBenchDlg::EndProgramNow()
 {
     // The worker is inside the library: neither it nor the library can be ended in order.
@@ -210,11 +218,8 @@ void CBenchDlg::WriteMembersToControls()
     SetEditText(m_built.Control(IDC_DLL_VERSION), m_strDllVersion);
     if (const std::string bound = m_app.BoundLibraryText(); !bound.empty())
         m_built.Control(IDC_DLL_VERSION)->setToolTip(QString::fromStdString(m_strDllVersion + "\n" + bound));
-    SetFlag(m_built.Control(IDC_3DNOW), m_b3DNow);
-    SetFlag(m_built.Control(IDC_E3DNOW), m_bE3DNow);
-    SetFlag(m_built.Control(IDC_MMX), m_bMMX);
-    SetFlag(m_built.Control(IDC_SSE), m_bSSE);
-    SetFlag(m_built.Control(IDC_SSE2), m_bSSE2);
+    for (const UnitBox& box : kUnitBoxes)
+        SetFlag(m_built.Control(box.nControlId), this->*box.pMember);
     SetEditText(m_built.Control(IDC_OS), m_strOS);
     SetEditText(m_built.Control(IDC_UNITS), m_strUnits);
     SetFlag(m_built.Control(IDC_USE_PSY), m_bUsePsy);
@@ -240,11 +245,8 @@ bool CBenchDlg::ReadControlsToMembers()
 {
     m_pProgress = m_built.ControlAs<CCaptionProgressCtrl>(IDC_PROGRESS);
     m_strDllVersion = ReadEditText(m_built.Control(IDC_DLL_VERSION));
-    m_b3DNow = ReadFlag(m_built.Control(IDC_3DNOW));
-    m_bE3DNow = ReadFlag(m_built.Control(IDC_E3DNOW));
-    m_bMMX = ReadFlag(m_built.Control(IDC_MMX));
-    m_bSSE = ReadFlag(m_built.Control(IDC_SSE));
-    m_bSSE2 = ReadFlag(m_built.Control(IDC_SSE2));
+    for (const UnitBox& box : kUnitBoxes)
+        this->*box.pMember = ReadFlag(m_built.Control(box.nControlId));
     m_strOS = ReadEditText(m_built.Control(IDC_OS));
     m_strUnits = ReadEditText(m_built.Control(IDC_UNITS));
     m_bUsePsy = ReadFlag(m_built.Control(IDC_USE_PSY));
@@ -296,9 +298,9 @@ void CBenchDlg::KeepLogOfControl()
 void CBenchDlg::SetUiState(int state)
 {
     if (state == kIdle) {
-        for (const UnitInfo& unit : kUnits) {
-            if (QWidget* box = m_built.Control(UnitControlId(unit.dwMask)))
-                box->setEnabled((m_dwUnitStates & unit.dwMask) != 0);
+        for (const UnitBox& box : kUnitBoxes) {
+            if (QWidget* control = m_built.Control(box.nControlId))
+                control->setEnabled((m_dwUnitStates & box.dwMask) != 0);
         }
         auto* upDown = m_built.ControlAs<CUpDownControl>(IDC_USE_CPU_SPIN);
         if (upDown)
@@ -392,7 +394,7 @@ void CBenchDlg::OpenMemoryChart()
     if (m_run.IsRunActive())
         return;
     if (!m_pMemoryChart) {
-        m_pMemoryChart = CreateMemoryChart(m_app, *m_pSweepProbes, this);
+        m_pMemoryChart = CreateMemoryChart(m_app.m_systemCheck, *m_pSweepProbes, this);
         connect(m_pMemoryChart, &CMemoryChartWnd::SweepRunningChanged, this, &CBenchDlg::OnSweepRunningChanged);
         PlaceBeside(*m_pMemoryChart, *this);
     }
@@ -420,15 +422,54 @@ void CBenchDlg::StartTest(int bAll)
         return;
     }
     std::vector<TestCondition> conditions = bAll ? AllConditions(m_dwUnitStates, m_nCpuCount)
-                                                 : std::vector<TestCondition> { CurrentSettingsCondition(*this) };
+                                                 : std::vector<TestCondition> { CurrentSettingsCondition(Settings()) };
     SetUiState(bAll ? kTestAllRunning : kTestRunning);
     m_run.Start(std::move(conditions));
+}
+
+RunSettings CBenchDlg::Settings() const
+{
+    RunSettings settings;
+    for (const UnitBox& box : kUnitBoxes)
+        if (this->*box.pMember)
+            settings.dwUnits |= box.dwMask;
+    settings.bUsePsy = m_bUsePsy;
+    settings.nUseCpu = m_nUseCpu;
+    settings.bLoopMode = m_bLoopMode;
+    return settings;
+}
+
+void CBenchDlg::TakeSettings(const RunSettings& settings)
+{
+    for (const UnitBox& box : kUnitBoxes)
+        this->*box.pMember = (settings.dwUnits & box.dwMask) ? 1 : 0;
+    m_bUsePsy = settings.bUsePsy;
+    m_nUseCpu = settings.nUseCpu;
+    m_bLoopMode = settings.bLoopMode;
+}
+
+void CBenchDlg::TakeReport(const SystemReport& report)
+{
+    m_strReport = report.strText;
+    m_strLog += report.strText;
+    m_strOS = report.strOS;
+    m_strCpu = report.strCpu;
+    m_strClock = report.strClock;
+    m_nCpuCount = report.nCpuCount;
+    m_strUnits = report.strUnits;
+    m_strDllVersion = report.strDllVersion;
+    m_dwUnitStates = report.library.dwUnitStates;
+    RunSettings settings = Settings();
+    ChooseAllOffered(settings, report);
+    TakeSettings(settings);
 }
 
 void CBenchDlg::OnUnitChanged(std::uint32_t unit)
 {
     const bool bRead = ReadControlsToMembers();
-    ApplyUnitCouplings(*this, unit);
+    RunSettings settings = Settings();
+    settings.dwUnits = ApplyUnitCouplings(settings.dwUnits, unit);
+    TakeSettings(settings);
     if (!bRead)
         KeepLogOfControl();
     WriteMembersToControls();
@@ -474,7 +515,7 @@ void CBenchDlg::OnChange()
         return;
     m_strLog += "\r\n\r\n";
     m_app.ChangeEncoderLibrary(RefusalNotice::Show);
-    m_app.BuildSystemReport(*this);
+    TakeReport(m_app.BuildSystemReport());
     SetUiState(kIdle);
     WriteMembersToControls();
 }
@@ -485,7 +526,7 @@ void CBenchDlg::OnClear()
         return;
     if (!ReadControlsToMembers())
         return;
-    m_app.BuildSystemReport(*this);
+    TakeReport(m_app.BuildSystemReport());
     SetUiState(kIdle);
     m_strLog = m_strReport;
     WriteMembersToControls();

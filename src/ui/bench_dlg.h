@@ -10,11 +10,12 @@
 
 #include "bench/bench_run_controller.h"
 #include "bench/benchmark_runner.h"
-#include "bench/dialog_fields.h"
+#include "bench/run_settings.h"
 #include "bench/test_condition.h"
 #include "platform/qt/dialog_builder.h"
 #include "platform/qt/qt_bench_notify.h"
 #include "platform/semaphore.h"
+#include "report/system_report.h"
 #include "ui/bench_dlg_layout.h"
 #include "ui/memory_chart_wnd.h"
 
@@ -28,8 +29,8 @@ class CCaptionProgressCtrl;
 class ISystemCheckProbes;
 
 // The main window: system information, the test settings, the log, and the runs of "Test" and
-// "Test ALL" on a worker thread. The fields record is the one the system report fills.
-class CBenchDlg final : public QDialog, public CBenchDlgFields {
+// "Test ALL" on a worker thread.
+class CBenchDlg final : public QDialog {
     Q_OBJECT
 public:
     // Starts the worker of one run; the real one is StartBenchThread.
@@ -60,6 +61,40 @@ public:
     void SetUiState(int state);
     // "Test" (bAll 0) and "Test ALL" (bAll 1); while a run is active, the stop request.
     void StartTest(int bAll);
+
+    // The check box and the member of each unit, in the order of the units' table.
+    struct UnitBox {
+        std::uint32_t dwMask;
+        int nControlId;
+        int CBenchDlg::*pMember;
+    };
+    static const UnitBox kUnitBoxes[5];
+
+    // The settings the members hold, and setting the members to some.
+    RunSettings Settings() const;
+    void TakeSettings(const RunSettings& settings);
+    // A fresh report: its texts into the members and the report onto the end of the log, every
+    // unit the library offers checked and every processor used.
+    void TakeReport(const SystemReport& report);
+
+    // What the controls show, exchanged by WriteMembersToControls and ReadControlsToMembers.
+    std::uint32_t m_dwUnitStates = 0; // the units the library offers
+    std::string m_strReport; // the last report
+    std::string m_strDllVersion;
+    int m_nCpuCount = 0;
+    int m_b3DNow = 0;
+    int m_bE3DNow = 0;
+    int m_bMMX = 0;
+    int m_bSSE = 0;
+    int m_bSSE2 = 0;
+    std::string m_strOS;
+    std::string m_strUnits;
+    int m_bUsePsy = 0;
+    int m_nUseCpu = 0;
+    std::string m_strLog;
+    std::string m_strCpu;
+    std::string m_strClock;
+    int m_bLoopMode = 0;
 
     // A unit's check box was clicked: the couplings of the units are kept.
     void OnUnitChanged(std::uint32_t unit);

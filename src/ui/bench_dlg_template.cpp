@@ -1,7 +1,5 @@
 #include "ui/bench_dlg_template.h"
 
-#include "encoder/mpge_interface.h"
-
 namespace ravelin {
 
 const DialogTemplate& BenchDlgTemplate(Language language)
@@ -87,24 +85,6 @@ const DialogTemplate& BenchDlgTemplate(Language language)
         },
     };
     return language == Language::Japanese ? japanese : english;
-}
-
-int UnitControlId(std::uint32_t unitMask)
-{
-    switch (unitMask) {
-    case MPGE_UNIT_MMX:
-        return IDC_MMX;
-    case MPGE_UNIT_SSE:
-        return IDC_SSE;
-    case MPGE_UNIT_SSE2:
-        return IDC_SSE2;
-    case MPGE_UNIT_3DNOW:
-        return IDC_3DNOW;
-    case MPGE_UNIT_E3DNOW:
-        return IDC_E3DNOW;
-    default:
-        return 0;
-    }
 }
 
 } // namespace ravelin

@@ -1,7 +1,5 @@
 #pragma once
-#include <cstdint>
-
-#include "platform/dialog_template.h"
+#include "platform/qt/dialog_template.h"
 #include "text/strings.h"
 
 namespace ravelin {
@@ -34,8 +32,5 @@ enum : int {
 };
 
 const DialogTemplate& BenchDlgTemplate(Language language);
-
-// The check box of one unit (an MPGE_UNIT_ bit); 0 for a bit that has none.
-int UnitControlId(std::uint32_t unitMask);
 
 } // namespace ravelin

@@ -37,7 +37,7 @@ void CGuiFrontEnd::RunSystemCheck(CBenchApp& app)
 void CGuiFrontEnd::RunMainWindow(CBenchApp& app)
 {
     CBenchDlg dialog(app, nullptr);
-    app.BuildSystemReport(dialog);
+    dialog.TakeReport(app.BuildSystemReport());
     // The file dialog of "Change" is owned by the main window from now on.
     m_user.SetOwner(&dialog);
     dialog.m_bUsePsy = 0;

@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/bench_app.h"
 #include "measure/memory_sweep_text.h"
 #include "platform/qt/dialog_builder.h"
 #include "platform/replaced_file.h"
@@ -620,13 +619,12 @@ void CMemoryChartWnd::reject()
     QDialog::reject();
 }
 
-CMemoryChartWnd* CreateMemoryChart(CBenchApp& app, ISystemCheckProbes& probes, QWidget* owner)
+CMemoryChartWnd* CreateMemoryChart(const SystemCheckRecord& check, ISystemCheckProbes& probes, QWidget* owner)
 {
-    auto* window = new CMemoryChartWnd(SweepCachesOf(app.m_systemCheck.sysInfo), app.m_systemCheck.figures.fClockMHz,
-        ProcessorLineName(app.m_systemCheck.sysInfo), owner);
-    window->SetSweepFactory([&app, &probes] {
-        const MemorySweepSetup setup { app.m_systemCheck.sysInfo, app.m_systemCheck.figures.fClockMHz,
-            MemorySweepCapBytes(probes) };
+    auto* window = new CMemoryChartWnd(
+        SweepCachesOf(check.sysInfo), check.figures.fClockMHz, ProcessorLineName(check.sysInfo), owner);
+    window->SetSweepFactory([&check, &probes] {
+        const MemorySweepSetup setup { check.sysInfo, check.figures.fClockMHz, MemorySweepCapBytes(probes) };
         return std::make_unique<CMemorySweep>(probes, setup);
     });
     return window;

@@ -24,7 +24,6 @@ class QValueAxis;
 
 namespace ravelin {
 
-class CBenchApp;
 class ISystemCheckProbes;
 
 // The memory hierarchy as a chart: latency and read bandwidth against a log-2 size axis, with a
@@ -152,8 +151,8 @@ private:
     QSpinBox* m_pThreads = nullptr;
 };
 
-// The context menu's "Memory chart…": a chart window for this machine with the application's
+// The context menu's "Memory chart…": a chart window for this machine with the system check's
 // processor record and clock, whose sweeps measure with these probes. It is not shown yet.
-CMemoryChartWnd* CreateMemoryChart(CBenchApp& app, ISystemCheckProbes& probes, QWidget* owner);
+CMemoryChartWnd* CreateMemoryChart(const SystemCheckRecord& check, ISystemCheckProbes& probes, QWidget* owner);
 
 } // namespace ravelin

@@ -5,7 +5,7 @@
 #include <QRadioButton>
 
 #include "text/strings.h"
-#include "timing/timer_type_template.h"
+#include "ui/timer_type_template.h"
 
 namespace ravelin {
 

@@ -67,15 +67,12 @@ TEST(TestConditionsTest, CountsForPartialMasks)
 
 TEST(TestConditionsTest, CurrentSettingsAreTakenAsTheyStand)
 {
-    CBenchDlgFields dialog;
-    dialog.m_bMMX = 1;
-    dialog.m_bSSE2 = 1;
-    dialog.m_bE3DNow = 1;
-    dialog.m_bUsePsy = 1;
-    dialog.m_bLoopMode = 1;
-    dialog.m_nUseCpu = 3;
-    dialog.m_nCpuCount = 4;
-    EXPECT_EQ(Describe(CurrentSettingsCondition(dialog)), "psy cpu3 MMX SSE2 E3DNow loop");
+    RunSettings settings;
+    settings.dwUnits = MPGE_UNIT_MMX | MPGE_UNIT_SSE2 | MPGE_UNIT_E3DNOW;
+    settings.bUsePsy = 1;
+    settings.bLoopMode = 1;
+    settings.nUseCpu = 3;
+    EXPECT_EQ(Describe(CurrentSettingsCondition(settings)), "psy cpu3 MMX SSE2 E3DNow loop");
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 namespace ravelin {
 namespace {
 
-TEST(Units, EveryUnitBitHasOneEntryAndTheMasksCoverTheFields)
+TEST(Units, EveryUnitBitHasOneEntryAndTheMasksCoverTheConditionsFlags)
 {
     std::uint32_t seen = 0;
     for (const UnitInfo& unit : kUnits) {
@@ -16,11 +16,14 @@ TEST(Units, EveryUnitBitHasOneEntryAndTheMasksCoverTheFields)
     EXPECT_EQ(seen, MPGE_UNIT_MMX | MPGE_UNIT_SSE | MPGE_UNIT_SSE2 | MPGE_UNIT_3DNOW | MPGE_UNIT_E3DNOW);
     EXPECT_EQ(FindUnit(1u << 0), nullptr);
 
-    CBenchDlgFields fields;
+    EXPECT_EQ(kAllUnits, seen);
+
     for (const UnitInfo& unit : kUnits) {
-        CheckUnits(fields, unit.dwMask);
-        EXPECT_EQ(fields.*unit.pField, 1) << unit.szOptionName;
-        EXPECT_EQ(CheckedUnits(fields), unit.dwMask) << unit.szOptionName;
+        TestCondition condition;
+        condition.bMMX = 1;
+        ChooseUnits(condition, unit.dwMask);
+        EXPECT_EQ(condition.*unit.pCondition, 1) << unit.szOptionName;
+        EXPECT_EQ(ChosenUnits(condition), unit.dwMask) << unit.szOptionName;
     }
 }
 
@@ -44,10 +47,7 @@ TEST(Units, AnExtensionBringsItsBaseAndDroppingTheBaseDropsIt)
         { MPGE_UNIT_MMX, MPGE_UNIT_MMX, MPGE_UNIT_MMX },
     };
     for (const Case& c : cases) {
-        CBenchDlgFields fields;
-        CheckUnits(fields, c.before);
-        ApplyUnitCouplings(fields, c.clicked);
-        EXPECT_EQ(CheckedUnits(fields), c.after) << c.before << " " << c.clicked;
+        EXPECT_EQ(ApplyUnitCouplings(c.before, c.clicked), c.after) << c.before << " " << c.clicked;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "encoder/library_identity.h"
 #include "support/fake_encoders.h"
 
 namespace ravelin {
@@ -99,6 +100,18 @@ TEST(EncoderLib, VersionTextIsTheFirst260BytesOfWhatTheLibraryWrote)
         EXPECT_EQ(version, 0x300u);
         lib.Free();
     }
+}
+
+// The identity is read from a bound library only: an unbound one's entries are never called.
+TEST(EncoderLib, TheIdentityOfABoundLibraryAndOfNone)
+{
+    CEncoderLib lib;
+    EXPECT_EQ(ReadLibraryIdentity(lib), LibraryIdentity {});
+    ASSERT_EQ(lib.Load(FakeEncoderPath("fake_all_units.so")), 0);
+    EXPECT_EQ(ReadLibraryIdentity(lib), (LibraryIdentity { true, lib.m_strFile, "fake encoder 1.0", 0xAEu }));
+    EXPECT_NE(lib.m_strFile, "");
+    lib.Free();
+    EXPECT_EQ(ReadLibraryIdentity(lib), LibraryIdentity {});
 }
 
 } // namespace

@@ -54,7 +54,7 @@ protected:
         m_check.figures.fMemLatency = 390.0f;
         m_check.figures.fMemBandwidth = 2048.25f;
 
-        BuildSystemReport({ info, m_check.figures, { 1, 1 }, m_library, m_facts }, m_dialog);
+        m_report = BuildSystemReport({ info, m_check.figures, { 1, 1 }, ReadLibraryIdentity(m_library), m_facts });
     }
     ~RunDescriptionTest() override
     {
@@ -64,12 +64,12 @@ protected:
 
     RunRecord Describe(std::optional<float> loopClock = std::nullopt)
     {
-        return DescribeRun({ m_check, m_library, m_dialog, loopClock, m_facts, m_environment, m_cpuid });
+        return DescribeRun({ m_check, m_report, loopClock, m_facts, m_environment, m_cpuid });
     }
 
     SystemCheckRecord m_check;
     CEncoderLib m_library;
-    CBenchDlgFields m_dialog;
+    SystemReport m_report;
     testing::FakeSystemFacts m_facts;
     testing::FakeEnvironmentFacts m_environment;
     CRecordedCpuidSource m_cpuid;
@@ -143,6 +143,17 @@ TEST_F(RunDescriptionTest, TheReportsFieldsWithTheirProbeSizes)
     EXPECT_EQ(record.environment.strTransparentHugePages, "madvise");
     EXPECT_EQ(record.environment.strCpuGovernor, "");
     EXPECT_EQ(record.library.bBound, 0);
+}
+
+// The library part is the library the report named, its path shown as outside text is.
+TEST_F(RunDescriptionTest, TheLibraryIsTheOneTheReportNamed)
+{
+    m_report.library = { true, "/opt/e\x1b[2Jngine.so", "engine 2.0", MPGE_UNIT_MMX | MPGE_UNIT_SSE };
+    const LibraryRecord library = Describe().library;
+    EXPECT_EQ(library.bBound, 1);
+    EXPECT_EQ(library.strPath, "/opt/e\xEF\xBF\xBD[2Jngine.so");
+    EXPECT_EQ(library.strVersionText, "engine 2.0");
+    EXPECT_EQ(library.dwUnitStates, MPGE_UNIT_MMX | MPGE_UNIT_SSE);
 }
 
 TEST_F(RunDescriptionTest, TheClockBothWays)

@@ -32,6 +32,7 @@
 
 #include "app/bench_app.h"
 #include "bench/sound_source.h"
+#include "bench/test_conditions.h"
 #include "bench/units.h"
 #include "platform/qt/qt_user_interaction.h"
 #include "platform/qt/up_down_control.h"
@@ -156,7 +157,7 @@ protected:
     {
         auto dialog = std::make_unique<CBenchDlg>(app, nullptr, starter ? starter : worker.Starter(),
             endProgram ? endProgram : CBenchDlg::ProgramEnd(CBenchDlg::EndProgramNow));
-        app.BuildSystemReport(*dialog);
+        dialog->TakeReport(app.BuildSystemReport());
         dialog->m_bUsePsy = 0;
         dialog->m_bLoopMode = 0;
         if (cpuCount > 0) {
@@ -634,6 +635,36 @@ TEST_F(BenchDlgTest, UnitCheckBoxesKeepTheirDependenciesConsistent)
     }
 }
 
+// The dialog's own table of unit boxes covers the units of the core's table, each box the one
+// its caption names, both ways between the controls and the settings.
+TEST_F(BenchDlgTest, EachUnitHasTheCheckBoxItsCaptionNames)
+{
+    Bind("fake_all_units.so");
+    auto dialog = Open(2, 0xAE);
+    ASSERT_EQ(std::size(CBenchDlg::kUnitBoxes), std::size(kUnits));
+    for (const UnitInfo& unit : kUnits) {
+        SCOPED_TRACE(unit.szOptionName);
+        RunSettings settings = dialog->Settings();
+        settings.dwUnits = unit.dwMask;
+        dialog->TakeSettings(settings);
+        dialog->WriteMembersToControls();
+        std::string checked;
+        for (const CBenchDlg::UnitBox& box : CBenchDlg::kUnitBoxes)
+            if (Checked(*dialog, box.nControlId))
+                checked += dialog->Built().ControlAs<QCheckBox>(box.nControlId)->text().toStdString() + " ";
+        EXPECT_EQ(checked, unit.szReportName);
+        EXPECT_EQ(ChosenUnits(CurrentSettingsCondition(dialog->Settings())), unit.dwMask);
+
+        for (const CBenchDlg::UnitBox& box : CBenchDlg::kUnitBoxes)
+            dialog->Built().ControlAs<QCheckBox>(box.nControlId)->setChecked(false);
+        for (const CBenchDlg::UnitBox& box : CBenchDlg::kUnitBoxes)
+            if (dialog->Built().ControlAs<QCheckBox>(box.nControlId)->text().toStdString() + " " == unit.szReportName)
+                dialog->Built().ControlAs<QCheckBox>(box.nControlId)->setChecked(true);
+        ASSERT_TRUE(dialog->ReadControlsToMembers());
+        EXPECT_EQ(dialog->Settings().dwUnits, unit.dwMask);
+    }
+}
+
 TEST_F(BenchDlgTest, UseCpuIsDisabledWithOneProcessorAndRangedOtherwise)
 {
     Bind();
@@ -710,8 +741,7 @@ TEST_F(BenchDlgTest, ClearRestoresAFreshReportAndTheLibrarysSettings)
 {
     Bind();
     auto dialog = Open(0);
-    CBenchDlgFields fresh;
-    app.BuildSystemReport(fresh);
+    const SystemReport fresh = app.BuildSystemReport();
     worker.m_bWatchStop = false;
     Click(*dialog, IDC_TEST);
     worker.OpenGate();
@@ -730,7 +760,7 @@ TEST_F(BenchDlgTest, ClearRestoresAFreshReportAndTheLibrarysSettings)
     EXPECT_EQ(LogText(*dialog), QString::fromStdString(dialog->m_strReport).replace("\r\n", "\n").toStdString());
     EXPECT_TRUE(Checked(*dialog, IDC_MMX));
     EXPECT_TRUE(Checked(*dialog, IDC_SSE));
-    EXPECT_EQ(UseCpuEdit(*dialog)->text().toInt(), fresh.m_nCpuCount);
+    EXPECT_EQ(UseCpuEdit(*dialog)->text().toInt(), fresh.nCpuCount);
     EXPECT_TRUE(Checked(*dialog, IDC_USE_PSY));
     EXPECT_TRUE(Checked(*dialog, IDC_LOOP_MODE));
     EXPECT_EQ(Buttons(*dialog), (ButtonStates { false, "Test ALL", true, "LoopTest", true }));

@@ -531,7 +531,7 @@ TEST_F(MemoryChartWndTest, TheMainDialogsContextMenuOpensItBesideAboutWithoutLoc
         app.m_systemCheck.figures.fClockMHz = 2000.0f;
         FakeSystemCheckProbes probes;
         CBenchDlg dialog(app, nullptr);
-        app.BuildSystemReport(dialog);
+        dialog.TakeReport(app.BuildSystemReport());
         dialog.SetSweepProbes(probes);
         dialog.InitDialog();
         dialog.show();

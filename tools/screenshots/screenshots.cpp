@@ -104,7 +104,7 @@ bool DrawAfterRun(Language language, float clockMHz, const CSystemInfo& sysInfo,
 
     {
         CBenchDlg dialog(app, nullptr);
-        app.BuildSystemReport(dialog);
+        dialog.TakeReport(app.BuildSystemReport());
         user.SetOwner(&dialog);
         dialog.m_bUsePsy = 0;
         dialog.m_bLoopMode = 0;

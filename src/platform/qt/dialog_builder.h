@@ -6,7 +6,7 @@
 #include <QRect>
 #include <functional>
 
-#include "platform/dialog_template.h"
+#include "platform/qt/dialog_template.h"
 
 class QDialog;
 class QWidget;

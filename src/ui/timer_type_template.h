@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/dialog_template.h"
+#include "platform/qt/dialog_template.h"
 #include "text/strings.h"
 
 namespace ravelin {

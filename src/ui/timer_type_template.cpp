@@ -1,4 +1,4 @@
-#include "timing/timer_type_template.h"
+#include "ui/timer_type_template.h"
 
 namespace ravelin {
 
