@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bench/units.h"
 #include "text/format_text.h"
 #include "text/strings.h"
 
@@ -28,16 +29,9 @@ std::string ConditionResultText(const TestCondition& condition, double realTimeM
     text += FormatText("%s%s", LoadString(kStrPsy).c_str(), LoadString(condition.bUsePsy ? kStrYes : kStrNo).c_str());
     text += " / ";
     text += LoadString(kStrUnit);
-    if (condition.bMMX)
-        text += " MMX";
-    if (condition.bSSE)
-        text += " SSE";
-    if (condition.bSSE2)
-        text += " SSE2";
-    if (condition.b3DNow)
-        text += " 3DNow!";
-    if (condition.bE3DNow)
-        text += " E3DNow!";
+    for (const UnitInfo& unit : kUnits)
+        if (condition.*unit.pCondition)
+            text.append(" ").append(UnitName(unit));
     if (condition.nCpuCount > 1)
         text += FormatText(" CPU[%d]", static_cast<int>(condition.nCpuCount));
     return text;

@@ -44,4 +44,12 @@ std::uint32_t ApplyUnitCouplings(std::uint32_t chosen, std::uint32_t changedUnit
     return chosen;
 }
 
+std::string_view UnitName(const UnitInfo& unit)
+{
+    std::string_view name = unit.szReportName;
+    while (!name.empty() && name.back() == ' ')
+        name.remove_suffix(1);
+    return name;
+}
+
 } // namespace ravelin

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "bench/test_condition.h"
 #include "encoder/mpge_interface.h"
@@ -54,5 +55,8 @@ void ChooseUnits(TestCondition& condition, std::uint32_t mask);
 // The chosen units after one unit's choice changed (chosen holds it as it now is): an extension
 // now chosen brings its base, a base now dropped drops its extension.
 std::uint32_t ApplyUnitCouplings(std::uint32_t chosen, std::uint32_t changedUnit);
+
+// The unit's name as the report and the result line show it, without the space that follows it.
+std::string_view UnitName(const UnitInfo& unit);
 
 } // namespace ravelin

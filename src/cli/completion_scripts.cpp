@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/units.h"
 #include "cli/cli_options.h"
 #include "text/strings.h"
 
@@ -32,9 +33,17 @@ ValueKind KindOf(const CliOption& option)
     return ValueKind::Free;
 }
 
-constexpr const char* kUnitNames = "mmx sse sse2 3dnow e3dnow none";
 constexpr const char* kCompareOptions = "--reference --fail-if-slower --format";
 constexpr const char* kCompareFormats = "text markdown csv";
+
+// What --units takes, one word each: every unit, then "none".
+std::string UnitWords()
+{
+    std::string words;
+    for (const UnitInfo& unit : kUnits)
+        words.append(unit.szOptionName).append(" ");
+    return words + "none";
+}
 
 // The first clause of an option's help, as a short description.
 std::string Description(const CliOption& option)
@@ -77,7 +86,7 @@ std::string BashScript()
             cases += std::string("        ") + names(option) + ")\n"
                 + "            # A comma-separated list: complete the unit after the last comma.\n"
                 + "            local done=\n" + "            [[ $cur == *,* ]] && done=${cur%,*},\n"
-                + "            COMPREPLY=($(compgen -P \"$done\" -W \"" + kUnitNames + "\" -- \"${cur##*,}\"))\n"
+                + "            COMPREPLY=($(compgen -P \"$done\" -W \"" + UnitWords() + "\" -- \"${cur##*,}\"))\n"
                 + "            return\n            ;;\n";
             break;
         case ValueKind::Counts:
@@ -138,7 +147,7 @@ std::string ZshValue(const CliOption& option)
 {
     switch (KindOf(option)) {
     case ValueKind::Units:
-        return ":units:_sequence compadd - " + std::string(kUnitNames);
+        return ":units:_sequence compadd - " + UnitWords();
     case ValueKind::Counts:
         return ":processors:( $(seq 1 $(getconf _NPROCESSORS_ONLN 2>/dev/null || echo 1)) )";
     case ValueKind::KernelProcessors:
@@ -212,7 +221,7 @@ std::string FishScript()
         line += std::string(" -l ") + option.szName;
         switch (KindOf(option)) {
         case ValueKind::Units:
-            line += " -x -a '(__fish_complete_list , \"echo " + Replaced(kUnitNames, ' ', "\\n") + "\")'";
+            line += " -x -a '(__fish_complete_list , \"echo " + Replaced(UnitWords(), ' ', "\\n") + "\")'";
             break;
         case ValueKind::Counts:
             line += " -x -a '(seq 1 (getconf _NPROCESSORS_ONLN))'";

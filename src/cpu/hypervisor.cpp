@@ -1,11 +1,11 @@
 #include "cpu/hypervisor.h"
 
+#include "cpu/cpu_features.h"
 #include "platform/visible_text.h"
 
 namespace ravelin {
 namespace {
 
-constexpr std::uint32_t kHypervisorPresent = 1u << 31;
 constexpr std::uint32_t kHypervisorLeaf = 0x40000000;
 
 void AppendRegister(std::string& text, std::uint32_t value)
@@ -21,9 +21,9 @@ HypervisorInfo DetectHypervisor(ICpuidSource& cpuid)
     HypervisorInfo info;
     if (!cpuid.CpuidExecutes() || cpuid.Query(0).eax < 1)
         return info;
-    // Leaf 1 ECX bit 31 is reserved on real processors and set by hypervisors; only then does
-    // leaf 0x40000000 belong to the hypervisor (on bare metal it repeats another leaf).
-    if ((cpuid.Query(1).ecx & kHypervisorPresent) == 0)
+    // Only with the hypervisor bit does leaf 0x40000000 belong to the hypervisor (on bare metal
+    // it repeats another leaf).
+    if ((cpuid.Query(1).ecx & kFeatureEcxHypervisor) == 0)
         return info;
     info.bPresent = 1;
     // Leaf 0x40000000: EBX ECX EDX hold the vendor text, NUL-padded.

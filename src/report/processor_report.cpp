@@ -1,14 +1,32 @@
 #include "report/processor_report.h"
 
+#include "cpu/cpu_features.h"
 #include "text/format_text.h"
 
 namespace ravelin {
 namespace {
 
-bool Bit(std::uint32_t word, int bit)
-{
-    return ((word >> bit) & 1u) != 0;
-}
+// One flag of the feature list, in the list's order: shown when any of its bits is set in leaf 1
+// EDX (m_dwFeatures) or in leaf 0x80000001 EDX (m_dwExtFeatures).
+struct ReportedFeature {
+    std::uint32_t dwFeatures;
+    std::uint32_t dwExtFeatures;
+    const char* szName;
+};
+
+constexpr ReportedFeature kReportedFeatures[] = {
+    { kFeatureFpu, 0, "FPU" },
+    { kFeatureTsc, 0, "TSC" },
+    { kFeatureMsr, 0, "MSR" },
+    { kFeatureCmov, 0, "CMOV" },
+    { kFeatureMmx, 0, "MMX" },
+    // SSE implies the MMX extensions; AMD flags them on their own in the extended leaf.
+    { kFeatureSse, kExtFeatureMmxExtensions, "MMXE" },
+    { kFeatureSse, 0, "SSE" },
+    { kFeatureSse2, 0, "SSE2" },
+    { 0, kExtFeature3DNow, "3DN" },
+    { 0, kExtFeatureExtended3DNow, "3DNE" },
+};
 
 std::string ReportClockText(float clockMHz, float multiplier)
 {
@@ -43,31 +61,11 @@ std::string ShortClockText(float clockMHz)
 
 std::string FeatureList(const CSystemInfo& info)
 {
-    const std::uint32_t f = info.m_dwFeatures;
-    const std::uint32_t ext = info.m_dwExtFeatures;
     std::string list;
-    if (Bit(f, 0))
-        list += " FPU";
-    if (Bit(f, 4))
-        list += " TSC";
-    if (Bit(f, 5))
-        list += " MSR";
-    if (Bit(f, 15))
-        list += " CMOV";
-    if (Bit(f, 23))
-        list += " MMX";
-    // SSE implies the MMX extensions; AMD flags them on their own in the extended leaf.
-    if (Bit(f, 25) || Bit(ext, 22))
-        list += " MMXE";
-    if (Bit(f, 25))
-        list += " SSE";
-    if (Bit(f, 26))
-        list += " SSE2";
-    if (Bit(ext, 31))
-        list += " 3DN";
-    if (Bit(ext, 30))
-        list += " 3DNE";
-    if (Bit(f, 28) && info.m_nLogicalCount >= 2)
+    for (const ReportedFeature& feature : kReportedFeatures)
+        if ((info.m_dwFeatures & feature.dwFeatures) != 0 || (info.m_dwExtFeatures & feature.dwExtFeatures) != 0)
+            list += std::string(" ") + feature.szName;
+    if ((info.m_dwFeatures & kFeatureHtt) != 0 && info.m_nLogicalCount >= 2)
         list += FormatText(" HT(%d)", info.m_nLogicalCount);
     return list;
 }

@@ -16,12 +16,14 @@
 namespace ravelin {
 namespace {
 
-// All the settings of a condition in one key: seven flags and the processor count.
+// All the settings of a condition in one key: the unit bits, psycho-acoustics and loop mode above
+// them, the processor count above those.
 std::uint64_t SettingsKey(const TestCondition& c)
 {
-    const std::uint64_t flags = (c.bMMX ? 1u : 0u) | (c.b3DNow ? 2u : 0u) | (c.bE3DNow ? 4u : 0u) | (c.bSSE ? 8u : 0u)
-        | (c.bSSE2 ? 16u : 0u) | (c.bUsePsy ? 32u : 0u) | (c.bLoopMode ? 64u : 0u);
-    return flags | (static_cast<std::uint64_t>(c.nCpuCount) << 8);
+    static_assert(
+        std::all_of(std::begin(kUnits), std::end(kUnits), [](const UnitInfo& unit) { return unit.dwMask < 1u << 8; }));
+    const std::uint64_t flags = ChosenUnits(c) | (c.bUsePsy ? 1u << 8 : 0u) | (c.bLoopMode ? 1u << 9 : 0u);
+    return flags | (static_cast<std::uint64_t>(c.nCpuCount) << 10);
 }
 
 std::optional<double> Ratio(double a, double b)

@@ -29,18 +29,12 @@ Json LoadJson(const std::optional<LoadAverages>& load)
     return { { "1min", load->d1Minute }, { "5min", load->d5Minutes }, { "15min", load->d15Minutes } };
 }
 
-// The report's names, without the space that follows each there.
 Json UnitNames(std::uint32_t mask)
 {
     Json names = Json::array();
-    for (const UnitInfo& unit : kUnits) {
-        if (mask & unit.dwMask) {
-            std::string name = unit.szReportName;
-            while (!name.empty() && name.back() == ' ')
-                name.pop_back();
-            names.push_back(name);
-        }
-    }
+    for (const UnitInfo& unit : kUnits)
+        if (mask & unit.dwMask)
+            names.push_back(UnitName(unit));
     return names;
 }
 
@@ -173,11 +167,14 @@ Json ConditionJson(const ConditionResult& result)
     Json confidence = nullptr;
     if (speed.confidence95)
         confidence = { { "low", speed.confidence95->dLow }, { "high", speed.confidence95->dHigh } };
-    return { { "settings",
-                 { { "mmx", c.bMMX != 0 }, { "sse", c.bSSE != 0 }, { "sse2", c.bSSE2 != 0 }, { "3dnow", c.b3DNow != 0 },
-                     { "e3dnow", c.bE3DNow != 0 }, { "psy", c.bUsePsy != 0 }, { "loop", c.bLoopMode != 0 },
-                     { "cpus", c.nCpuCount } } },
-        { "samples", samples }, { "complete_samples", result.CompleteSamples() },
+    // Each unit under the name --units takes.
+    Json settings = Json::object();
+    for (const UnitInfo& unit : kUnits)
+        settings[unit.szOptionName] = c.*unit.pCondition != 0;
+    settings["psy"] = c.bUsePsy != 0;
+    settings["loop"] = c.bLoopMode != 0;
+    settings["cpus"] = c.nCpuCount;
+    return { { "settings", settings }, { "samples", samples }, { "complete_samples", result.CompleteSamples() },
         { "minimum_x", result.speed.dMinimum }, { "median_x", result.speed.dMedian },
         { "maximum_x", result.speed.dMaximum }, { "relative_spread", result.speed.dRelativeSpread },
         { "mean_x", speed.dMean },

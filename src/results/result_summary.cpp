@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/units.h"
 #include "platform/visible_text.h"
 #include "results/result_document.h"
 #include "text/format_text.h"
@@ -23,19 +24,32 @@ struct FormatError {
 };
 
 // The members a comparison reads, with arrays left out of the path ("conditions.samples.speed_x"
-// for conditions[i].samples[j].speed_x). Everything else is skipped while parsing.
+// for conditions[i].samples[j].speed_x), and under "conditions.settings" each unit's name. Everything
+// else is skipped while parsing.
 constexpr std::string_view kReadMembers[] = { "format", "format_version", "program", "program.name", "program.version",
     "program.local_time", "system", "system.processor", "system.processor.line", "system.levels", "system.levels.level",
     "system.levels.size_kb", "system.levels.latency_ns", "system.levels.bandwidth_mb_per_s", "conditions",
-    "conditions.settings", "conditions.settings.mmx", "conditions.settings.sse", "conditions.settings.sse2",
-    "conditions.settings.3dnow", "conditions.settings.e3dnow", "conditions.settings.psy", "conditions.settings.loop",
-    "conditions.settings.cpus", "conditions.samples", "conditions.samples.speed_x", "conditions.samples.status",
-    "conditions.minimum_x", "conditions.median_x", "conditions.maximum_x", "memory_sweep", "memory_sweep.points",
-    "memory_sweep.points.size_kb", "memory_sweep.points.latency_ns", "memory_sweep.points.bandwidth_mb_per_s" };
+    "conditions.settings", "conditions.settings.psy", "conditions.settings.loop", "conditions.settings.cpus",
+    "conditions.samples", "conditions.samples.speed_x", "conditions.samples.status", "conditions.minimum_x",
+    "conditions.median_x", "conditions.maximum_x", "memory_sweep", "memory_sweep.points", "memory_sweep.points.size_kb",
+    "memory_sweep.points.latency_ns", "memory_sweep.points.bandwidth_mb_per_s" };
 
 std::string Joined(const std::string& path, const std::string& key)
 {
     return path.empty() ? key : path + "." + key;
+}
+
+bool IsUnitName(const std::string& key)
+{
+    return std::any_of(
+        std::begin(kUnits), std::end(kUnits), [&](const UnitInfo& unit) { return key == unit.szOptionName; });
+}
+
+bool IsReadMember(const std::string& path, const std::string& key)
+{
+    if (path == "conditions.settings" && IsUnitName(key))
+        return true;
+    return std::find(std::begin(kReadMembers), std::end(kReadMembers), Joined(path, key)) != std::end(kReadMembers);
 }
 
 // Builds the read members of a document in one pass over its text, counting what it keeps and
@@ -60,9 +74,7 @@ public:
     bool key(string_t& key) override
     {
         Frame& top = m_frames.back();
-        top.bKeyKept = top.pValue != nullptr
-            && std::find(std::begin(kReadMembers), std::end(kReadMembers), Joined(top.strPath, key))
-                != std::end(kReadMembers);
+        top.bKeyKept = top.pValue != nullptr && IsReadMember(top.strPath, key);
         if (top.bKeyKept)
             top.strKey = std::move(key);
         return true;
@@ -214,11 +226,8 @@ ConditionSummary ReadCondition(const Json& condition, const std::string& path)
     const Json& settings = Member(condition, "settings", path);
     const std::string at = path + "settings.";
     TestCondition& s = summary.settings;
-    s.bMMX = Flag(settings, "mmx", at);
-    s.bSSE = Flag(settings, "sse", at);
-    s.bSSE2 = Flag(settings, "sse2", at);
-    s.b3DNow = Flag(settings, "3dnow", at);
-    s.bE3DNow = Flag(settings, "e3dnow", at);
+    for (const UnitInfo& unit : kUnits)
+        s.*unit.pCondition = Flag(settings, unit.szOptionName, at);
     s.bUsePsy = Flag(settings, "psy", at);
     s.bLoopMode = Flag(settings, "loop", at);
     const std::optional<std::int64_t> cpus = WholeNumber(Number(settings, "cpus", at), 1, kMostProcessors);

@@ -27,7 +27,6 @@
 #include "bench/units.h"
 #include "encoder/mpge_interface.h"
 #include "measure/system_check_probes.h"
-#include "platform/clock_source.h"
 #include "platform/qt/up_down_control.h"
 #include "text/strings.h"
 #include "ui/about_dlg.h"
@@ -755,15 +754,18 @@ void CBenchDlg::ScrollLogToEnd()
 
 void CBenchDlg::WaitForWorker()
 {
-    // Destroyed during a run: ask for a stop and deliver the worker's notices here until it
-    // has finished, so that a worker waiting on a sent line is never left blocked.
-    if (m_run.IsRunActive()) {
-        m_run.RequestStop();
-        while (m_run.IsRunActive()) {
-            QCoreApplication::sendPostedEvents(this, CBenchNotifyEvent::EventType());
-            if (m_run.IsRunActive())
-                SleepMilliseconds(1);
-        }
+    // Destroyed during a run: ask for a stop and deliver the worker's notices here until its
+    // finished notice, sleeping while none is posted, so that a worker waiting on a sent line is
+    // never left blocked.
+    if (!m_run.IsRunActive())
+        return;
+    m_run.RequestStop();
+    for (;;) {
+        const std::uint64_t posted = m_notify.PostedCount();
+        QCoreApplication::sendPostedEvents(this, CBenchNotifyEvent::EventType());
+        if (!m_run.IsRunActive())
+            return;
+        m_notify.WaitForPostAfter(posted);
     }
 }
 

@@ -27,6 +27,35 @@ TEST_F(ResultTextTest, SpeedShowsDecimalsOnlyAboveRealTime)
     EXPECT_EQ(SpeedText(176400.0 * 5.668934240362812e-06), " 1x ");
 }
 
+// Each unit alone names only itself, and all of them come in the line's order.
+TEST_F(ResultTextTest, ConditionNamesEachUnitItAllows)
+{
+    struct Case {
+        std::int32_t TestCondition::*pUnit;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { nullptr, "" },
+        { &TestCondition::bMMX, " MMX" },
+        { &TestCondition::bSSE, " SSE" },
+        { &TestCondition::bSSE2, " SSE2" },
+        { &TestCondition::b3DNow, " 3DNow!" },
+        { &TestCondition::bE3DNow, " E3DNow!" },
+    };
+    TestCondition all;
+    for (const Case& c : cases) {
+        TestCondition condition;
+        if (c.pUnit) {
+            condition.*c.pUnit = 1;
+            all.*c.pUnit = 1;
+        }
+        EXPECT_EQ(ConditionResultText(condition, 2.0), std::string(" 2.00x  / PSY No / UNIT") + c.expected);
+    }
+    all.bUsePsy = 1;
+    all.nCpuCount = 3;
+    EXPECT_EQ(ConditionResultText(all, 0.5), " 0.5x  / PSY Yes / UNIT MMX SSE SSE2 3DNow! E3DNow! CPU[3]");
+}
+
 TEST_F(ResultTextTest, DurationCases)
 {
     struct Case {

@@ -103,6 +103,37 @@ TEST(ProcessorReportTest, FeatureFlagsInTheirOrder)
     EXPECT_EQ(FeatureList(CSystemInfo {}), "");
 }
 
+TEST(ProcessorReportTest, EachFeatureBitAloneShowsOnlyItsName)
+{
+    struct Case {
+        std::uint32_t dwFeatures; // leaf 1 EDX
+        std::uint32_t dwExtFeatures; // leaf 0x80000001 EDX
+        const char* expected;
+    };
+    const Case cases[] = {
+        { 1u << 0, 0, " FPU" },
+        { 1u << 4, 0, " TSC" },
+        { 1u << 5, 0, " MSR" },
+        { 1u << 15, 0, " CMOV" },
+        { 1u << 23, 0, " MMX" },
+        { 0, 1u << 22, " MMXE" },
+        { 1u << 25, 0, " MMXE SSE" },
+        { 1u << 26, 0, " SSE2" },
+        { 0, 1u << 31, " 3DN" },
+        { 0, 1u << 30, " 3DNE" },
+        { 1u << 28, 0, " HT(4)" },
+        // Bits the list does not name: PAE, self-snoop, the extended leaf's SYSCALL.
+        { (1u << 6) | (1u << 27), 1u << 11, "" },
+    };
+    for (const Case& c : cases) {
+        CSystemInfo info;
+        info.m_dwFeatures = c.dwFeatures;
+        info.m_dwExtFeatures = c.dwExtFeatures;
+        info.m_nLogicalCount = 4;
+        EXPECT_EQ(FeatureList(info), c.expected) << std::hex << c.dwFeatures << " " << c.dwExtFeatures;
+    }
+}
+
 TEST(ProcessorReportTest, CacheLinesLabelsAndSuffixes)
 {
     CSystemInfo unified;

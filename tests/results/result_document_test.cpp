@@ -188,6 +188,61 @@ TEST(ResultDocumentTest, FiguresKeepTheirUnitsAndUnmeasuredOnesAreNull)
     EXPECT_NE(empty["system"]["clock"]["clk_unit"].get<std::string>().find("core clocks"), std::string::npos);
 }
 
+// Each setting alone is written under its own name, in the settings' order, and read back as
+// itself; each unit of the library alone is listed by its report name.
+TEST(ResultDocumentTest, EachSettingAloneIsWrittenAndReadUnderItsName)
+{
+    struct Case {
+        std::int32_t TestCondition::*pSetting;
+        std::uint32_t dwUnit;
+        const char* settings;
+        const char* unitName;
+    };
+    const Case cases[] = {
+        { &TestCondition::bMMX, MPGE_UNIT_MMX,
+            R"({"mmx":true,"sse":false,"sse2":false,"3dnow":false,"e3dnow":false,"psy":false,"loop":false,"cpus":1})",
+            "MMX" },
+        { &TestCondition::bSSE, MPGE_UNIT_SSE,
+            R"({"mmx":false,"sse":true,"sse2":false,"3dnow":false,"e3dnow":false,"psy":false,"loop":false,"cpus":1})",
+            "SSE" },
+        { &TestCondition::bSSE2, MPGE_UNIT_SSE2,
+            R"({"mmx":false,"sse":false,"sse2":true,"3dnow":false,"e3dnow":false,"psy":false,"loop":false,"cpus":1})",
+            "SSE2" },
+        { &TestCondition::b3DNow, MPGE_UNIT_3DNOW,
+            R"({"mmx":false,"sse":false,"sse2":false,"3dnow":true,"e3dnow":false,"psy":false,"loop":false,"cpus":1})",
+            "3DNow!" },
+        { &TestCondition::bE3DNow, MPGE_UNIT_E3DNOW,
+            R"({"mmx":false,"sse":false,"sse2":false,"3dnow":false,"e3dnow":true,"psy":false,"loop":false,"cpus":1})",
+            "E3DNow!" },
+        { &TestCondition::bUsePsy, 0,
+            R"({"mmx":false,"sse":false,"sse2":false,"3dnow":false,"e3dnow":false,"psy":true,"loop":false,"cpus":1})",
+            nullptr },
+        { &TestCondition::bLoopMode, 0,
+            R"({"mmx":false,"sse":false,"sse2":false,"3dnow":false,"e3dnow":false,"psy":false,"loop":true,"cpus":1})",
+            nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        RunRecord record = EmptyRecord();
+        TestCondition settings;
+        settings.*c.pSetting = 1;
+        record.conditions = { Condition(settings, { 10.0 }) };
+        if (c.dwUnit != 0)
+            record.library = { 1, "/opt/lumo.so", "lumo 1.0", c.dwUnit };
+        const std::string text = ResultDocumentText(record);
+        const nlohmann::ordered_json document = nlohmann::ordered_json::parse(text);
+        EXPECT_EQ(document["conditions"][0]["settings"].dump(), c.settings);
+        if (c.unitName) {
+            EXPECT_EQ(document["library"]["units"], (nlohmann::ordered_json { c.unitName }));
+        }
+
+        const ResultReadOutcome read = ReadResultSummary(text);
+        ASSERT_TRUE(read.summary) << read.error;
+        ASSERT_EQ(read.summary->conditions.size(), 1u);
+        EXPECT_EQ(read.summary->conditions[0].settings, settings);
+    }
+}
+
 TEST(ResultDocumentTest, ConditionsCarryTheirUncertaintyAndMarkOutliers)
 {
     RunRecord record = FullRecord();

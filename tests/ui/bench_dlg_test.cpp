@@ -432,6 +432,24 @@ TEST_F(BenchDlgTest, ClosingDuringARunClosesAfterTheCurrentLineIsInTheLog)
     EXPECT_THAT(LogText(*dialog), ::testing::EndsWith("\n[RESULT] line 1"));
 }
 
+// The dialog destroyed during a run stops the worker and delivers its notices until it has
+// finished: the line it sends after the stop, and the line it was already sending.
+TEST_F(BenchDlgTest, DestroyedDuringARunTheDialogWaitsForTheWorkersEnd)
+{
+    for (const bool bSending : { false, true }) {
+        SCOPED_TRACE(bSending ? "already sending its line" : "stopped while measuring");
+        Bind();
+        auto dialog = Open();
+        worker.m_bWatchStop = !bSending;
+        Click(*dialog, IDC_TEST_ALL);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Progress().Caption() == QStringLiteral("1 / 16"); }, kWaitMs));
+        if (bSending)
+            worker.OpenGate();
+        dialog.reset();
+        EXPECT_FALSE(worker.m_bRunning);
+    }
+}
+
 // A worker that does not come back after the stop (as from a library call that never returns):
 // after five seconds without a notice a message says so, and Close then ends the program.
 TEST_F(BenchDlgTest, ALibraryThatDoesNotReturnAfterAStopLetsCloseEndTheProgram)

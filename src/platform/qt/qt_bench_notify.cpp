@@ -42,14 +42,37 @@ CQtBenchNotify::CQtBenchNotify(QObject* receiver)
 
 void CQtBenchNotify::PostValue(int code, std::intptr_t value)
 {
-    if (m_pReceiver)
-        QCoreApplication::postEvent(m_pReceiver, new CBenchNotifyEvent(code, value, std::nullopt, nullptr));
+    if (QObject* receiver = m_pReceiver)
+        Post(receiver, new CBenchNotifyEvent(code, value, std::nullopt, nullptr));
 }
 
 void CQtBenchNotify::PostText(int code, std::optional<std::string> text)
 {
-    if (m_pReceiver)
-        QCoreApplication::postEvent(m_pReceiver, new CBenchNotifyEvent(code, 0, std::move(text), nullptr));
+    if (QObject* receiver = m_pReceiver)
+        Post(receiver, new CBenchNotifyEvent(code, 0, std::move(text), nullptr));
+}
+
+// Counted only once the event is in the queue, so that a waiter woken by the count finds it there.
+void CQtBenchNotify::Post(QObject* receiver, CBenchNotifyEvent* event)
+{
+    QCoreApplication::postEvent(receiver, event);
+    {
+        const std::lock_guard<std::mutex> lock(m_postMutex);
+        ++m_nPosted;
+    }
+    m_posted.notify_all();
+}
+
+std::uint64_t CQtBenchNotify::PostedCount() const
+{
+    const std::lock_guard<std::mutex> lock(m_postMutex);
+    return m_nPosted;
+}
+
+void CQtBenchNotify::WaitForPostAfter(std::uint64_t count) const
+{
+    std::unique_lock<std::mutex> lock(m_postMutex);
+    m_posted.wait(lock, [&] { return m_nPosted != count; });
 }
 
 void CQtBenchNotify::SendText(int code, std::optional<std::string> text)
@@ -75,7 +98,7 @@ void CQtBenchNotify::Send(int code, std::intptr_t value, std::optional<std::stri
     // The event holds the semaphore too: it stays alive until both this wait and the event's
     // release are done with it, whichever ends last.
     const auto handled = std::make_shared<CSemaphore>(0, 1);
-    QCoreApplication::postEvent(receiver, new CBenchNotifyEvent(code, value, std::move(text), handled));
+    Post(receiver, new CBenchNotifyEvent(code, value, std::move(text), handled));
     // Wait for the receiver's thread to deliver the event; posted events stay ordered.
     while (!handled->Wait(1000)) { }
 }

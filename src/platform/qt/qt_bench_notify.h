@@ -2,7 +2,10 @@
 #include <QEvent>
 #include <QPointer>
 
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -51,9 +54,19 @@ public:
     void SendText(int code, std::optional<std::string> text) override;
     void SendValue(int code, std::intptr_t value) override;
 
+    // For a receiver's thread that delivers the notices by hand instead of running its event
+    // loop: read the count, deliver what is posted, then wait for a notice posted after that
+    // count was read (at once when one already was).
+    std::uint64_t PostedCount() const;
+    void WaitForPostAfter(std::uint64_t count) const;
+
 private:
     void Send(int code, std::intptr_t value, std::optional<std::string> text);
+    void Post(QObject* receiver, CBenchNotifyEvent* event);
     QPointer<QObject> m_pReceiver;
+    mutable std::mutex m_postMutex;
+    mutable std::condition_variable m_posted;
+    std::uint64_t m_nPosted = 0;
 };
 
 } // namespace ravelin
