@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "encoder/library_identity.h"
@@ -107,8 +108,12 @@ TEST(EncoderLib, TheIdentityOfABoundLibraryAndOfNone)
 {
     CEncoderLib lib;
     EXPECT_EQ(ReadLibraryIdentity(lib), LibraryIdentity {});
-    ASSERT_EQ(lib.Load(FakeEncoderPath("fake_all_units.so")), 0);
-    EXPECT_EQ(ReadLibraryIdentity(lib), (LibraryIdentity { true, lib.m_strFile, "fake encoder 1.0", 0xAEu }));
+    // Bound by a path that is not the file's own, the identity names the file the system bound.
+    const std::string path = FakeEncoderPath("./fake_all_units.so");
+    ASSERT_EQ(lib.Load(path), 0);
+    const std::string file = std::filesystem::canonical(path).string();
+    ASSERT_NE(file, path);
+    EXPECT_EQ(ReadLibraryIdentity(lib), (LibraryIdentity { true, file, "fake encoder 1.0", 0xAEu }));
     EXPECT_NE(lib.m_strFile, "");
     lib.Free();
     EXPECT_EQ(ReadLibraryIdentity(lib), LibraryIdentity {});
