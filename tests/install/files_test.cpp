@@ -186,6 +186,7 @@ TEST_F(InstalledFiles, CompletionOffersEveryOptionAndTheValuesOfSome)
     }
     EXPECT_EQ(complete("-"), options);
     EXPECT_EQ(complete("--units mmx,s"), (std::set<std::string> { "mmx,sse", "mmx,sse2" }));
+    EXPECT_EQ(complete("--units n"), std::set<std::string> { "none" });
     EXPECT_EQ(complete("--timer-method ''"), (std::set<std::string> { "0", "1", "2", "3" }));
     EXPECT_EQ(complete("-- -"), std::set<std::string> {}) << "no options after --";
 }

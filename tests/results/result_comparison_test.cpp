@@ -227,7 +227,7 @@ TEST(ResultComparisonTest, MatchesManyConditionsInAnyOrder)
 }
 
 // Every setting takes part in matching: a condition that differs from the other side's in one of
-// them alone is a condition of its own on each side.
+// them alone is a condition of its own on each side, whether the others are all off or all on.
 TEST(ResultComparisonTest, ConditionsThatDifferInOneSettingDoNotMatch)
 {
     struct Case {
@@ -236,29 +236,37 @@ TEST(ResultComparisonTest, ConditionsThatDifferInOneSettingDoNotMatch)
     };
     const Case cases[] = {
         { "none", [](TestCondition&) {} },
-        { "MMX", [](TestCondition& c) { c.bMMX = 1; } },
-        { "3DNow!", [](TestCondition& c) { c.b3DNow = 1; } },
-        { "extended 3DNow!", [](TestCondition& c) { c.bE3DNow = 1; } },
-        { "SSE", [](TestCondition& c) { c.bSSE = 1; } },
-        { "SSE2", [](TestCondition& c) { c.bSSE2 = 1; } },
-        { "psycho-acoustics", [](TestCondition& c) { c.bUsePsy = 1; } },
-        { "loop mode", [](TestCondition& c) { c.bLoopMode = 1; } },
-        { "processors", [](TestCondition& c) { c.nCpuCount = 2; } },
+        { "MMX", [](TestCondition& c) { c.bMMX = !c.bMMX; } },
+        { "3DNow!", [](TestCondition& c) { c.b3DNow = !c.b3DNow; } },
+        { "extended 3DNow!", [](TestCondition& c) { c.bE3DNow = !c.bE3DNow; } },
+        { "SSE", [](TestCondition& c) { c.bSSE = !c.bSSE; } },
+        { "SSE2", [](TestCondition& c) { c.bSSE2 = !c.bSSE2; } },
+        { "psycho-acoustics", [](TestCondition& c) { c.bUsePsy = !c.bUsePsy; } },
+        { "loop mode", [](TestCondition& c) { c.bLoopMode = !c.bLoopMode; } },
+        { "processors", [](TestCondition& c) { c.nCpuCount = c.nCpuCount == 1 ? 2 : 1; } },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.setting);
-        ResultSummary a;
-        ResultSummary b;
-        a.conditions.resize(1);
-        a.conditions[0].dMinimum = a.conditions[0].dMedian = a.conditions[0].dMaximum = 10.0;
-        b.conditions = a.conditions;
-        c.change(b.conditions[0].settings);
-        const Comparison comparison = CompareResults(a, b);
-        const bool same = std::string(c.setting) == "none";
-        EXPECT_EQ(a.conditions[0].settings == b.conditions[0].settings, same);
-        EXPECT_EQ(comparison.conditions.size(), same ? 1u : 0u);
-        EXPECT_EQ(comparison.onlyInA.size(), same ? 0u : 1u);
-        EXPECT_EQ(comparison.onlyInB.size(), same ? 0u : 1u);
+    TestCondition allOn;
+    allOn.bMMX = allOn.b3DNow = allOn.bE3DNow = allOn.bSSE = allOn.bSSE2 = 1;
+    allOn.bUsePsy = 1;
+    allOn.bLoopMode = 1;
+    allOn.nCpuCount = 4;
+    for (const TestCondition& base : { TestCondition {}, allOn }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.setting) + (base == allOn ? " from all on" : " from all off"));
+            ResultSummary a;
+            ResultSummary b;
+            a.conditions.resize(1);
+            a.conditions[0].settings = base;
+            a.conditions[0].dMinimum = a.conditions[0].dMedian = a.conditions[0].dMaximum = 10.0;
+            b.conditions = a.conditions;
+            c.change(b.conditions[0].settings);
+            const Comparison comparison = CompareResults(a, b);
+            const bool same = std::string(c.setting) == "none";
+            EXPECT_EQ(a.conditions[0].settings == b.conditions[0].settings, same);
+            EXPECT_EQ(comparison.conditions.size(), same ? 1u : 0u);
+            EXPECT_EQ(comparison.onlyInA.size(), same ? 0u : 1u);
+            EXPECT_EQ(comparison.onlyInB.size(), same ? 0u : 1u);
+        }
     }
 }
 
