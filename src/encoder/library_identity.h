@@ -6,8 +6,8 @@ namespace ravelin {
 
 class CEncoderLib;
 
-// What the report and a result document say of the bound library, read from it once, so that
-// neither calls into the library itself.
+// What the report and a result document say of the bound library, read from it once for each
+// report, so that neither calls into the library itself.
 struct LibraryIdentity {
     bool bBound = false;
     std::string strFile; // the bound file's full path; empty while none is bound
