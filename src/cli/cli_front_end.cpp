@@ -1,10 +1,8 @@
 #include "cli/cli_front_end.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -58,23 +56,6 @@ void Fail(const std::string& message)
 }
 
 } // namespace
-
-void CLogOutput::ReportNotWritten(int error)
-{
-    if (m_bLossReported)
-        return;
-    m_bLossReported = true;
-    Fail(FormatString(kStrCliCannotWriteLog, std::strerror(error)));
-}
-
-bool CLogOutput::Flush()
-{
-    errno = 0;
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
-        return true;
-    ReportNotWritten(errno != 0 ? errno : EIO);
-    return false;
-}
 
 CCliFrontEnd::CCliFrontEnd(const CliOptions& options, CLogOutput& log)
     : m_options(options)
@@ -324,7 +305,7 @@ void CCliFrontEnd::ReportRun(const CBenchApp& app, const SystemReport& report, s
     record.noise = noise;
     const std::string document = ResultDocumentText(record);
     if (*m_options.json == "-") {
-        std::fwrite(document.data(), 1, document.size(), stdout);
+        m_log.Write(document);
         if (!m_log.Flush())
             m_nExitCode = kExitLogNotWritten;
         return;

@@ -8,6 +8,7 @@
 #include "bench/run_settings.h"
 #include "bench/test_condition.h"
 #include "cli/cli_options.h"
+#include "cli/log_output.h"
 #include "platform/environment_facts.h"
 
 namespace ravelin {
@@ -17,20 +18,6 @@ class CRunProgress;
 
 // The log keeps plain line breaks on a terminal or in a file: every CR LF becomes LF.
 std::string PlainLineBreaks(const std::string& text);
-
-// The exit status when the log could not be written to standard output.
-inline constexpr int kExitLogNotWritten = 3;
-// Standard output as the log's destination. A write error there, now or earlier, loses the log;
-// the one line on standard error that says so comes once, however often the loss is found.
-class CLogOutput {
-public:
-    // Flushes standard output; false after a write error there, now or earlier.
-    bool Flush();
-    void ReportNotWritten(int error);
-
-private:
-    bool m_bLossReported = false;
-};
 
 // The console's side of the start-up sequence: the report and the run on standard output,
 // progress on standard error.

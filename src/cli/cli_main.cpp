@@ -137,7 +137,7 @@ int CliMain(int argc, char** argv)
             }
             request.bandwidthProcessors = *processors;
         }
-        return Ended(log, RunMemorySweepOnConsole(request, options.progress));
+        return Ended(log, RunMemorySweepOnConsole(request, options.progress, log));
     }
 
     // A document that cannot be written is a bad option: found before anything is measured.

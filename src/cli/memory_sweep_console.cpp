@@ -280,7 +280,7 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
     return failure.empty() && (points.empty() || bAnyMeasured) ? 0 : kExitNothingMeasured;
 }
 
-int RunMemorySweepOnConsole(const SweepConsoleRequest& request, ProgressDisplay display)
+int RunMemorySweepOnConsole(const SweepConsoleRequest& request, ProgressDisplay display, CLogOutput& log)
 {
     const bool bTerminal = IsTerminal(ConsoleStream::Error);
     const bool bShow = display == ProgressDisplay::Always || (display == ProgressDisplay::OnTerminal && bTerminal);
@@ -290,7 +290,7 @@ int RunMemorySweepOnConsole(const SweepConsoleRequest& request, ProgressDisplay 
     const bool bDocumentOut = request.jsonPath == "-";
     return RunMemorySweepOnConsole(
         SystemCheckProbes(), request,
-        { bDocumentOut ? std::cerr : std::cout, std::cout, std::cerr, bShow ? std::cerr : discard, bTerminal },
+        { bDocumentOut ? std::cerr : log.Stream(), log.Stream(), std::cerr, bShow ? std::cerr : discard, bTerminal },
         [] { return InterruptCount() > 0 ? 1 : 0; }, StopLine::WrittenAtRequest);
 }
 

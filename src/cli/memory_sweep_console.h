@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/cli_options.h"
+#include "cli/log_output.h"
 #include "cli/system_check_console.h"
 #include "measure/memory_sweep.h"
 #include "platform/environment_facts.h"
@@ -52,8 +53,8 @@ int RunMemorySweepOnConsole(ISystemCheckProbes& probes, const SweepConsoleReques
     StopLine stopLine = StopLine::WrittenWhenSeen);
 
 // The same with the machine's probes and Ctrl-C as the stop request, with its "Wait" at once (a
-// second one ends the program at once): the table on standard output (standard error when the
-// document goes there), progress on standard error as display asks.
-int RunMemorySweepOnConsole(const SweepConsoleRequest& request, ProgressDisplay display);
+// second one ends the program at once): the table on the log's standard output (standard error
+// when the document goes there), progress on standard error as display asks.
+int RunMemorySweepOnConsole(const SweepConsoleRequest& request, ProgressDisplay display, CLogOutput& log);
 
 } // namespace ravelin

@@ -145,6 +145,14 @@ TEST(CliSignalsTest, AClosedPipeIsALostLogAndTheDocumentIsStillWritten)
     const json document = json::parse(ReadFile(cli.WorkDir() / "y.json"));
     EXPECT_NE(document["system"]["report_text"].get<std::string>().find("[DLL] LUMO DLL fake encoder 1.0"),
         std::string::npos);
+
+    // The document itself on standard output: longer than the stream's buffer, it fails while it
+    // is written, and the line names that write's error.
+    const CliRunner::Result piped
+        = cli.RunIntoClosedPipe({ "--library", FakeEncoderPath("fake_ends_at_once.so"), "--cpus", "1", "--json", "-" });
+    EXPECT_EQ(piped.exitCode, 3) << piped.err;
+    EXPECT_EQ(Occurrences(piped.err, "ravelin-cli: cannot write the log to standard output: Broken pipe\n"), 1u)
+        << piped.err;
 }
 
 // Nothing is measured before every option has been checked: no step of the system check shows.

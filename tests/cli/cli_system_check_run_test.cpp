@@ -55,6 +55,21 @@ TEST(CliSystemCheckRun, CtrlCDuringTheCheckStopsTheRun)
         << result.err;
 }
 
+// The sweep's table into a pipe nobody reads: the lost log names the write's own error, although
+// the sweep goes on to its first row before the loss is reported.
+TEST(CliSystemCheckRun, ASweepIntoAClosedPipeNamesTheBrokenPipe)
+{
+    CliRunner cli;
+    cli.WithSystemCheck();
+    const CliRunner::Result result = cli.RunIntoClosedPipe({ "--sweep", "--sweep-range", "4K-8K" });
+    EXPECT_EQ(result.exitCode, 3) << result.err;
+    EXPECT_NE(result.err.find("ravelin-cli: cannot write the log to standard output: Broken pipe\n"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find("cannot write the log", result.err.find("cannot write the log") + 1), std::string::npos)
+        << "one line\n"
+        << result.err;
+}
+
 // A crash while no call of the library runs (here during the system check, with a library bound)
 // gets a line that names the signal only.
 TEST(CliSystemCheckRun, ACrashOutsideTheLibrarysCallsDoesNotBlameIt)
