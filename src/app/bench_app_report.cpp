@@ -7,11 +7,8 @@ namespace ravelin {
 SystemReport CBenchApp::BuildSystemReport() const
 {
     const CSystemInfo& info = m_systemCheck.sysInfo;
-    ProcessorChecks checks;
-    checks.bCpuidSupported = info.IsCpuidSupported();
-    checks.bSseEnabled = info.IsSseEnabled();
     return ravelin::BuildSystemReport(
-        { info, m_systemCheck.figures, checks, ReadLibraryIdentity(m_encoderLib), SystemFacts() });
+        { info, m_systemCheck.figures, CheckProcessor(info), ReadLibraryIdentity(m_encoderLib), SystemFacts() });
 }
 
 } // namespace ravelin

@@ -21,9 +21,7 @@ int PrintCpuidDumpReport(const std::string& path)
         return 2;
     }
     const CSystemInfo info = IdentifyProcessorOf(*dump);
-    ProcessorChecks checks;
-    checks.bCpuidSupported = info.IsCpuidSupported(*dump);
-    checks.bSseEnabled = info.IsSseEnabled(*dump);
+    const ProcessorChecks checks = CheckProcessor(info, *dump);
     // Nothing is measured and the dump does not say how many processors its machine had.
     std::string lines;
     AppendProcessorLines(lines, info, MeasuredFigures {}, 1, checks);

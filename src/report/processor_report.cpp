@@ -52,6 +52,14 @@ std::string L1Label(const CSystemInfo& info)
 
 } // namespace
 
+ProcessorChecks CheckProcessor(const CSystemInfo& info, ICpuidSource& cpuid)
+{
+    ProcessorChecks checks;
+    checks.bCpuidSupported = info.IsCpuidSupported(cpuid);
+    checks.bSseEnabled = info.IsSseEnabled(cpuid);
+    return checks;
+}
+
 std::string ShortClockText(float clockMHz)
 {
     if (clockMHz > 1.0f)

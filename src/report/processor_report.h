@@ -4,6 +4,7 @@
 
 #include "cpu/system_info.h"
 #include "measure/system_check_record.h"
+#include "platform/cpuid_source.h"
 
 namespace ravelin {
 
@@ -12,6 +13,9 @@ struct ProcessorChecks {
     int bCpuidSupported = 0; // the CPUID instruction executes
     int bSseEnabled = 0; // SSE is flagged and an SSE instruction executes
 };
+
+// Runs the two checks on the processor cpuid answers for (this machine's by default).
+ProcessorChecks CheckProcessor(const CSystemInfo& info, ICpuidSource& cpuid = SystemCpuidSource());
 
 // The processor and clock texts that go with the report's processor line, for the front ends to show.
 struct ProcessorTexts {

@@ -14,10 +14,8 @@ std::string SweepDocumentText(const MemorySweepSetup& setup, const std::vector<s
     SystemCheckRecord check;
     check.sysInfo = setup.sysInfo;
     check.figures.fClockMHz = setup.fClockMHz;
-    ProcessorChecks checks;
-    checks.bCpuidSupported = check.sysInfo.IsCpuidSupported();
-    checks.bSseEnabled = check.sysInfo.IsSseEnabled();
-    const SystemReport report = BuildSystemReport({ check.sysInfo, check.figures, checks, {}, SystemFacts() });
+    const SystemReport report
+        = BuildSystemReport({ check.sysInfo, check.figures, CheckProcessor(check.sysInfo), {}, SystemFacts() });
 
     RunRecord record = DescribeRun({ check, report, std::nullopt });
     // The sweep measured these sizes instead of the system check's.
